@@ -1,0 +1,157 @@
+// The public face of the M engine: the process-wide Engine (storage, lock table, job
+// table, server routines written in C++, $VIEW services) and the Job, one M process with
+// its local variables, frames and principal device. The protocol layer creates one Job
+// per session and runs each request through it. Nothing here knows about sockets.
+//
+// Threading: one Job is used by one thread at a time; Engine and its tables are shared
+// by all session threads and are thread-safe.
+#pragma once
+
+#include "GlobalStore.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace oskra::server {
+
+class Job;
+
+// An M error. text() is what the client sees after the "<ERROR>" marker, e.g.
+// "<UNDEFINED>lab+2^ROU *x" or "<SYNTAX>".
+class MError : public std::runtime_error
+{
+public:
+    MError(std::string code, std::string place = {}, std::string detail = {});
+    const std::string& code() const { return m_code; }   // "UNDEFINED", "SYNTAX", ...
+    const std::string& place() const { return m_place; } // "lab+2^ROU" or empty
+    const std::string& detail() const { return m_detail; }
+    std::string text() const;
+
+private:
+    std::string m_code, m_place, m_detail;
+};
+
+// Thrown out of Job::execute when the job runs HALT, or when another session killed it
+// through ^$J; the session ends.
+class JobHalted : public std::exception
+{
+public:
+    const char* what() const noexcept override { return "job halted"; }
+};
+
+// Where WRITE output of a job goes. A session points it at the terminal stream during a
+// "t" request and at a sink that drops the bytes otherwise.
+class OutputDevice
+{
+public:
+    virtual ~OutputDevice() = default;
+    virtual void write(std::string_view bytes) = 0;
+};
+
+// Arguments of a server routine written in C++. Each argument is passed by value unless
+// the caller wrote ".name"; then byRefName holds that local's name and the routine may
+// set it through Job::setReference.
+struct NativeArg
+{
+    std::string value;
+    std::string byRefName; // empty when passed by value
+    bool present = true;   // false for an omitted actual ("d x^y(,2)")
+};
+
+// A server routine entry written in C++, called for DO label^routine(...) and
+// $$label^routine(...). The result is the extrinsic value (nullopt when it quits
+// without one; DO ignores it).
+using NativeRoutine =
+    std::function<std::optional<std::string>(Job& job, std::vector<NativeArg>& args)>;
+
+// A $VIEW service: $v("kind", args...) → text. args holds every argument after the kind.
+using ViewService = std::function<std::string(Job& job, const std::vector<std::string>& args)>;
+
+struct JobOptions
+{
+    std::string nspace = "USER";       // initial $ZNSPACE
+    OutputDevice* device = nullptr;     // principal device; nullptr drops output
+    std::string deviceName = "|TCP|";   // $IO and the device element of ^$J
+    std::function<void()> onKill;       // called (from another thread) when k ^$J(pid) ends it
+    void* userData = nullptr;           // the session, for native routines
+};
+
+class Engine
+{
+public:
+    explicit Engine(GlobalStore& store);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    GlobalStore& store();
+
+    // Registers label^routine; routine names keep their "%" ("%srv"). Registered entries
+    // are found before routines stored in ^rOBJ/^ROUTINE.
+    void registerNative(const std::string& routine, const std::string& label, NativeRoutine fn);
+    void registerView(const std::string& kind, ViewService fn);
+
+    // A new job with its own $JOB, entered in the job table (^$J) until destroyed.
+    std::unique_ptr<Job> createJob(const JobOptions& options);
+
+    // Directory of the installation ($v("proc",6) is built on it by the services).
+    void setServerDirectory(const std::string& dir);
+    const std::string& serverDirectory() const;
+
+    struct Impl;
+    Impl& impl() { return *m_impl; }
+
+private:
+    std::unique_ptr<Impl> m_impl;
+};
+
+class Job
+{
+public:
+    ~Job();
+    Job(const Job&) = delete;
+    Job& operator=(const Job&) = delete;
+
+    int pid() const;
+    Engine& engine();
+    const std::string& nspace() const;
+    // Switches $ZNSPACE; throws MError("NAMESPACE") for an unknown namespace.
+    void setNamespace(const std::string& nspace);
+
+    OutputDevice* device() const;
+    void setDevice(OutputDevice* device);
+    void* userData() const;
+
+    // Runs one M command line (any commands, DO of routines, XECUTE ...). Throws MError
+    // for an M error that no error trap handled, JobHalted for HALT.
+    void execute(std::string_view commandLine);
+    // Evaluates one M expression to its string value.
+    std::string evaluate(std::string_view expression);
+    // SET reference=value and KILL reference, where reference is a local or global
+    // variable reference text (with subscripts, extended references, or @indirection).
+    void setReference(std::string_view reference, const std::string& value);
+    void killReference(std::string_view reference);
+
+    // Direct access to unsubscripted local variables (the login check, services).
+    void setLocal(const std::string& name, const std::string& value);
+    std::optional<std::string> getLocal(const std::string& name) const;
+    void killLocal(const std::string& name);
+
+    // Set from another thread to end the job at the next command boundary.
+    void requestHalt();
+
+    struct Impl;
+    Impl& impl() { return *m_impl; }
+
+private:
+    friend class Engine;
+    explicit Job(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> m_impl;
+};
+
+} // namespace oskra::server

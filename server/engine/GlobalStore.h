@@ -1,0 +1,59 @@
+// GlobalStore: what the M engine needs from persistent storage of globals.
+//
+// The engine speaks in namespaces and global names; the store decides which database
+// holds a global (percent globals in %SYS, ^mtemp* in TEMP, the rest in the namespace's
+// own database). Subscripts are M strings (byte strings); ordering is M collation order
+// (see Collation.h). Every mutating call is durable when it returns. Implementations are
+// safe to call from several session threads at once.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace oskra::server {
+
+using Subscripts = std::vector<std::string>;
+
+class GlobalStore
+{
+public:
+    virtual ~GlobalStore() = default;
+
+    // Namespaces (databases) in their configured order, as $v("db",15) lists them.
+    virtual std::vector<std::string> namespaces() = 0;
+    virtual bool namespaceExists(const std::string& nspace) = 0;
+
+    // name is the global's name without the caret ("ROUTINE", "%SYS", "mtemp1").
+    virtual std::optional<std::string> get(const std::string& nspace, const std::string& name,
+                                           const Subscripts& subs) = 0;
+    virtual void set(const std::string& nspace, const std::string& name, const Subscripts& subs,
+                     const std::string& value) = 0;
+    // Removes the node and all its descendants.
+    virtual void kill(const std::string& nspace, const std::string& name,
+                      const Subscripts& subs) = 0;
+    // $DATA: 0, 1, 10 or 11.
+    virtual int data(const std::string& nspace, const std::string& name,
+                     const Subscripts& subs) = 0;
+    // $ORDER: the subscript following (direction 1) or preceding (-1) subs.back() among the
+    // siblings of that level; subs.back() == "" starts from the first (last). "" when none.
+    // subs is never empty.
+    virtual std::string order(const std::string& nspace, const std::string& name,
+                              const Subscripts& subs, int direction) = 0;
+    // $QUERY: the subscripts of the next (previous) node that has data, in depth-first
+    // collation order, after subs (empty subs: before the first node). nullopt when none.
+    virtual std::optional<Subscripts> query(const std::string& nspace, const std::string& name,
+                                            const Subscripts& subs, int direction) = 0;
+    // Atomic read-modify-write of one node ($INCREMENT): update receives the current value
+    // (nullopt when the node has none) and returns the new one, which is stored and returned.
+    virtual std::string update(const std::string& nspace, const std::string& name,
+                               const Subscripts& subs,
+                               const std::function<std::string(const std::optional<std::string>&)>&
+                                   update) = 0;
+    // Names of the globals visible from a namespace (its own and the percent globals), in
+    // collation order, without the caret.
+    virtual std::vector<std::string> globalNames(const std::string& nspace) = 0;
+};
+
+} // namespace oskra::server
