@@ -1,0 +1,19 @@
+// The hourglass-cursor guard; see HourglassCursor.h.
+#include "platform/HourglassCursor.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+
+HourglassCursor::HourglassCursor()
+{
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+        m_set = true;
+    }
+}
+
+HourglassCursor::~HourglassCursor()
+{
+    if (m_set && QCoreApplication::instance())
+        QGuiApplication::restoreOverrideCursor();
+}

@@ -1,0 +1,25 @@
+// The timer-suspension guard; see TimerSuspension.h.
+#include "platform/TimerSuspension.h"
+
+TimerSuspension::TimerSuspension(std::initializer_list<QTimer*> timers)
+{
+    m_saved.reserve(timers.size());
+    for (QTimer* timer : timers) {
+        if (!timer)
+            continue;
+        m_saved.push_back({timer, timer->isActive()});
+        timer->stop();
+    }
+}
+
+TimerSuspension::~TimerSuspension()
+{
+    for (const Saved& saved : m_saved) {
+        if (!saved.timer)
+            continue;
+        if (saved.wasActive)
+            saved.timer->start();
+        else
+            saved.timer->stop();
+    }
+}

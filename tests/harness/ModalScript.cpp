@@ -1,0 +1,71 @@
+// The modal-dialog driver; see ModalScript.h.
+#include "tests/harness/ModalScript.h"
+
+#include <QApplication>
+#include <QEvent>
+
+#include <gtest/gtest.h>
+
+ModalScript::ModalScript(int stepTimeoutMs) : m_stepTimeoutMs(stepTimeoutMs)
+{
+    m_timer.setInterval(5);
+    connect(&m_timer, &QTimer::timeout, this, &ModalScript::poll);
+    m_sinceLastStep.start();
+}
+
+ModalScript::~ModalScript()
+{
+    for (const Step& step : m_steps)
+        ADD_FAILURE() << "the dialog " << step.objectName.toStdString() << " was never shown";
+}
+
+void ModalScript::expect(const QString& objectName, Action action)
+{
+    m_steps.push_back({objectName, std::move(action)});
+    if (!m_timer.isActive()) {
+        m_sinceLastStep.restart();
+        m_timer.start();
+    }
+}
+
+// The dialog of the last step must be hidden before the same object can match again;
+// the hide is seen here because a reopened dialog may be shown again before the next poll.
+bool ModalScript::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Hide && watched == m_lastDialog) {
+        watched->removeEventFilter(this);
+        m_lastDialog = nullptr;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void ModalScript::poll()
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    if (m_steps.empty()) {
+        m_timer.stop();
+        return;
+    }
+    if (modal && modal != m_lastDialog && modal->objectName() == m_steps.front().objectName) {
+        auto* dialog = qobject_cast<QDialog*>(modal);
+        Step step = std::move(m_steps.front());
+        m_steps.pop_front();
+        m_lastDialog = modal;
+        modal->installEventFilter(this);
+        ++m_handled;
+        m_sinceLastStep.restart();
+        if (dialog)
+            step.action(dialog);
+        else
+            ADD_FAILURE() << step.objectName.toStdString() << " is not a QDialog";
+        return;
+    }
+    if (m_sinceLastStep.elapsed() > m_stepTimeoutMs) {
+        ADD_FAILURE() << "timed out waiting for the dialog "
+                      << m_steps.front().objectName.toStdString() << "; active modal: "
+                      << (modal ? modal->objectName().toStdString() : std::string("none"));
+        m_sinceLastStep.restart();
+        if (auto* stuck = qobject_cast<QDialog*>(modal))
+            stuck->reject();
+    }
+}
