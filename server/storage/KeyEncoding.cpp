@@ -1,0 +1,298 @@
+// Encoding of node keys so that byte order is M collation order. Numbers are encoded from
+// their decimal digits, never through double, so canonic numbers of any length keep
+// their exact order and come back as the same text.
+//
+// Layout of a key:
+//
+//   key        = name-part subscript*
+//   name-part  = escaped(name) 00 01
+//   subscript  = 10                                     the empty string
+//              | 20 ~(exponent mantissa)                a negative canonic number
+//              | 28                                     zero
+//              | 30 exponent mantissa                   a positive canonic number
+//              | 40 escaped(bytes) 00 01                any other string
+//   escaped(s) = s with every 00 byte written as 00 FF
+//
+// A canonic number other than 0 is sign × 0.d1d2d3... × 10^E with d1 != 0 and no
+// trailing zero digit (123 → 0.123e3, .05 → 0.5e-1).
+//   exponent   = one byte 80+E                  for -64 <= E <= 63 (40..BF)
+//              | C0+n, E in n bytes, big endian for E > 63, n minimal (C1..C8)
+//              | 3F-n, (256^n-1+E) in n bytes   for E < -64, n minimal for -E (3E..37)
+//   mantissa   = the digits in pairs, each pair p (00..99) one byte p+1 (01..64), an odd
+//                last digit padded with 0; then the terminator 00
+//   ~(...)     = every byte complemented, so larger magnitudes sort first
+//
+// Invariants (what the range scans of the store rely on):
+//   1. Every encoded subscript, and the name part, is prefix-free: no encoding is a proper
+//      prefix of another, so a byte comparison is decided inside the first subscript that
+//      differs and never by what follows it.
+//   2. Within one kind the byte order of encodings is the collation order: escaped strings
+//      with the 00 01 terminator compare like the raw bytes (00 01 < 00 FF < any 01..FF);
+//      numbers compare by exponent, then digit pairs, and a shorter mantissa is a prefix in
+//      pairs of any longer one that starts alike (padding with 0 does not change value).
+//   3. Tags order the kinds: "" < negatives < zero < positives < strings.
+//   4. A node's key is a proper prefix of each of its descendants' keys, and the keys of a
+//      subtree are exactly the keys in [key, prefixSuccessor(key)). The byte after a
+//      complete node key, in a descendant, is always a tag (10..40).
+#include "KeyEncoding.h"
+
+#include "server/engine/Collation.h"
+
+#include <cstdint>
+
+namespace oskra::server::keys {
+
+namespace {
+
+constexpr unsigned char kEscape = 0x00;
+constexpr unsigned char kEscapedNul = 0xFF;
+constexpr unsigned char kStringEnd = 0x01;
+constexpr unsigned char kMantissaEnd = 0x00;
+
+void appendEscaped(std::string& out, std::string_view bytes)
+{
+    for (char c : bytes) {
+        out.push_back(c);
+        if (static_cast<unsigned char>(c) == kEscape)
+            out.push_back(static_cast<char>(kEscapedNul));
+    }
+    out.push_back(static_cast<char>(kEscape));
+    out.push_back(static_cast<char>(kStringEnd));
+}
+
+// Reads an escaped, terminated string starting at pos; leaves pos after the terminator.
+std::string readEscaped(std::string_view key, std::size_t& pos)
+{
+    std::string out;
+    while (pos < key.size()) {
+        unsigned char c = static_cast<unsigned char>(key[pos++]);
+        if (c != kEscape) {
+            out.push_back(static_cast<char>(c));
+            continue;
+        }
+        if (pos >= key.size())
+            break;
+        unsigned char next = static_cast<unsigned char>(key[pos++]);
+        if (next == kStringEnd)
+            return out;
+        if (next != kEscapedNul)
+            throw BadKey("bad escape in a stored key");
+        out.push_back('\0');
+    }
+    throw BadKey("unterminated string in a stored key");
+}
+
+int bytesFor(std::uint64_t value)
+{
+    int n = 1;
+    while (n < 8 && (value >> (8 * n)) != 0)
+        ++n;
+    return n;
+}
+
+void appendExponent(std::string& out, std::int64_t e)
+{
+    if (e >= -64 && e <= 63) {
+        out.push_back(static_cast<char>(0x80 + e));
+        return;
+    }
+    // E > 63 is written as itself; E < -64 as the complement of -E, so that a larger
+    // magnitude gives a smaller value. The lead byte carries the length, so longer
+    // values sort beyond (or, for negative exponents, before) shorter ones.
+    std::uint64_t magnitude = e > 0 ? static_cast<std::uint64_t>(e)
+                                    : static_cast<std::uint64_t>(-e);
+    int n = bytesFor(magnitude);
+    std::uint64_t bits = e > 0 ? magnitude : ~magnitude;
+    out.push_back(static_cast<char>(e > 0 ? 0xC0 + n : 0x3F - n));
+    for (int i = n - 1; i >= 0; --i)
+        out.push_back(static_cast<char>((bits >> (8 * i)) & 0xFF));
+}
+
+// The inverse of appendExponent. flip is 0xFF inside a negative number, whose bytes are
+// stored complemented.
+std::int64_t readExponent(std::string_view key, std::size_t& pos, unsigned char flip)
+{
+    if (pos >= key.size())
+        throw BadKey("missing exponent in a stored key");
+    unsigned lead = static_cast<unsigned char>(key[pos++]) ^ flip;
+    if (lead >= 0x40 && lead <= 0xBF)
+        return static_cast<std::int64_t>(lead) - 0x80;
+    bool positive = lead >= 0xC1 && lead <= 0xC8;
+    bool negative = lead >= 0x37 && lead <= 0x3E;
+    if (!positive && !negative)
+        throw BadKey("bad exponent in a stored key");
+    int n = positive ? static_cast<int>(lead - 0xC0) : static_cast<int>(0x3F - lead);
+    if (pos + static_cast<std::size_t>(n) > key.size())
+        throw BadKey("short exponent in a stored key");
+    std::uint64_t bits = negative ? ~std::uint64_t{0} : 0;
+    for (int i = 0; i < n; ++i)
+        bits = (bits << 8) | (static_cast<unsigned char>(key[pos++]) ^ flip);
+    std::uint64_t magnitude = positive ? bits : ~bits;
+    if (magnitude > static_cast<std::uint64_t>(INT64_MAX) || bytesFor(magnitude) != n
+        || magnitude < (positive ? 64u : 65u))
+        throw BadKey("bad exponent in a stored key");
+    auto value = static_cast<std::int64_t>(magnitude);
+    return positive ? value : -value;
+}
+
+// Splits a canonic number other than 0 into E and the significant digits.
+void splitNumber(std::string_view magnitude, std::int64_t& exponent, std::string& digits)
+{
+    std::size_t dot = magnitude.find('.');
+    std::string_view intPart = magnitude.substr(0, dot);
+    std::string_view frac =
+        dot == std::string_view::npos ? std::string_view{} : magnitude.substr(dot + 1);
+    if (!intPart.empty()) {
+        exponent = static_cast<std::int64_t>(intPart.size());
+        digits.assign(intPart);
+        digits.append(frac);
+        while (!digits.empty() && digits.back() == '0')
+            digits.pop_back(); // 1200 → 0.12e4
+        return;
+    }
+    std::size_t zeros = frac.find_first_not_of('0');
+    exponent = -static_cast<std::int64_t>(zeros);
+    digits.assign(frac.substr(zeros));
+}
+
+void appendNumber(std::string& key, std::string_view text)
+{
+    if (text == "0") {
+        key.push_back(static_cast<char>(kTagZero));
+        return;
+    }
+    bool negative = text[0] == '-';
+    std::int64_t exponent = 0;
+    std::string digits;
+    splitNumber(negative ? text.substr(1) : text, exponent, digits);
+
+    std::string body;
+    appendExponent(body, exponent);
+    for (std::size_t i = 0; i < digits.size(); i += 2) {
+        int high = digits[i] - '0';
+        int low = i + 1 < digits.size() ? digits[i + 1] - '0' : 0;
+        body.push_back(static_cast<char>(high * 10 + low + 1));
+    }
+    body.push_back(static_cast<char>(kMantissaEnd));
+    if (negative) {
+        for (char& c : body)
+            c = static_cast<char>(~static_cast<unsigned char>(c));
+    }
+    key.push_back(static_cast<char>(negative ? kTagNegative : kTagPositive));
+    key += body;
+}
+
+std::string readNumber(std::string_view key, std::size_t& pos, bool negative)
+{
+    unsigned char flip = negative ? 0xFF : 0x00;
+    std::int64_t exponent = readExponent(key, pos, flip);
+    std::string digits;
+    while (true) {
+        if (pos >= key.size())
+            throw BadKey("unterminated number in a stored key");
+        unsigned char c = static_cast<unsigned char>(key[pos++]) ^ flip;
+        if (c == kMantissaEnd)
+            break;
+        if (c > 100)
+            throw BadKey("bad digits in a stored key");
+        digits.push_back(static_cast<char>('0' + (c - 1) / 10));
+        digits.push_back(static_cast<char>('0' + (c - 1) % 10));
+    }
+    if (!digits.empty() && digits.back() == '0')
+        digits.pop_back(); // the padding of an odd digit count
+    if (digits.empty() || digits.front() == '0' || digits.back() == '0')
+        throw BadKey("bad digits in a stored key");
+
+    std::string text = negative ? "-" : "";
+    auto count = static_cast<std::int64_t>(digits.size());
+    if (exponent <= 0) {
+        text += '.';
+        text.append(static_cast<std::size_t>(-exponent), '0');
+        text += digits;
+    } else if (count <= exponent) {
+        text += digits;
+        text.append(static_cast<std::size_t>(exponent - count), '0');
+    } else {
+        text.append(digits, 0, static_cast<std::size_t>(exponent));
+        text += '.';
+        text.append(digits, static_cast<std::size_t>(exponent));
+    }
+    return text;
+}
+
+} // namespace
+
+std::string encodeName(std::string_view name)
+{
+    std::string key;
+    key.reserve(name.size() + 2);
+    appendEscaped(key, name);
+    return key;
+}
+
+void appendSubscript(std::string& key, std::string_view subscript)
+{
+    if (subscript.empty()) {
+        key.push_back(static_cast<char>(kTagEmpty));
+    } else if (isCanonicNumber(subscript)) {
+        appendNumber(key, subscript);
+    } else {
+        key.push_back(static_cast<char>(kTagString));
+        appendEscaped(key, subscript);
+    }
+}
+
+std::string encodeNode(std::string_view name, const std::vector<std::string>& subscripts)
+{
+    std::string key = encodeName(name);
+    for (const std::string& s : subscripts)
+        appendSubscript(key, s);
+    return key;
+}
+
+DecodedKey decodeKey(std::string_view key)
+{
+    DecodedKey out;
+    std::size_t pos = 0;
+    out.name = readEscaped(key, pos);
+    while (pos < key.size()) {
+        unsigned char tag = static_cast<unsigned char>(key[pos++]);
+        switch (tag) {
+        case kTagEmpty:
+            out.subscripts.emplace_back();
+            break;
+        case kTagZero:
+            out.subscripts.emplace_back("0");
+            break;
+        case kTagNegative:
+        case kTagPositive:
+            out.subscripts.push_back(readNumber(key, pos, tag == kTagNegative));
+            break;
+        case kTagString:
+            out.subscripts.push_back(readEscaped(key, pos));
+            break;
+        default:
+            throw BadKey("bad subscript tag in a stored key");
+        }
+    }
+    return out;
+}
+
+std::string prefixSuccessor(std::string_view prefix)
+{
+    std::string out(prefix);
+    while (!out.empty() && static_cast<unsigned char>(out.back()) == 0xFF)
+        out.pop_back();
+    if (!out.empty())
+        out.back() = static_cast<char>(static_cast<unsigned char>(out.back()) + 1);
+    return out;
+}
+
+std::string immediateSuccessor(std::string_view key)
+{
+    std::string out(key);
+    out.push_back('\0');
+    return out;
+}
+
+} // namespace oskra::server::keys

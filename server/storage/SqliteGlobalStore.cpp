@@ -1,0 +1,344 @@
+// The store's routing and the M traversal functions as range scans. A global seen from a
+// namespace is a list of Parts: slices of its key space, each in one database, in key
+// order. Most globals are one Part; a routine global seen from a namespace other than
+// %SYS is three: the namespace's entries before "%", the percent entries in %SYS, and
+// the namespace's entries after them. Reads ask every Part and keep the nearest key;
+// writes go to the one Part holding the key, so each is a single-database transaction.
+#include "SqliteGlobalStore.h"
+
+#include "KeyEncoding.h"
+
+#include <algorithm>
+#include <array>
+#include <mutex>
+#include <stdexcept>
+
+namespace oskra::server {
+
+namespace {
+
+constexpr std::array<std::string_view, 4> kRoutineGlobals = {"ROUTINE", "rMAC", "rINC",
+                                                             "rOBJ"};
+
+bool isRoutineGlobal(std::string_view name)
+{
+    return std::find(kRoutineGlobals.begin(), kRoutineGlobals.end(), name)
+        != kRoutineGlobals.end();
+}
+
+bool isPercentName(std::string_view name) { return !name.empty() && name[0] == '%'; }
+bool isTempName(std::string_view name) { return name.substr(0, 5) == "mtemp"; }
+
+bool equalsIgnoreCase(std::string_view a, std::string_view b)
+{
+    auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; };
+    return a.size() == b.size()
+        && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) {
+               return lower(static_cast<unsigned char>(x))
+                   == lower(static_cast<unsigned char>(y));
+           });
+}
+
+// An empty hi is no upper bound.
+bool isEmptyRange(const KeyRange& r) { return !r.hi.empty() && r.lo >= r.hi; }
+
+KeyRange intersect(const KeyRange& a, const KeyRange& b)
+{
+    KeyRange out{std::max(a.lo, b.lo), {}};
+    if (a.hi.empty())
+        out.hi = b.hi;
+    else if (b.hi.empty())
+        out.hi = a.hi;
+    else
+        out.hi = std::min(a.hi, b.hi);
+    return out;
+}
+
+// The subscripts of a key read back from a database, which must reach level depth.
+Subscripts subscriptsOf(const std::string& key, std::size_t depth)
+{
+    keys::DecodedKey decoded = keys::decodeKey(key);
+    if (decoded.subscripts.size() < depth)
+        throw keys::BadKey("a stored key is shorter than the range it was found in");
+    return std::move(decoded.subscripts);
+}
+
+Subscripts parentOf(const Subscripts& subs)
+{
+    return Subscripts(subs.begin(), subs.end() - 1);
+}
+
+} // namespace
+
+SqliteGlobalStore::SqliteGlobalStore(const std::vector<DatabaseConfig>& databases,
+                                     DatabaseOptions options)
+    : m_options(options)
+{
+    for (const DatabaseConfig& config : databases)
+        addDatabase(config.name, config.file);
+}
+
+SqliteGlobalStore::~SqliteGlobalStore() = default;
+
+void SqliteGlobalStore::addDatabase(const std::string& name, const std::filesystem::path& file)
+{
+    if (name.empty())
+        throw std::invalid_argument("a database needs a name");
+    if (findDatabase(name))
+        throw std::invalid_argument("database " + name + " already exists");
+    auto db = std::make_unique<Database>(file, m_options); // opened outside the lock
+    std::unique_lock lock(m_mutex);
+    for (const Entry& entry : m_databases) {
+        if (equalsIgnoreCase(entry.name, name))
+            throw std::invalid_argument("database " + name + " already exists");
+    }
+    m_databases.push_back({name, std::move(db)});
+}
+
+std::filesystem::path SqliteGlobalStore::databaseFile(const std::string& nspace)
+{
+    return requireDatabase(nspace)->file();
+}
+
+std::vector<std::string> SqliteGlobalStore::namespaces()
+{
+    std::shared_lock lock(m_mutex);
+    std::vector<std::string> names;
+    for (const Entry& entry : m_databases)
+        names.push_back(entry.name);
+    return names;
+}
+
+bool SqliteGlobalStore::namespaceExists(const std::string& nspace)
+{
+    return findDatabase(nspace) != nullptr;
+}
+
+Database* SqliteGlobalStore::findDatabase(const std::string& nspace) const
+{
+    std::shared_lock lock(m_mutex);
+    for (const Entry& entry : m_databases) {
+        if (equalsIgnoreCase(entry.name, nspace))
+            return entry.db.get();
+    }
+    return nullptr;
+}
+
+Database* SqliteGlobalStore::requireDatabase(const std::string& nspace) const
+{
+    if (Database* db = findDatabase(nspace))
+        return db;
+    throw std::invalid_argument("unknown namespace " + nspace);
+}
+
+std::vector<SqliteGlobalStore::Part> SqliteGlobalStore::partsOf(const std::string& nspace,
+                                                                const std::string& name) const
+{
+    Database* own = requireDatabase(nspace);
+    Database* sys = findDatabase(kSystemNamespace);
+    Database* temp = findDatabase(kTempNamespace);
+    std::string global = keys::encodeName(name);
+    std::string globalEnd = keys::prefixSuccessor(global);
+
+    if (isRoutineGlobal(name) && sys && sys != own) {
+        std::string percent = global;
+        percent.push_back(static_cast<char>(keys::kTagString));
+        percent.push_back('%');
+        std::string percentEnd = keys::prefixSuccessor(percent);
+        return {{own, {global, percent}},
+                {sys, {percent, percentEnd}},
+                {own, {percentEnd, globalEnd}}};
+    }
+    Database* home = own;
+    if (isPercentName(name) && sys)
+        home = sys;
+    else if (isTempName(name) && temp)
+        home = temp;
+    return {{home, {global, globalEnd}}};
+}
+
+const SqliteGlobalStore::Part& SqliteGlobalStore::partHolding(const std::vector<Part>& parts,
+                                                              const std::string& key)
+{
+    for (const Part& part : parts) {
+        if (key >= part.range.lo && (part.range.hi.empty() || key < part.range.hi))
+            return part;
+    }
+    throw std::logic_error("a node key outside its global's parts");
+}
+
+std::optional<std::string> SqliteGlobalStore::firstKey(const std::vector<Part>& parts,
+                                                       const KeyRange& range) const
+{
+    // Parts are in key order, so the first one that has a key in range has the first key.
+    for (const Part& part : parts) {
+        KeyRange slice = intersect(part.range, range);
+        if (isEmptyRange(slice))
+            continue;
+        if (std::optional<std::string> key = part.db->firstKey(slice))
+            return key;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> SqliteGlobalStore::lastKey(const std::vector<Part>& parts,
+                                                      const KeyRange& range) const
+{
+    for (auto part = parts.rbegin(); part != parts.rend(); ++part) {
+        KeyRange slice = intersect(part->range, range);
+        if (isEmptyRange(slice))
+            continue;
+        if (std::optional<std::string> key = part->db->lastKey(slice))
+            return key;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> SqliteGlobalStore::get(const std::string& nspace,
+                                                  const std::string& name,
+                                                  const Subscripts& subs)
+{
+    std::vector<Part> parts = partsOf(nspace, name);
+    std::string key = keys::encodeNode(name, subs);
+    return partHolding(parts, key).db->get(key);
+}
+
+void SqliteGlobalStore::set(const std::string& nspace, const std::string& name,
+                            const Subscripts& subs, const std::string& value)
+{
+    std::vector<Part> parts = partsOf(nspace, name);
+    std::string key = keys::encodeNode(name, subs);
+    partHolding(parts, key).db->put(key, value);
+}
+
+void SqliteGlobalStore::kill(const std::string& nspace, const std::string& name,
+                             const Subscripts& subs)
+{
+    std::vector<Part> parts = partsOf(nspace, name);
+    std::string key = keys::encodeNode(name, subs);
+    KeyRange subtree{key, keys::prefixSuccessor(key)};
+    // A subscripted node lies in one Part; the whole global spans all of them, and then
+    // only the namespace's own Parts are cleared (the middle one of three is %SYS's).
+    Database* target = partHolding(parts, key).db;
+    std::vector<KeyRange> ranges;
+    for (const Part& part : parts) {
+        KeyRange slice = intersect(part.range, subtree);
+        if (part.db == target && !isEmptyRange(slice))
+            ranges.push_back(std::move(slice));
+    }
+    target->erase(ranges);
+}
+
+int SqliteGlobalStore::data(const std::string& nspace, const std::string& name,
+                            const Subscripts& subs)
+{
+    std::vector<Part> parts = partsOf(nspace, name);
+    std::string key = keys::encodeNode(name, subs);
+    bool hasValue = partHolding(parts, key).db->get(key).has_value();
+    bool hasChildren =
+        firstKey(parts, {keys::immediateSuccessor(key), keys::prefixSuccessor(key)})
+            .has_value();
+    return (hasValue ? 1 : 0) + (hasChildren ? 10 : 0);
+}
+
+std::string SqliteGlobalStore::order(const std::string& nspace, const std::string& name,
+                                     const Subscripts& subs, int direction)
+{
+    if (subs.empty())
+        throw std::invalid_argument("$ORDER needs a subscript");
+    std::vector<Part> parts = partsOf(nspace, name);
+    std::string parent = keys::encodeNode(name, parentOf(subs));
+    const std::string& from = subs.back();
+    std::string self = parent;
+    keys::appendSubscript(self, from);
+
+    std::optional<std::string> found;
+    if (direction >= 0) {
+        // Past from's whole subtree, inside the parent's.
+        std::string lo = from.empty() ? keys::immediateSuccessor(parent)
+                                      : keys::prefixSuccessor(self);
+        found = firstKey(parts, {lo, keys::prefixSuccessor(parent)});
+    } else {
+        std::string hi = from.empty() ? keys::prefixSuccessor(parent) : self;
+        found = lastKey(parts, {keys::immediateSuccessor(parent), hi});
+    }
+    if (!found)
+        return {};
+    return subscriptsOf(*found, subs.size())[subs.size() - 1];
+}
+
+std::optional<Subscripts> SqliteGlobalStore::query(const std::string& nspace,
+                                                   const std::string& name,
+                                                   const Subscripts& subs, int direction)
+{
+    std::vector<Part> parts = partsOf(nspace, name);
+    std::string global = keys::encodeName(name);
+    std::optional<std::string> found;
+    if (direction >= 0) {
+        std::string key = keys::encodeNode(name, subs);
+        found = firstKey(parts, {keys::immediateSuccessor(key), keys::prefixSuccessor(global)});
+    } else {
+        if (subs.empty())
+            return std::nullopt; // nothing precedes the unsubscripted node
+        std::string hi = subs.back().empty()
+            ? keys::prefixSuccessor(keys::encodeNode(name, parentOf(subs)))
+            : keys::encodeNode(name, subs);
+        found = lastKey(parts, {global, hi});
+    }
+    if (!found)
+        return std::nullopt;
+    return subscriptsOf(*found, 0);
+}
+
+std::string SqliteGlobalStore::update(
+    const std::string& nspace, const std::string& name, const Subscripts& subs,
+    const std::function<std::string(const std::optional<std::string>&)>& compute)
+{
+    std::vector<Part> parts = partsOf(nspace, name);
+    std::string key = keys::encodeNode(name, subs);
+    return partHolding(parts, key).db->update(key, compute);
+}
+
+std::vector<std::string> SqliteGlobalStore::globalNames(const std::string& nspace)
+{
+    Database* own = requireDatabase(nspace);
+    Database* sys = findDatabase(kSystemNamespace);
+
+    // Every global name in a database: one seek per name, past the name's whole range.
+    auto namesIn = [](Database* db) {
+        std::vector<std::string> names;
+        std::string from;
+        while (std::optional<std::string> key = db->firstKey({from, {}})) {
+            names.push_back(keys::decodeKey(*key).name);
+            from = keys::prefixSuccessor(keys::encodeName(names.back()));
+            if (from.empty())
+                break;
+        }
+        return names;
+    };
+    // A name is listed when this namespace sees data under it.
+    auto visible = [&](const std::string& name) {
+        for (const Part& part : partsOf(nspace, name)) {
+            if (part.db->firstKey(part.range))
+                return true;
+        }
+        return false;
+    };
+
+    std::vector<std::string> names;
+    for (std::string& name : namesIn(own)) {
+        if (visible(name))
+            names.push_back(std::move(name));
+    }
+    if (sys && sys != own) {
+        for (std::string& name : namesIn(sys)) {
+            if (isPercentName(name) || (isRoutineGlobal(name) && visible(name)))
+                names.push_back(std::move(name));
+        }
+    }
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    return names;
+}
+
+} // namespace oskra::server
