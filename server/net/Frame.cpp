@@ -1,0 +1,57 @@
+// Frame building for Frame.h. The chunk size is fixed from the longest possible header
+// ("<GO ON>:" and five digits, since no payload reaches 100000 bytes) so every chunk
+// but the last has the same size.
+#include "server/net/Frame.h"
+
+#include <algorithm>
+
+namespace oskra::server {
+
+namespace {
+constexpr std::string_view GoOnPrefix = "<GO ON>:";
+constexpr std::size_t MaxLengthDigits = 5;
+} // namespace
+
+std::string plainFrame(std::string_view header)
+{
+    std::string frame(header);
+    std::replace(frame.begin(), frame.end(), '\0', ' ');
+    frame.push_back('\0');
+    return frame;
+}
+
+std::string okFrame()
+{
+    return plainFrame("<OK>");
+}
+
+std::string errorFrame(std::string_view mErrorText)
+{
+    std::string header = "<ERROR>";
+    header += mErrorText;
+    return plainFrame(header);
+}
+
+std::string invalidTypeFrame()
+{
+    return plainFrame("<INVALID TYPE>");
+}
+
+std::size_t maxChunkPayload()
+{
+    return MaxFrameSize - GoOnPrefix.size() - MaxLengthDigits - 1;
+}
+
+void appendChunks(std::string& out, std::string_view value)
+{
+    do {
+        std::size_t n = std::min(value.size(), maxChunkPayload());
+        out += GoOnPrefix;
+        out += std::to_string(n);
+        out.push_back('\0');
+        out.append(value.substr(0, n));
+        value.remove_prefix(n);
+    } while (!value.empty());
+}
+
+} // namespace oskra::server

@@ -1,0 +1,72 @@
+// What the protocol layer asks of whoever runs M: one RequestHandler per session (it owns
+// the session's job), made by a RequestHandlerFactory when a session is created. The
+// session hands every running request a ReplyChannel through which server routines
+// stream chunks and WRITE output. Tests put a fake behind these; the daemon the engine.
+#pragma once
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace oskra::server {
+
+// A request failed; what() is the M error text sent after "<ERROR>".
+class RequestError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The job ended (HALT, or killed by another job): the session closes after its reply.
+class SessionHalted : public std::runtime_error
+{
+public:
+    SessionHalted() : std::runtime_error("halted") {}
+};
+
+// The session's side of a request in progress.
+class ReplyChannel
+{
+public:
+    virtual ~ReplyChannel() = default;
+    // Sends one "<GO ON>" chunk now (wo^%srv). false once the client cancelled the stream
+    // or vanished; the producer should stop.
+    virtual bool sendChunk(std::string_view value) = 0;
+    // WRITE output: the raw terminal stream of a "t" request, dropped otherwise.
+    virtual void writeOutput(std::string_view bytes) = 0;
+    virtual bool cancelled() const = 0;
+};
+
+class RequestHandler
+{
+public:
+    virtual ~RequestHandler() = default;
+    // Every call may throw RequestError or SessionHalted.
+    virtual std::string evaluate(std::string_view expression, ReplyChannel& channel) = 0;
+    virtual void execute(std::string_view commandLine, ReplyChannel& channel) = 0;
+    virtual void set(std::string_view reference, const std::string& value) = 0;
+    virtual void kill(std::string_view reference) = 0;
+    virtual void setClientAddress(const std::string& address) = 0;
+    // From another thread: end what runs now as soon as possible (server stop).
+    virtual void interrupt() = 0;
+};
+
+// What a client asked for when it opened a session.
+struct SessionRequest
+{
+    std::string nspace;      // empty for a bare connection: the configured default
+    std::string user;        // from the session-create request's list
+    std::string application; // idem (the password is never kept here)
+    std::string peer;        // the client's address as the listener saw it
+};
+
+class RequestHandlerFactory
+{
+public:
+    virtual ~RequestHandlerFactory() = default;
+    // Throws RequestError when no session can be made (an unknown namespace).
+    virtual std::unique_ptr<RequestHandler> createHandler(const SessionRequest& request) = 0;
+};
+
+} // namespace oskra::server

@@ -1,0 +1,329 @@
+// The request parser of RequestReader.h. Each call re-reads the pending request from its
+// first byte with a small cursor (headers are short); once a header has told the total
+// size, further calls wait for that many bytes without parsing again, so a large request
+// arriving one byte at a time costs linear work.
+#include "server/net/RequestReader.h"
+
+#include <string_view>
+
+namespace oskra::server {
+
+namespace {
+
+enum class Step { Ok, More, Bad };
+
+// Reads fields from the front of the pending bytes.
+struct Cursor
+{
+    std::string_view s;
+    std::size_t pos = 0;
+
+    Step literal(std::string_view lit)
+    {
+        std::size_t have = std::min(lit.size(), s.size() - pos);
+        if (s.substr(pos, have) != lit.substr(0, have))
+            return Step::Bad;
+        if (have < lit.size())
+            return Step::More;
+        pos += lit.size();
+        return Step::Ok;
+    }
+
+    // Bytes up to the terminator (consumed, not returned), at most maxLen of them.
+    Step until(char terminator, std::size_t maxLen, std::string& out)
+    {
+        std::size_t end = s.find(terminator, pos);
+        if (end == std::string_view::npos)
+            return s.size() - pos > maxLen ? Step::Bad : Step::More;
+        if (end - pos > maxLen)
+            return Step::Bad;
+        out.assign(s.substr(pos, end - pos));
+        pos = end + 1;
+        return Step::Ok;
+    }
+
+    // A decimal length closed by NUL.
+    Step length(std::size_t& n)
+    {
+        std::string digits;
+        Step st = until('\0', 10, digits);
+        if (st != Step::Ok)
+            return st;
+        if (digits.empty())
+            return Step::Bad;
+        n = 0;
+        for (char c : digits) {
+            if (c < '0' || c > '9')
+                return Step::Bad;
+            n = n * 10 + static_cast<std::size_t>(c - '0');
+        }
+        return Step::Ok;
+    }
+};
+
+struct Parsed
+{
+    RequestReader::Status status = RequestReader::Status::NeedMore;
+    ProtocolError error = ProtocolError::None;
+    bool mustClose = false;
+    std::size_t consumed = 0; // bytes of the request (Complete) or of its header (TooLong)
+    std::size_t discard = 0;  // payload bytes to skip after a TooLong header
+    std::size_t needed = 0;   // total size once known (NeedMore)
+};
+
+Parsed more(std::size_t needed = 0)
+{
+    Parsed p;
+    p.needed = needed;
+    return p;
+}
+
+Parsed bad(ProtocolError e, bool close)
+{
+    Parsed p;
+    p.status = RequestReader::Status::Error;
+    p.error = e;
+    p.mustClose = close;
+    return p;
+}
+
+Parsed fromStep(Step st)
+{
+    return st == Step::More ? more() : bad(ProtocolError::BadHeader, true);
+}
+
+// A payload of n bytes at the cursor, the request's last piece.
+Parsed payload(Cursor& c, std::size_t n, std::size_t maxLength, std::string& out)
+{
+    if (n > maxLength) {
+        Parsed p = bad(ProtocolError::TooLong, false);
+        p.consumed = c.pos;
+        p.discard = n;
+        return p;
+    }
+    if (c.s.size() - c.pos < n)
+        return more(c.pos + n);
+    out.assign(c.s.substr(c.pos, n));
+    c.pos += n;
+    Parsed p;
+    p.status = RequestReader::Status::Complete;
+    p.consumed = c.pos;
+    return p;
+}
+
+Parsed parse(std::string_view s, std::size_t maxLength, Request& r)
+{
+    Cursor c{s};
+    std::size_t n = 0;
+    Step st;
+    auto typed = [&](RequestType t) { r.type = t; };
+    switch (s[0]) {
+    case 'r': case 'x': case 'k': case 't': case 'c': case 'w': {
+        const char kind = s[0];
+        typed(kind == 'r' ? RequestType::Read
+              : kind == 'x' ? RequestType::Execute
+              : kind == 'k' ? RequestType::Kill
+              : kind == 't' ? RequestType::Terminal
+              : kind == 'c' ? RequestType::CallbackAnswer
+                            : RequestType::Write);
+        if (s.size() < 2)
+            return more();
+        if (s[1] != '\0')
+            return bad(ProtocolError::InvalidType, false);
+        c.pos = 2;
+        if ((st = c.length(n)) != Step::Ok)
+            return fromStep(st);
+        if (kind != 'w')
+            return payload(c, n, maxLength, r.first);
+        if (n > maxLength)
+            return bad(ProtocolError::TooLong, true);
+        if (s.size() - c.pos < n)
+            return more();
+        r.first.assign(s.substr(c.pos, n));
+        c.pos += n;
+        if ((st = c.length(n)) != Step::Ok)
+            return fromStep(st);
+        return payload(c, n, maxLength, r.second);
+    }
+    case 'f':
+        typed(RequestType::GroupRead);
+        if ((st = c.literal("fl:")) != Step::Ok)
+            return st == Step::More ? more() : bad(ProtocolError::InvalidType, false);
+        if ((st = c.length(n)) != Step::Ok)
+            return fromStep(st);
+        return payload(c, n, maxLength, r.first);
+    case 's':
+        if (s.size() < 2)
+            return more();
+        if (s[1] == 't') {
+            typed(RequestType::Store);
+            Parsed p;
+            p.status = RequestReader::Status::Complete;
+            p.consumed = 2;
+            return p;
+        }
+        typed(RequestType::ClientAddress);
+        if ((st = c.literal("si:")) != Step::Ok)
+            return st == Step::More ? more() : bad(ProtocolError::InvalidType, false);
+        if ((st = c.length(n)) != Step::Ok)
+            return fromStep(st);
+        return payload(c, n, maxLength, r.first);
+    case 'l':
+        typed(RequestType::Logon);
+        if ((st = c.literal("lg:")) != Step::Ok)
+            return st == Step::More ? more() : bad(ProtocolError::InvalidType, false);
+        break;
+    case 'M':
+        if ((st = c.literal("MR:")) != Step::Ok)
+            return st == Step::More ? more() : bad(ProtocolError::InvalidType, false);
+        if (s.size() - c.pos < 3)
+            return more();
+        if (s.substr(c.pos, 3) == "cr:") {
+            typed(RequestType::SessionCreate);
+            c.pos += 3;
+            if ((st = c.until(':', 64, r.first)) != Step::Ok)
+                return fromStep(st);
+            if ((st = c.length(n)) != Step::Ok)
+                return fromStep(st);
+            if (n > maxLength)
+                return bad(ProtocolError::TooLong, true);
+            return payload(c, n, maxLength, r.second);
+        }
+        if (s.substr(c.pos, 3) == "op:") {
+            typed(RequestType::SessionReopen);
+            c.pos += 3;
+            break;
+        }
+        if ((st = c.literal("bfl:")) != Step::Ok)
+            return st == Step::More ? more() : bad(ProtocolError::InvalidType, false);
+        typed(RequestType::CancelGroupRead);
+        break;
+    default:
+        return bad(ProtocolError::InvalidType, false);
+    }
+    // Logon, SessionReopen and CancelGroupRead end with one NUL-terminated field.
+    if ((st = c.until('\0', 128, r.first)) != Step::Ok)
+        return fromStep(st);
+    Parsed p;
+    p.status = RequestReader::Status::Complete;
+    p.consumed = c.pos;
+    return p;
+}
+
+} // namespace
+
+RequestReader::RequestReader(std::size_t maxLength) : m_maxLength(maxLength) {}
+
+void RequestReader::feed(const char* data, std::size_t size)
+{
+    std::string_view in(data, size);
+    if (m_discard > 0) {
+        std::size_t skip = std::min(m_discard, in.size());
+        m_discard -= skip;
+        in.remove_prefix(skip);
+    }
+    m_buffer.append(in);
+}
+
+RequestReader::Status RequestReader::fail(ProtocolError error, bool mustClose)
+{
+    m_error = error;
+    m_mustClose = mustClose;
+    m_needed = 0;
+    return Status::Error;
+}
+
+void RequestReader::compact()
+{
+    if (m_start > 0 && (m_start == m_buffer.size() || m_start > 65536)) {
+        m_buffer.erase(0, m_start);
+        m_start = 0;
+    }
+}
+
+RequestReader::Status RequestReader::next(Request& out)
+{
+    m_error = ProtocolError::None;
+    m_mustClose = false;
+    // A NUL between requests (the one that ends a quoted session identifier) is skipped.
+    while (m_start < m_buffer.size() && m_buffer[m_start] == '\0')
+        ++m_start;
+    compact();
+    std::size_t have = m_buffer.size() - m_start;
+    if (have == 0 || (m_needed > 0 && have < m_needed))
+        return Status::NeedMore;
+
+    std::string_view pending(m_buffer.data() + m_start, have);
+    Request request;
+    Parsed p = parse(pending, m_maxLength, request);
+    switch (p.status) {
+    case Status::NeedMore:
+        m_needed = p.needed;
+        if (p.needed == 0 && have > MaxHeaderLength + m_maxLength) {
+            m_start = m_buffer.size();
+            compact();
+            return fail(ProtocolError::BadHeader, true);
+        }
+        return Status::NeedMore;
+    case Status::Complete:
+        m_needed = 0;
+        m_start += p.consumed;
+        compact();
+        out = std::move(request);
+        return Status::Complete;
+    case Status::Error:
+        break;
+    }
+    if (p.error == ProtocolError::TooLong && !p.mustClose) {
+        // Skip the refused payload: what is buffered now, the rest as it arrives.
+        m_start += p.consumed;
+        std::size_t skip = std::min(p.discard, m_buffer.size() - m_start);
+        m_start += skip;
+        m_discard = p.discard - skip;
+    } else {
+        // The extent of the bad request is unknown: drop everything received so far.
+        m_start = m_buffer.size();
+    }
+    compact();
+    return fail(p.error, p.mustClose);
+}
+
+std::vector<std::string> decodeList(const std::string& list)
+{
+    std::vector<std::string> items;
+    std::size_t pos = 0;
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(list[i]); };
+    while (pos < list.size()) {
+        std::size_t len = byte(pos);
+        std::size_t head = 2;
+        if (len == 0) {
+            if (pos + 3 > list.size())
+                return {};
+            len = (byte(pos + 1) | (byte(pos + 2) << 8)) + 3;
+            head = 4;
+        }
+        if (len == 1) {
+            items.emplace_back();
+            pos += 1;
+            continue;
+        }
+        if (len < head || pos + len > list.size())
+            return {};
+        unsigned type = byte(pos + head - 1);
+        std::string data = list.substr(pos + head, len - head);
+        if (type == 1) {
+            items.push_back(std::move(data));
+        } else if (type == 4 || type == 5) {
+            unsigned long long v = 0;
+            for (std::size_t i = data.size(); i-- > 0;)
+                v = (v << 8) | static_cast<unsigned char>(type == 4 ? data[i] : 255 - data[i]);
+            items.push_back(type == 4 ? std::to_string(v) : "-" + std::to_string(v + 1));
+        } else {
+            items.emplace_back();
+        }
+        pos += len;
+    }
+    return items;
+}
+
+} // namespace oskra::server

@@ -1,0 +1,419 @@
+// The session thread of Session.h.
+//
+// A session's life:
+//
+//     Created --start()--> AwaitingLogon --right token--> Serving --"st"--> Stored
+//                              |    ^                       |                |
+//             time-out, stop   |    +------- reopen() ("MR:op") -------------+
+//                              v                            v                |
+//                            Ended <-- client closed, HALT, stop <-----------+ time-out
+//
+// AwaitingLogon: the session port accepts connections until one sends "lg:" with the
+// token (then the port is closed: one logon per port). Serving: requests are read with
+// RequestReader and answered in order; each reply is built in an Exchange that buffers
+// frames and sends them when large or when the request ends. Stored: the connection is
+// closed but the handler (the job with its locals) is kept for reopen().
+#include "server/net/Session.h"
+
+#include "server/net/Frame.h"
+
+#include <chrono>
+#include <cstdio>
+#include <sys/random.h>
+
+namespace oskra::server {
+
+namespace {
+
+constexpr int PollSliceMs = 100;
+constexpr std::size_t FlushThreshold = 32768;
+constexpr auto FlushInterval = std::chrono::milliseconds(20);
+
+std::string randomToken()
+{
+    unsigned char bytes[16] = {};
+    std::size_t got = 0;
+    while (got < sizeof bytes) {
+        ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
+        if (n > 0)
+            got += static_cast<std::size_t>(n);
+    }
+    std::string hex;
+    char two[3];
+    for (unsigned char b : bytes) {
+        std::snprintf(two, sizeof two, "%02x", b);
+        hex += two;
+    }
+    return hex;
+}
+
+// Compares without an early exit, so the time taken tells nothing about the token.
+bool sameToken(const std::string& a, const std::string& b)
+{
+    if (a.size() != b.size())
+        return false;
+    unsigned char diff = 0;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return diff == 0;
+}
+
+} // namespace
+
+// The reply of one request: frames are collected here and sent when the buffer is large
+// or the request ends. Once a send fails the client is gone and everything is dropped.
+class Session::Exchange : public ReplyChannel
+{
+public:
+    Exchange(int fd, std::atomic<bool>& cancel, bool terminal)
+        : m_fd(fd), m_cancel(cancel), m_terminal(terminal)
+    {
+    }
+
+    bool sendChunk(std::string_view value) override
+    {
+        if (cancelled())
+            return false;
+        if (m_terminal) {
+            writeOutput(value);
+        } else {
+            appendChunks(m_out, value);
+            flushIfLarge();
+        }
+        return !m_gone;
+    }
+
+    void writeOutput(std::string_view bytes) override
+    {
+        if (!m_terminal || m_gone)
+            return;
+        // The terminal stream ends at the first NUL, so NUL bytes of the output are dropped.
+        for (char c : bytes)
+            if (c != '\0')
+                m_out.push_back(c);
+        flushIfLarge();
+    }
+
+    bool cancelled() const override { return m_gone || m_cancel.load(); }
+
+    void append(std::string_view bytes) { m_out += bytes; }
+    bool flush()
+    {
+        if (!m_gone && !m_out.empty() && !sendAll(m_fd, m_out))
+            m_gone = true;
+        m_out.clear();
+        return !m_gone;
+    }
+    bool gone() const { return m_gone; }
+    bool terminal() const { return m_terminal; }
+
+private:
+    // Large replies go out in blocks; a slow producer's chunks go out within a few
+    // milliseconds, so the client sees a stream it may want to cancel.
+    void flushIfLarge()
+    {
+        auto now = std::chrono::steady_clock::now();
+        if (m_out.size() >= FlushThreshold || now - m_lastFlush >= FlushInterval) {
+            flush();
+            m_lastFlush = now;
+        }
+    }
+
+    int m_fd;
+    std::atomic<bool>& m_cancel;
+    bool m_terminal;
+    bool m_gone = false;
+    std::string m_out;
+    std::chrono::steady_clock::time_point m_lastFlush = std::chrono::steady_clock::now();
+};
+
+Session::Session(std::uint64_t id, std::unique_ptr<RequestHandler> handler,
+                 SessionOptions options)
+    : m_id(id), m_handler(std::move(handler)), m_options(std::move(options)),
+      m_reader(m_options.maxRequestLength)
+{
+}
+
+Session::~Session()
+{
+    stop();
+    join();
+}
+
+void Session::log(const std::string& line) const
+{
+    if (m_options.log)
+        m_options.log("session " + std::to_string(m_id) + ": " + line);
+}
+
+std::string Session::openPortLocked()
+{
+    try {
+        m_listen = listenTcp(m_options.bindAddress, 0);
+    } catch (const std::exception& e) {
+        log(std::string("cannot open a session port: ") + e.what());
+        return {};
+    }
+    m_token = randomToken();
+    return "<CONNECT>:" + std::to_string(localPort(m_listen.get())) + ":" + m_token;
+}
+
+std::string Session::start()
+{
+    std::string reply;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_state != State::Created)
+            return {};
+        reply = openPortLocked();
+        if (reply.empty()) {
+            m_state = State::Ended;
+            m_ended = true;
+            return {};
+        }
+        m_state = State::AwaitingLogon;
+    }
+    m_thread = std::thread([this] { run(); });
+    return reply;
+}
+
+std::string Session::reopen()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_state != State::Stored || m_stop)
+        return {};
+    std::string reply = openPortLocked();
+    if (!reply.empty()) {
+        m_state = State::AwaitingLogon;
+        m_wake.notify_all();
+    }
+    return reply;
+}
+
+void Session::stop()
+{
+    m_stop = true;
+    m_cancel = true;
+    if (m_handler)
+        m_handler->interrupt();
+    m_wake.notify_all();
+}
+
+void Session::join()
+{
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void Session::run()
+{
+    for (;;) {
+        if (!awaitLogon()) {
+            log("no logon on the session port; session dropped");
+            break;
+        }
+        {
+            std::lock_guard lock(m_mutex);
+            m_state = State::Serving;
+        }
+        ServeEnd end = serve();
+        m_conn.reset();
+        if (end != ServeEnd::Stored) {
+            log(end == ServeEnd::Halted    ? "job halted; session ended"
+                : end == ServeEnd::Stopped ? "server stopping; session ended"
+                                           : "client closed the connection; session ended");
+            break;
+        }
+        log("session stored");
+        if (!waitForReopen()) {
+            log("stored session not reopened in time; session ended");
+            break;
+        }
+        log("session reopened");
+    }
+    std::lock_guard lock(m_mutex);
+    m_state = State::Ended;
+    m_listen.reset();
+    m_ended = true;
+}
+
+bool Session::waitForReopen()
+{
+    std::unique_lock lock(m_mutex);
+    m_state = State::Stored;
+    bool woke = m_wake.wait_for(lock, std::chrono::milliseconds(m_options.storedTimeoutMs),
+                                [this] { return m_stop || m_state != State::Stored; });
+    return woke && !m_stop && m_state == State::AwaitingLogon;
+}
+
+bool Session::awaitLogon()
+{
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(m_options.logonTimeoutMs);
+    int listenFd;
+    std::string token;
+    {
+        std::lock_guard lock(m_mutex);
+        listenFd = m_listen.get();
+        token = m_token;
+    }
+    while (!m_stop && Clock::now() < deadline) {
+        if (!waitReadable(listenFd, PollSliceMs))
+            continue;
+        Fd conn = acceptConnection(listenFd);
+        if (!conn.valid())
+            continue;
+        // The logon request must follow promptly; a silent or wrong caller is turned away.
+        RequestReader reader(RequestReader::MaxHeaderLength);
+        Request request;
+        RequestReader::Status st = RequestReader::Status::NeedMore;
+        const auto logonDeadline = std::min(deadline, Clock::now() + std::chrono::seconds(5));
+        char buffer[512];
+        while (st == RequestReader::Status::NeedMore && !m_stop && Clock::now() < logonDeadline) {
+            if (!waitReadable(conn.get(), PollSliceMs))
+                continue;
+            long n = receiveSome(conn.get(), buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            reader.feed(buffer, static_cast<std::size_t>(n));
+            st = reader.next(request);
+        }
+        if (st == RequestReader::Status::Complete && request.type == RequestType::Logon
+            && sameToken(request.first, token)) {
+            if (!sendAll(conn.get(), plainFrame("<OK>:" + std::to_string(m_id))))
+                return false;
+            m_conn = std::move(conn);
+            m_reader = RequestReader(m_options.maxRequestLength);
+            std::lock_guard lock(m_mutex);
+            m_listen.reset();
+            return true;
+        }
+        log("refused a logon without the session's token");
+        sendAll(conn.get(), plainFrame("<NO SESSION>"));
+    }
+    return false;
+}
+
+Session::ServeEnd Session::serve()
+{
+    char buffer[65536];
+    for (;;) {
+        Request request;
+        RequestReader::Status st = m_reader.next(request);
+        if (st == RequestReader::Status::Complete) {
+            ServeEnd end = ServeEnd::Closed;
+            if (handle(request, end))
+                return end;
+            continue;
+        }
+        if (st == RequestReader::Status::Error) {
+            ProtocolError error = m_reader.error();
+            log(error == ProtocolError::InvalidType ? "request of unknown type"
+                : error == ProtocolError::TooLong   ? "request longer than the limit"
+                                                    : "malformed request");
+            std::string frame = error == ProtocolError::InvalidType ? invalidTypeFrame()
+                                : error == ProtocolError::TooLong
+                                    ? errorFrame("<MAXSTRING>request too long")
+                                    : errorFrame("<PROTOCOL>malformed request");
+            if (!sendAll(m_conn.get(), frame) || m_reader.mustClose())
+                return ServeEnd::Closed;
+            continue;
+        }
+        if (m_stop)
+            return ServeEnd::Stopped;
+        if (!waitReadable(m_conn.get(), PollSliceMs))
+            continue;
+        long n = receiveSome(m_conn.get(), buffer, sizeof buffer);
+        if (n <= 0)
+            return ServeEnd::Closed;
+        m_reader.feed(buffer, static_cast<std::size_t>(n));
+    }
+}
+
+void Session::replyFinal(Exchange& exchange, const std::string& frame)
+{
+    if (exchange.terminal())
+        exchange.append(std::string_view("\0", 1));
+    // After a cancel the client has stopped reading the stream; "<OK>" is harmless then.
+    exchange.append(m_cancel && !exchange.gone() ? okFrame() : frame);
+    exchange.flush();
+}
+
+bool Session::handle(const Request& request, ServeEnd& end)
+{
+    switch (request.type) {
+    case RequestType::Store:
+        end = ServeEnd::Stored;
+        return true;
+    case RequestType::CallbackAnswer:
+        return false; // no callback is ever outstanding
+    case RequestType::SessionCreate:
+    case RequestType::SessionReopen:
+    case RequestType::CancelGroupRead:
+    case RequestType::Logon:
+        if (!sendAll(m_conn.get(), invalidTypeFrame())) {
+            end = ServeEnd::Closed;
+            return true;
+        }
+        return false;
+    default:
+        break;
+    }
+
+    m_cancel = false;
+    Exchange exchange(m_conn.get(), m_cancel, request.type == RequestType::Terminal);
+    std::string final = okFrame();
+    bool halted = false;
+    try {
+        switch (request.type) {
+        case RequestType::Read:
+            if (std::string value = m_handler->evaluate(request.first, exchange); !value.empty())
+                exchange.sendChunk(value);
+            break;
+        case RequestType::GroupRead: {
+            std::vector<std::string> items = decodeList(request.first);
+            if (items.empty())
+                throw RequestError("<PROTOCOL>group read without an expression");
+            if (std::string value = m_handler->evaluate(items[0], exchange); !value.empty())
+                exchange.sendChunk(value);
+            break;
+        }
+        case RequestType::Write:
+            m_handler->set(request.first, request.second);
+            break;
+        case RequestType::Kill:
+            m_handler->kill(request.first);
+            break;
+        case RequestType::Execute:
+        case RequestType::Terminal:
+            m_handler->execute(request.first, exchange);
+            break;
+        case RequestType::ClientAddress: {
+            std::vector<std::string> items = decodeList(request.first);
+            m_handler->setClientAddress(items.empty() ? std::string() : items[0]);
+            break;
+        }
+        default:
+            break;
+        }
+    } catch (const RequestError& e) {
+        final = errorFrame(e.what());
+    } catch (const SessionHalted&) {
+        halted = true;
+    } catch (const std::exception& e) {
+        log(std::string("request failed: ") + e.what());
+        final = errorFrame(std::string("<SYSTEM>") + e.what());
+    }
+    replyFinal(exchange, final);
+    if (exchange.gone()) {
+        end = ServeEnd::Closed;
+        return true;
+    }
+    if (halted || m_stop) {
+        end = halted ? ServeEnd::Halted : ServeEnd::Stopped;
+        return true;
+    }
+    return false;
+}
+
+} // namespace oskra::server

@@ -1,0 +1,88 @@
+// One client session: a thread of its own, a port of its own that accepts exactly one
+// logon carrying the session's token, then the request loop that runs each request
+// through the session's RequestHandler and frames the reply. A stored session ("st")
+// keeps its handler (the job and its locals) until it is reopened or its time runs out.
+// Not the listener: the listener creates sessions and hands them reopen and cancel calls.
+#pragma once
+
+#include "server/net/RequestHandler.h"
+#include "server/net/RequestReader.h"
+#include "server/net/Socket.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace oskra::server {
+
+struct SessionOptions
+{
+    std::string bindAddress = "127.0.0.1"; // the session port binds here (port 0)
+    int logonTimeoutMs = 30000;            // to wait for the logon on the session port
+    int storedTimeoutMs = 10 * 60 * 1000;  // a stored session waits this long for "op"
+    std::size_t maxRequestLength = RequestReader::DefaultMaxLength;
+    std::function<void(const std::string&)> log; // one line per event; may be empty
+};
+
+class Session
+{
+public:
+    Session(std::uint64_t id, std::unique_ptr<RequestHandler> handler, SessionOptions options);
+    ~Session(); // stops the session and joins its thread
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    std::uint64_t id() const { return m_id; }
+
+    // Opens the session port with a fresh token and starts the thread. Returns the
+    // redirect header "<CONNECT>:port:token", or "" when no port could be opened.
+    std::string start();
+    // A stored session opens a new port and token and waits for the logon again; returns
+    // the redirect header, or "" when the session is not stored.
+    std::string reopen();
+    // Cancels the stream of the request in progress (a group read); harmless otherwise.
+    void cancelStream() { m_cancel = true; }
+    // Asks the session to end (server stop); join() waits for it.
+    void stop();
+    void join();
+    bool ended() const { return m_ended; }
+
+private:
+    enum class State { Created, AwaitingLogon, Serving, Stored, Ended };
+    enum class ServeEnd { Closed, Stored, Halted, Stopped };
+    class Exchange;
+
+    std::string openPortLocked();
+    void run();
+    bool awaitLogon();
+    ServeEnd serve();
+    // Runs one request and replies; returns true when the session must leave serve().
+    bool handle(const Request& request, ServeEnd& end);
+    void replyFinal(Exchange& exchange, const std::string& frame);
+    bool waitForReopen();
+    void log(const std::string& line) const;
+
+    const std::uint64_t m_id;
+    std::unique_ptr<RequestHandler> m_handler;
+    const SessionOptions m_options;
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    State m_state = State::Created;
+    Fd m_listen;         // the session port while awaiting a logon
+    std::string m_token; // the token that port accepts
+    Fd m_conn;           // the client connection while serving
+    RequestReader m_reader;
+
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_cancel{false};
+    std::atomic<bool> m_ended{false};
+    std::thread m_thread;
+};
+
+} // namespace oskra::server

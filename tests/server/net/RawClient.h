@@ -1,0 +1,151 @@
+// A scripted loopback client for protocol tests: sends exact request bytes and reads
+// reply frames byte-exactly (header, NUL, and the payload of "<GO ON>" frames), or the raw
+// terminal stream up to its NUL. It knows only the wire format, nothing of TOskConnect.
+#pragma once
+
+#include "server/net/Socket.h"
+
+#include <arpa/inet.h>
+#include <cstdint>
+#include <netinet/in.h>
+#include <optional>
+#include <string>
+#include <sys/socket.h>
+
+namespace oskra::server::test {
+
+struct RawFrame
+{
+    std::string header;  // without its NUL
+    std::string payload; // "<GO ON>" frames only
+};
+
+class RawClient
+{
+public:
+    bool connectTo(std::uint16_t port)
+    {
+        m_fd = Fd(::socket(AF_INET, SOCK_STREAM, 0));
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(port);
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        m_buffer.clear();
+        return ::connect(m_fd.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    }
+    void close() { m_fd.reset(); }
+    int fd() const { return m_fd.get(); }
+
+    bool send(const std::string& bytes) { return sendAll(m_fd.get(), bytes); }
+
+    // The next frame, or nullopt when the server closed or nothing came within timeoutMs.
+    std::optional<RawFrame> readFrame(int timeoutMs = 5000)
+    {
+        std::size_t nul;
+        while ((nul = m_buffer.find('\0')) == std::string::npos)
+            if (!fill(timeoutMs))
+                return std::nullopt;
+        RawFrame frame{m_buffer.substr(0, nul), {}};
+        m_buffer.erase(0, nul + 1);
+        if (frame.header.rfind("<GO ON>:", 0) == 0) {
+            std::size_t n = std::stoul(frame.header.substr(8));
+            while (m_buffer.size() < n)
+                if (!fill(timeoutMs))
+                    return std::nullopt;
+            frame.payload = m_buffer.substr(0, n);
+            m_buffer.erase(0, n);
+        }
+        return frame;
+    }
+
+    // Raw bytes up to (not including) the next NUL: the terminal stream.
+    std::optional<std::string> readUntilNul(int timeoutMs = 5000)
+    {
+        std::size_t nul;
+        while ((nul = m_buffer.find('\0')) == std::string::npos)
+            if (!fill(timeoutMs))
+                return std::nullopt;
+        std::string text = m_buffer.substr(0, nul);
+        m_buffer.erase(0, nul + 1);
+        return text;
+    }
+
+    // True when the server closed the connection (within timeoutMs).
+    bool closedByServer(int timeoutMs = 5000)
+    {
+        char c;
+        if (!waitReadable(m_fd.get(), timeoutMs))
+            return false;
+        return receiveSome(m_fd.get(), &c, 1) <= 0;
+    }
+
+    // Listener handshake then logon; returns the session identifier or "" on failure.
+    std::string openSession(std::uint16_t listenerPort, const std::string& createRequest = {})
+    {
+        if (!connectTo(listenerPort) || (!createRequest.empty() && !send(createRequest)))
+            return {};
+        auto redirect = readFrame();
+        if (!redirect || redirect->header.rfind("<CONNECT>:", 0) != 0)
+            return {};
+        std::string rest = redirect->header.substr(10);
+        std::size_t colon = rest.find(':');
+        std::uint16_t port = static_cast<std::uint16_t>(std::stoi(rest.substr(0, colon)));
+        std::string token = rest.substr(colon + 1);
+        close();
+        if (!connectTo(port) || !send("lg:" + token + std::string(1, '\0')))
+            return {};
+        auto ok = readFrame();
+        if (!ok || ok->header.rfind("<OK>:", 0) != 0)
+            return {};
+        return ok->header.substr(5);
+    }
+
+private:
+    bool fill(int timeoutMs)
+    {
+        if (!waitReadable(m_fd.get(), timeoutMs))
+            return false;
+        char chunk[65536];
+        long n = receiveSome(m_fd.get(), chunk, sizeof chunk);
+        if (n <= 0)
+            return false;
+        m_buffer.append(chunk, static_cast<std::size_t>(n));
+        return true;
+    }
+
+    Fd m_fd;
+    std::string m_buffer;
+};
+
+// Request builders: the wire layout, written out once.
+inline std::string nul() { return std::string(1, '\0'); }
+inline std::string dataRequest(char type, const std::string& arg)
+{
+    return std::string(1, type) + nul() + std::to_string(arg.size()) + nul() + arg;
+}
+inline std::string writeRequest(const std::string& ref, const std::string& value)
+{
+    return "w" + nul() + std::to_string(ref.size()) + nul() + ref + std::to_string(value.size())
+           + nul() + value;
+}
+// A $LIST of strings (short and long element forms).
+inline std::string listOf(std::initializer_list<std::string> items)
+{
+    std::string out;
+    for (const std::string& s : items) {
+        if (s.size() <= 253) {
+            out.push_back(static_cast<char>(s.size() + 2));
+            out.push_back('\1');
+        } else {
+            std::size_t n = s.size() + 1;
+            out.push_back('\0');
+            out.push_back(static_cast<char>(n & 0xff));
+            out.push_back(static_cast<char>((n >> 8) & 0xff));
+            out.push_back('\1');
+        }
+        out += s;
+    }
+    return out;
+}
+
+} // namespace oskra::server::test
