@@ -1,0 +1,78 @@
+// Wildcard matching of names against masks, and the $C(...) form of a text.
+// The matcher is shared with the quote-aware masks of ValueDisplay.cpp, which use
+// the bytes 2 and 1 as their wildcards. Not a regular-expression engine.
+#include "mvalue/MatchString.h"
+
+#include "mvalue/WildcardMatch.h"
+
+#include <cstddef>
+
+namespace mvalue_detail {
+
+// Matches left to right; on a mismatch after an any-run, the text position of the last
+// any-run moves on by one byte and matching resumes just after it. This gives the same
+// answers as trying every split of the text recursively, but in O(text × mask) time in
+// the worst case instead of exponential time for masks with several any-runs.
+// Trailing any-runs match the empty rest, so "a**" matches "a" as "a*" does.
+bool matchWildcards(std::string_view text, std::string_view mask, char oneChar, char anyChars)
+{
+    std::size_t t = 0;
+    std::size_t m = 0;
+    std::size_t starMask = std::string_view::npos; // mask position after the last any-run
+    std::size_t starText = 0;                      // text position that any-run reaches to
+    while (t < text.size()) {
+        if (m < mask.size() && mask[m] == anyChars) {
+            starMask = ++m;
+            starText = t;
+        } else if (m < mask.size() && (mask[m] == oneChar || mask[m] == text[t])) {
+            ++m;
+            ++t;
+        } else if (starMask != std::string_view::npos) {
+            m = starMask;
+            t = ++starText;
+        } else {
+            return false;
+        }
+    }
+    while (m < mask.size() && mask[m] == anyChars)
+        ++m;
+    return m == mask.size();
+}
+
+} // namespace mvalue_detail
+
+namespace {
+
+// Upper case for the ASCII letters only: the result must not depend on the locale.
+std::string asciiUpper(std::string text)
+{
+    for (char& c : text) {
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    }
+    return text;
+}
+
+} // namespace
+
+bool MatchString(const std::string& text, const std::string& mask, bool caseSensitive,
+                 char oneChar, char anyChars)
+{
+    if (caseSensitive)
+        return mvalue_detail::matchWildcards(text, mask, oneChar, anyChars);
+    return mvalue_detail::matchWildcards(asciiUpper(text), asciiUpper(mask), oneChar, anyChars);
+}
+
+std::string StrToCharStr(const std::string& text)
+{
+    if (text.empty())
+        return "\"\"";
+    std::string result = "$C(";
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (i > 0)
+            result += ',';
+        result += std::to_string(static_cast<unsigned char>(text[i]));
+    }
+    result += ')';
+    return result;
+}
