@@ -1,0 +1,246 @@
+// TOskConnect: the connection component every program owns to talk to an Oskra server.
+// It keeps the connection settings, opens a session (listener redirect, logon, client
+// address), carries the synchronous requests (Read, Write, Kill, Execute,
+// ExecuteTerminal, GroupRead) with their chunked replies and callbacks, and handles the
+// frames the server sends on its own while no request runs. Also exported here: the
+// enumerations, TMAuthorization, EMConnectError, ESocketError, MatchString, StrToCharStr.
+// Plain C++ over POSIX sockets; no GUI code. Byte strings are std::string (any byte).
+#pragma once
+
+#include "connection/LunskEngine.h"
+#include "connection/Transport.h"
+#include "mvalue/MatchString.h"
+
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace oskra::connection {
+class FrameReceiver;
+} // namespace oskra::connection
+
+enum TConnectType { cntOskra, cntLunsk };
+enum TErrorHandler { htException, htEvent };
+enum TWaitState { wsCommand, wsLength, wsTerminal };
+enum TConnectError {
+    ceNoJob,
+    ceBadFormat,
+    ceNotConnected,
+    ceCannotChangeProperty,
+    ceInvalidType,
+    ceNoSession,
+    ceSocketNotConnected,
+    ceDataNotSended,
+    ceUnknown,
+};
+
+// The message of a connection error ("Connect does not exist." for ceNotConnected, ...).
+std::string ConnectErrorMessage(TConnectError error);
+
+// Credentials of the session-create request; sent only when Active is true.
+class TMAuthorization
+{
+public:
+    bool Active = false;
+    std::string UserName;
+    std::string Password;
+    std::string Application;
+};
+
+// A connection-level error raised through HandleError.
+class EMConnectError : public std::runtime_error
+{
+public:
+    explicit EMConnectError(TConnectError error);
+    TConnectError ErrorCode;
+};
+
+// A failed socket call: "Windows socket error. Code %d: <text>" with a Windows Sockets
+// code (10061 refused, 10060 timed out, 11001 host not found, ...).
+class ESocketError : public std::runtime_error
+{
+public:
+    explicit ESocketError(int code);
+    int ErrorCode;
+};
+
+class TOskConnect;
+using TNotifyEvent = std::function<void(TOskConnect* Sender)>;
+using TServerEvent = std::function<void(TOskConnect* Sender, const std::string& EventName,
+                                        const std::string& EventParams)>;
+using TMConnectEvent = std::function<void(TOskConnect* Sender, bool Connected)>;
+using TMConnectGroupRead =
+    std::function<void(TOskConnect* Sender, const std::string& Value, bool& Continue)>;
+using TBlobReadWriteEvent = std::function<void(TOskConnect* Sender, std::iostream& Stream)>;
+using TMTerminalEvent = std::function<void(TOskConnect* Sender, const std::string& Value)>;
+using TConnectErrorEvent = std::function<void(TOskConnect* Sender, TConnectError Error)>;
+using TCallbackCommandEvent = std::function<void(TOskConnect* Sender, const std::string& Command,
+                                                 std::string& CallBackResult)>;
+
+class TOskConnect
+{
+public:
+    TOskConnect();
+    ~TOskConnect();
+    TOskConnect(const TOskConnect&) = delete;
+    TOskConnect& operator=(const TOskConnect&) = delete;
+
+    // ---- properties ---------------------------------------------------------------
+    TConnectType ConnectType = cntOskra;   // transport of the next activation
+    bool StoreSession = false;             // SessionStore acts only when true
+    bool GetActiveSession() const { return !m_sessionId.empty(); }
+    TErrorHandler ErrorHandler = htException;
+    // Host, ServerAddress and ServerPort refuse changes while active
+    // (ceCannotChangeProperty); Host wins over ServerAddress when not empty.
+    const std::string& GetServerAddress() const { return m_serverAddress; }
+    void SetServerAddress(const std::string& value);
+    std::string NameSpace = "%SYS";        // used by the next session create
+    const std::string& GetHost() const { return m_host; }
+    void SetHost(const std::string& value);
+    int GetServerPort() const { return m_serverPort; }
+    void SetServerPort(int value);
+    bool GetActive() const { return m_active; }
+    void SetActive(bool value);
+    std::string MError;                    // text of the last session-open error
+    std::vector<std::string> Query;        // request text of the *Param commands
+    const std::vector<std::string>& GetQueryResult() const { return m_queryResult; }
+    // The wait for incoming data, in milliseconds (default 10000). The setter takes
+    // minutes: 0 or less is ignored, otherwise min(minutes, 100) * 60000 is stored.
+    int GetTimeOut() const { return m_timeOut; }
+    void SetTimeOut(int minutes);
+    // Sets the wait directly in milliseconds (tests, tools that want a shorter wait).
+    void SetTimeOutMilliseconds(int milliseconds);
+    TMAuthorization Authorization;
+
+    // ---- events (first argument: this component) --------------------------------
+    TServerEvent OnServerEvent;
+    TNotifyEvent OnBeginConnect;
+    TMConnectEvent OnEndConnect;
+    TMConnectGroupRead OnGroupRead;
+    TBlobReadWriteEvent OnBlobRead;
+    TBlobReadWriteEvent OnBlobWrite;
+    TMTerminalEvent OnTerminalOutput;
+    TConnectErrorEvent OnConnectError;
+    TCallbackCommandEvent OnCallback;
+
+    // ---- data commands: synchronous; results are byte strings ---------------------
+    // A server-side failure is the text of the reply's last frame, not an exception.
+    std::string Read(const std::string& Expression);
+    std::string Write(const std::string& Reference, const std::string& Value);
+    std::string Execute(const std::string& CommandLine);
+    std::string Kill(const std::string& Reference);
+    std::string ExecuteTerminal(const std::string& CommandLine);
+    // Query's lines, each followed by CR LF, through Read/Execute/Kill; the result
+    // split into lines goes to QueryResult.
+    void ReadParam();
+    void ExecuteParam();
+    void KillParam();
+    std::string GroupRead(const std::string& Expression);
+    // Asks the server to stop a group read, over a second connection to the listener.
+    void CancelGroupRead();
+
+    // ---- session ------------------------------------------------------------------
+    bool SessionOpen();
+    bool SessionStore();
+    void Quit();
+    // False (after OnConnectError, with htEvent) when not active; throws with htException.
+    bool CheckConnect();
+    // htException: throws EMConnectError; htEvent: calls OnConnectError and returns.
+    void HandleError(TConnectError Error);
+    std::string GetClientIP() const;
+
+    // ---- server events --------------------------------------------------------------
+    void SubscribeEvent(const std::string& EventName, bool Flag);
+    void UnsubscribeEvent(const std::string& EventName);
+    // Handles the unsolicited frames in Data; an incomplete frame at the end is kept
+    // and completed by the next call.
+    void ServerEventHandler(const std::string& Data);
+
+    // ---- binding to an event loop -------------------------------------------------
+    // While no request runs (BlockedDepth 0) and the connection is up, the socket is
+    // non-blocking and its descriptor is exposed here; -1 otherwise. A GUI watches it
+    // for readability and calls SocketReadHandler() when it is readable. Whenever the
+    // value may have changed, OnSocketDescriptorChanged fires so the GUI can drop its
+    // watcher and create a new one for the new value (a descriptor number may be reused
+    // for a new connection; the value passes through -1 in between).
+    int SocketDescriptor() const;
+    void SocketReadHandler();
+    TNotifyEvent OnSocketDescriptorChanged;
+    // Called between poll slices of at most PumpSliceMs while a request waits (also
+    // during connect); unset by default. A GUI binds it to processing paint events.
+    std::function<void()> PumpHook;
+    static constexpr int PumpSliceMs = 50;
+
+    // ---- state, read-only -------------------------------------------------------
+    const std::string& GetSessionId() const { return m_sessionId; } // with its NUL
+    const std::string& GetSessionToken() const { return m_sessionToken; }
+    const std::string& GetRequestText() const { return m_requestText; }
+    const std::string& GetReplyText() const { return m_replyText; }
+    int GetBlockedDepth() const { return m_blockedDepth; }
+    bool GetBlocked() const { return m_blockedDepth > 0; }
+    // true raises BlockedDepth, false lowers it (never below 0), then switches the
+    // socket to blocking (depth > 0) or non-blocking (depth 0) mode.
+    void SetBlocked(bool value);
+    TWaitState GetWaitState() const;
+    int GetBufferedCount() const;
+
+    // ---- in-process engine (cntLunsk) ---------------------------------------------
+    // Replaces the loader used by the next cntLunsk activation (default:
+    // oskra::connection::loadLunskEngine).
+    void SetLunskEngineLoader(TLunskEngineLoader loader) { m_lunskLoader = std::move(loader); }
+    // The component that receives the engine's output callbacks: the most recently
+    // constructed one still alive.
+    static TOskConnect* LunskCallbackTarget();
+
+private:
+    class BlockedScope;
+    enum class ExchangeEnd { Ok, Stopped, OtherFrame };
+
+    // session (Oskconnect.cpp)
+    void InitSocket();
+    void OpenSession();
+    void HandleOpenSession();
+    void Logon();
+    void SetIPAddress();
+    void PropertyChangeAlert(const std::string& name);
+    void SocketError(int code);
+    void deactivate();
+    void openTransport();
+    void setLunskActive(bool value);
+    // request layer (Exchange.cpp)
+    int Send(const std::string& data);
+    void SysPost();
+    void SysGet();
+    void PostGet();
+    void ClearReceive() { m_replyText.clear(); }
+    oskra::connection::Transport::WaitResult waitSliced(int milliseconds);
+    void failOversizeFrame();
+    bool readTerminalStream();
+    void sendEventAnswer(const std::string& identifier, const std::string& answer);
+    void notifySocketDescriptor();
+
+    std::unique_ptr<oskra::connection::Transport> m_transport;
+    std::unique_ptr<oskra::connection::FrameReceiver> m_receiver;
+    std::unique_ptr<TLunskEngine> m_lunsk;
+    TLunskEngineLoader m_lunskLoader;
+
+    std::string m_serverAddress;
+    std::string m_host;
+    int m_serverPort = 0;
+    bool m_active = false;
+    int m_timeOut = 10000;
+    std::vector<std::string> m_queryResult;
+
+    std::string m_sessionToken;
+    std::string m_sessionId;
+    std::string m_requestText;
+    std::string m_replyText;
+    int m_blockedDepth = 0;
+    bool m_chunkPending = false;       // a <GO ON> chunk not yet handed on (Execute)
+    ExchangeEnd m_exchangeEnd = ExchangeEnd::Ok;
+    std::string m_eventBytes;          // an unsolicited frame still incomplete
+    int m_reportedDescriptor = -1;
+};

@@ -1,0 +1,143 @@
+// The idle side: frames the server sends while no request runs, read through the
+// exposed descriptor and SocketReadHandler; their handlers and answers; frames split
+// across notifications; the descriptor notifications; the server closing while idle.
+#include "tests/connection/ConnectTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace oskra::testing;
+
+namespace {
+
+std::string eventFrame(const std::string& marker, const std::string& id,
+                       const std::string& payload)
+{
+    return marker + id + ":" + std::to_string(payload.size()) + "\0"s + payload;
+}
+
+class ServerEvents : public ::testing::Test
+{
+protected:
+    void SetUp() override { acceptDirectly(peer); }
+    void TearDown() override { EXPECT_EQ(peer.finish(), ""); }
+
+    void activate()
+    {
+        peer.start();
+        pointAt(connect, peer);
+        connect.SetActive(true);
+        ASSERT_TRUE(connect.GetActive());
+    }
+
+    // What a GUI event loop does: wait for the idle descriptor, then notify.
+    void deliver()
+    {
+        ASSERT_TRUE(waitReadable(connect.SocketDescriptor(), 3000));
+        connect.SocketReadHandler();
+    }
+
+    ScriptedPeer peer;
+    TOskConnect connect;
+};
+
+} // namespace
+
+TEST_F(ServerEvents, TwoCallbacksInOneSegmentAreHandledInOrder)
+{
+    peer.send(eventFrame("<CALLBACK>", "1", "hi") + eventFrame("<CALLBACK>", "2", "abc"))
+        .expect("<CALLBACK>1:2\0A1"s)
+        .expect("<CALLBACK>2:2\0A2"s);
+    activate();
+    std::vector<std::string> commands;
+    connect.OnCallback = [&](TOskConnect*, const std::string& command, std::string& result) {
+        commands.push_back(command);
+        result = "A" + std::to_string(commands.size());
+        EXPECT_EQ(connect.GetBlockedDepth(), 0);
+    };
+    deliver();
+    EXPECT_EQ(commands, (std::vector<std::string>{"hi", "abc"}));
+    EXPECT_TRUE(peer.waitDone(3000));
+    EXPECT_GE(connect.SocketDescriptor(), 0) << "idle again after answering";
+}
+
+TEST_F(ServerEvents, CallbackWithoutHandlerIsAnsweredEmpty)
+{
+    peer.send(eventFrame("<CALLBACK>", "7", "cmd")).expect("<CALLBACK>7:0\0"s);
+    activate();
+    deliver();
+}
+
+TEST_F(ServerEvents, MessageEventWithIdentifierZeroIsNotAnswered)
+{
+    const std::string params = TMList().lb({"ev"s, "a:b"s});
+    peer.send(eventFrame("<ONMSGCALLBACK>", "0", params))
+        .send(eventFrame("<ONMSGCALLBACK>", "3", params))
+        .expect("<CALLBACK>3:0\0"s) // only the second one is answered
+        .expectEnd();
+    activate();
+    std::vector<std::string> seen;
+    connect.OnServerEvent = [&](TOskConnect*, const std::string& name, const std::string& p) {
+        seen.push_back(name + "|" + p);
+    };
+    while (seen.size() < 2)
+        deliver();
+    EXPECT_EQ(seen, (std::vector<std::string>{"ev|a:b", "ev|a:b"}));
+    connect.SetActive(false);
+}
+
+TEST_F(ServerEvents, FrameSplitAcrossNotificationsIsKeptUntilComplete)
+{
+    const std::string frame = eventFrame("<CALLBACK>", "4", "split me");
+    peer.send(frame.substr(0, 14)).gate().send(frame.substr(14)).expect("<CALLBACK>4:2\0ok"s);
+    activate();
+    std::vector<std::string> commands;
+    connect.OnCallback = [&](TOskConnect*, const std::string& command, std::string& result) {
+        commands.push_back(command);
+        result = "ok";
+    };
+    deliver();
+    EXPECT_TRUE(commands.empty());
+    peer.openGate();
+    deliver();
+    EXPECT_EQ(commands, std::vector<std::string>{"split me"});
+}
+
+TEST_F(ServerEvents, HandlerRules)
+{
+    activate();
+    int calls = 0;
+    connect.OnCallback = [&](TOskConnect*, const std::string&, std::string&) { ++calls; };
+    // A zero length stops the handling: the rest is dropped.
+    connect.ServerEventHandler("<CALLBACK>0:0\0"s + eventFrame("<CALLBACK>", "0", "x"));
+    EXPECT_EQ(calls, 0);
+    // Unknown markers are skipped, the frames after them handled.
+    connect.ServerEventHandler(eventFrame("<OTHER>", "0", "zz") + eventFrame("<CALLBACK>", "0", "y"));
+    EXPECT_EQ(calls, 1);
+    // The identifier must be a number.
+    EXPECT_THROW(connect.ServerEventHandler(eventFrame("<CALLBACK>", "x1", "z")),
+                 std::invalid_argument);
+}
+
+TEST_F(ServerEvents, DescriptorNotificationsFollowTheIdleSocket)
+{
+    peer.expect(request('r', "1")).send("<OK>\0"s).close();
+    std::vector<int> seen;
+    connect.OnSocketDescriptorChanged = [&](TOskConnect* sender) {
+        seen.push_back(sender->SocketDescriptor());
+    };
+    EXPECT_EQ(connect.SocketDescriptor(), -1);
+    activate();
+    ASSERT_FALSE(seen.empty());
+    const int fd = seen.back();
+    EXPECT_GE(fd, 0);
+    seen.clear();
+    connect.Read("1");
+    // busy (-1) during the request, the same descriptor after it
+    EXPECT_EQ(seen, (std::vector<int>{-1, fd}));
+    seen.clear();
+    // The server closes while we are idle: the component goes inactive.
+    deliver();
+    EXPECT_FALSE(connect.GetActive());
+    EXPECT_EQ(connect.SocketDescriptor(), -1);
+    EXPECT_EQ(seen, std::vector<int>{-1});
+}
