@@ -11,6 +11,8 @@
 
 #include <QColor>
 #include <QFont>
+#include <QGuiApplication>
+#include <QScreen>
 
 #include <algorithm>
 
@@ -141,7 +143,14 @@ void MumpsLexer::attributesChanged()
 
 void MumpsLexer::setBaseFont(const QFont& font)
 {
-    setDefaultFont(font);
+    // QScintilla sizes its styles in points only; a font given in pixels is converted.
+    QFont f = font;
+    if (f.pointSizeF() <= 0 && f.pixelSize() > 0) {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        const qreal dpi = screen != nullptr ? screen->logicalDotsPerInchY() : 96.0;
+        f.setPointSizeF(f.pixelSize() * 72.0 / dpi);
+    }
+    setDefaultFont(f);
     attributesChanged();
 }
 

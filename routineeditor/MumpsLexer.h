@@ -30,7 +30,8 @@ public:
 
     // Pushes changed attribute colours and styles to the editor.
     void attributesChanged();
-    // The font every style starts from (bold, italic... come from the attributes).
+    // The font every style starts from (bold, italic... come from the attributes); a font
+    // sized in pixels is converted to points for the screen.
     void setBaseFont(const QFont& font);
     // Forgets every line's styling; the editor re-styles lines as it shows them.
     void restyleAll();
