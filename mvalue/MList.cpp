@@ -163,10 +163,13 @@ std::string decodeElement(const char* element, std::size_t size)
         if (dataLength > 8)
             return {};
         return unsignedText(readLittleEndian(data, dataLength, false));
-    case typeNegInt:
+    case typeNegInt: {
         if (dataLength > 8)
             return {};
-        return "-" + magnitudeOfComplement(readLittleEndian(data, dataLength, true));
+        std::string text = "-";
+        text += magnitudeOfComplement(readLittleEndian(data, dataLength, true));
+        return text;
+    }
     case typePosDec:
         if (dataLength < 1 || dataLength > 9)
             return {};
@@ -231,6 +234,20 @@ void TMList::SetAllList(const std::string& bytes)
 {
     m_list = bytes;
     m_countValid = false;
+    m_cursorIndex = 1;
+    m_cursorOffset = 0;
+}
+
+std::size_t TMList::elementOffset(int index) const
+{
+    // GetLength has checked every element, so walking needs no further bounds checks.
+    if (index < m_cursorIndex) {
+        m_cursorIndex = 1;
+        m_cursorOffset = 0;
+    }
+    for (; m_cursorIndex < index; ++m_cursorIndex)
+        m_cursorOffset += elementSize(m_list, m_cursorOffset);
+    return m_cursorOffset;
 }
 
 int TMList::GetLength() const
@@ -258,10 +275,7 @@ std::string TMList::GetList(int index) const
 {
     if (index < 1 || GetLength() < index)
         return {};
-    // GetLength has checked every element, so walking needs no further bounds checks.
-    std::size_t pos = 0;
-    for (int i = 1; i < index; ++i)
-        pos += elementSize(m_list, pos);
+    const std::size_t pos = elementOffset(index);
     return decodeElement(m_list.data() + pos, elementSize(m_list, pos));
 }
 
@@ -349,9 +363,7 @@ void TMList::ReplaceList(int index, const std::string& element)
         bytes.append(static_cast<std::size_t>(index - length - 1), '\x01');
         bytes += element;
     } else {
-        std::size_t pos = 0;
-        for (int i = 1; i < index; ++i)
-            pos += elementSize(m_list, pos);
+        const std::size_t pos = elementOffset(index);
         bytes.replace(pos, elementSize(m_list, pos), element);
     }
     SetAllList(bytes);

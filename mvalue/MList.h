@@ -53,7 +53,13 @@ public:
     static constexpr std::size_t MaxListLength = 32768;
 
 private:
+    // Byte offset of element index (1 <= index <= GetLength()).
+    std::size_t elementOffset(int index) const;
+
     std::string m_list;
     mutable int m_count = 0;
     mutable bool m_countValid = false;
+    // Where the last walk ended, so that GetList(1..n) in order walks the list once.
+    mutable int m_cursorIndex = 1;
+    mutable std::size_t m_cursorOffset = 0;
 };

@@ -1,6 +1,7 @@
-// Decoding a whole $LIST the way callers do: GetLength once, then GetList(1..n), each
-// call walking from the first element. Measures a 1000-element list of mixed strings,
-// integers and decimals; also the first GetLength after new bytes (the walk it caches).
+// Decoding a whole $LIST the way callers do: GetLength once, then GetList(1..n) in
+// order. Measures a 1000-element list of mixed strings, integers and decimals, also
+// read backwards (each call walks from the first element again), and the first
+// GetLength after new bytes (the walk whose count is cached).
 #include "mvalue/MList.h"
 
 #include <benchmark/benchmark.h>
@@ -43,6 +44,19 @@ void decodeEveryElement(benchmark::State& state)
     state.counters["list_bytes"] = static_cast<double>(bytes.size());
 }
 BENCHMARK(decodeEveryElement);
+
+void decodeEveryElementBackwards(benchmark::State& state)
+{
+    const std::string bytes = thousandElements();
+    TMList list;
+    for (auto _ : state) {
+        list.SetAllList(bytes);
+        for (int i = list.GetLength(); i >= 1; --i)
+            benchmark::DoNotOptimize(list.GetList(i));
+    }
+    state.SetItemsProcessed(state.iterations() * 1000);
+}
+BENCHMARK(decodeEveryElementBackwards);
 
 void lengthOfNewBytes(benchmark::State& state)
 {

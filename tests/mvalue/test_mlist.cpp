@@ -262,6 +262,30 @@ TEST(MListDecodeTest, IndexOutsideTheElementsIsEmpty)
     EXPECT_EQ(list.GetList(-1), "");
 }
 
+TEST(MListDecodeTest, ElementsReadInAnyOrderAgree)
+{
+    std::vector<TMListValue> values;
+    for (int i = 0; i < 40; ++i)
+        values.emplace_back(i % 2 == 0 ? TMListValue{std::string(i * 10, 'a' + i % 26)}
+                                       : TMListValue{std::int64_t{i}});
+    TMList list(TMList().lb(values));
+    ASSERT_EQ(list.GetLength(), 40);
+    auto expected = [](int index) {
+        const int i = index - 1;
+        return i % 2 == 0 ? std::string(i * 10, 'a' + i % 26) : std::to_string(i);
+    };
+    for (int index : {40, 1, 39, 2, 2, 20, 19, 21, 40, 1})
+        EXPECT_EQ(list.GetList(index), expected(index)) << index;
+
+    // New bytes start the walk afresh.
+    (void)list.GetList(30);
+    list.SetAllList(TMList().lb({"x"s, "y"s}));
+    EXPECT_EQ(list.GetList(2), "y");
+    list.ReplaceList(1, TMList::MakeIntList(5));
+    EXPECT_EQ(list.GetList(2), "y");
+    EXPECT_EQ(list.GetList(1), "5");
+}
+
 TEST(MListDecodeTest, NewBytesClearTheCachedLength)
 {
     TMList list(bytes({1, 1}));
