@@ -95,6 +95,9 @@ public:
     // are found before routines stored in ^rOBJ/^ROUTINE.
     void registerNative(const std::string& routine, const std::string& label, NativeRoutine fn);
     void registerView(const std::string& kind, ViewService fn);
+    // A Z function of the services, e.g. registerFunction("ZDLL", fn) for $zdll(...): fn
+    // receives the evaluated arguments. Built-in functions cannot be replaced this way.
+    void registerFunction(const std::string& upperName, ViewService fn);
 
     // A new job with its own $JOB, entered in the job table (^$J) until destroyed.
     std::unique_ptr<Job> createJob(const JobOptions& options);

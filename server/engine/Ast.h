@@ -1,0 +1,106 @@
+// The tree of a parsed M line: expression nodes, command arguments, commands and lines,
+// and a routine as labelled lines. Built once by the parser and never changed, so trees
+// are shared between jobs through the parse caches. No behaviour lives here.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace oskra::server {
+
+struct FunctionDef;
+struct SpecialDef;
+struct CommandDef;
+
+enum class NodeKind {
+    Literal,    // text: the value
+    Local,      // text: name; kids: subscripts
+    Global,     // text: name; kids: subscripts; extra: namespace expression or null
+    Naked,      // kids: subscripts of ^(...)
+    Ssvn,       // text: "G", "R", "J" or "L"; kids: subscripts
+    Indirect,   // kids[0]: the name expression; kids[1..]: subscripts of @x@(...)
+    Unary,      // text: "+", "-" or "'"; kids[0]
+    Binary,     // text: operator ("_", "+", "'=", "]]", ...); kids[0], kids[1]
+    Pattern,    // text: pattern source (or kids[1] for ?@x); kids[0]: the subject; negated
+    Function,   // function (def or text for a registered Z function); kids: arguments
+    Extrinsic,  // entry: label^routine; kids: actual parameters
+    Special,    // special: the $ variable
+    ByRef,      // text: local name passed by reference (.name)
+    Omitted,    // an empty actual argument
+};
+
+struct Node;
+using NodePtr = std::shared_ptr<const Node>;
+
+// label+offset^routine with any part possibly indirect. Used by DO, GOTO, $$ and $TEXT.
+struct EntryRef
+{
+    std::string label, routine;
+    NodePtr labelIndirect, routineIndirect, offset;
+};
+
+struct Node
+{
+    NodeKind kind = NodeKind::Literal;
+    std::string text;
+    std::vector<NodePtr> kids;
+    NodePtr extra;
+    bool negated = false;     // "'?" pattern
+    bool hasSubscripts = false; // Indirect with @(...)
+    const FunctionDef* function = nullptr;
+    const SpecialDef* special = nullptr;
+    EntryRef entry;
+};
+
+// One argument of a command. Which fields are used depends on the command.
+struct Argument
+{
+    NodePtr indirect;            // argument indirection: the whole argument is @indirect
+    NodePtr postcondition;       // DO, GOTO and XECUTE argument post-conditions
+    std::vector<NodePtr> names;  // SET/MERGE targets, KILL/NEW/LOCK names; NEW (...) exclusive
+    NodePtr value;               // SET/MERGE source, WRITE/XECUTE/ZN/IF/HALT expression
+    NodePtr timeout;             // LOCK, OPEN, READ time-out
+    char format = 0;             // WRITE '!', '#', '?' or '*'; LOCK '+'/'-'; KILL/NEW '('
+    NodePtr loopVar;             // FOR's control variable
+    struct Range
+    {
+        NodePtr start, increment, limit; // increment and limit may be null
+    };
+    std::vector<Range> ranges;   // FOR
+    EntryRef entry;              // DO, GOTO
+    bool hasActuals = false;
+    std::vector<NodePtr> actuals; // DO parameters (expressions or ByRef)
+};
+
+struct Command
+{
+    const CommandDef* def = nullptr;
+    NodePtr postcondition;
+    std::vector<Argument> args; // empty for an argumentless command
+};
+
+struct Line
+{
+    std::string label;
+    bool hasFormals = false;
+    std::vector<std::string> formals;
+    int level = 0; // dots
+    std::vector<Command> commands;
+    std::string source;
+};
+
+using LinePtr = std::shared_ptr<const Line>;
+
+// A routine parsed from its source lines: lines in order and label → line index.
+struct Routine
+{
+    std::string name;
+    std::vector<LinePtr> lines;
+    std::map<std::string, std::size_t> labels;
+};
+
+using RoutinePtr = std::shared_ptr<const Routine>;
+
+} // namespace oskra::server

@@ -1,0 +1,124 @@
+// The Engine facade: construction over a GlobalStore, the registries of native routines,
+// $VIEW services and Z functions, and job creation. MError's text lives here too. The
+// evaluator is in JobContext; this file only wires the shared tables together.
+#include "server/engine/EngineImpl.h"
+#include "server/engine/JobContext.h"
+
+#include <cctype>
+
+namespace oskra::server {
+
+MError::MError(std::string code, std::string place, std::string detail)
+    : std::runtime_error("<" + code + ">" + place + (detail.empty() ? "" : " *" + detail)),
+      m_code(std::move(code)), m_place(std::move(place)), m_detail(std::move(detail))
+{
+}
+
+std::string MError::text() const
+{
+    return what();
+}
+
+namespace {
+
+std::string upper(const std::string& s)
+{
+    std::string out = s;
+    for (char& c : out)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return out;
+}
+
+} // namespace
+
+NativeRoutine Engine::Impl::native(const std::string& routine, const std::string& label) const
+{
+    std::shared_lock lock(registryMutex);
+    auto it = natives.find({routine, label});
+    return it == natives.end() ? NativeRoutine() : it->second;
+}
+
+bool Engine::Impl::hasNativeRoutine(const std::string& routine) const
+{
+    std::shared_lock lock(registryMutex);
+    auto it = natives.lower_bound({routine, std::string()});
+    return it != natives.end() && it->first.first == routine;
+}
+
+ViewService Engine::Impl::view(const std::string& kind) const
+{
+    std::shared_lock lock(registryMutex);
+    auto it = views.find(kind);
+    if (it == views.end())
+        it = views.find(upper(kind)); // $v("DB",15) and $v("db",15) alike
+    if (it == views.end()) {
+        for (auto v = views.begin(); v != views.end(); ++v)
+            if (upper(v->first) == upper(kind))
+                return v->second;
+        return {};
+    }
+    return it->second;
+}
+
+ViewService Engine::Impl::function(const std::string& upperName) const
+{
+    std::shared_lock lock(registryMutex);
+    auto it = functions.find(upper(upperName));
+    return it == functions.end() ? ViewService() : it->second;
+}
+
+Engine::Engine(GlobalStore& store) : m_impl(std::make_unique<Impl>(store)) {}
+
+Engine::~Engine() = default;
+
+GlobalStore& Engine::store()
+{
+    return m_impl->store;
+}
+
+void Engine::registerNative(const std::string& routine, const std::string& label,
+                            NativeRoutine fn)
+{
+    std::unique_lock lock(m_impl->registryMutex);
+    m_impl->natives[{routine, label}] = std::move(fn);
+}
+
+void Engine::registerView(const std::string& kind, ViewService fn)
+{
+    std::unique_lock lock(m_impl->registryMutex);
+    m_impl->views[kind] = std::move(fn);
+}
+
+void Engine::registerFunction(const std::string& upperName, ViewService fn)
+{
+    std::unique_lock lock(m_impl->registryMutex);
+    m_impl->functions[upper(upperName)] = std::move(fn);
+}
+
+std::unique_ptr<Job> Engine::createJob(const JobOptions& options)
+{
+    int pid = m_impl->jobs.nextPid();
+    auto status = std::make_shared<JobStatus>();
+    status->pid = pid;
+    status->nspace = options.nspace;
+    status->device = options.deviceName;
+    status->onKill = options.onKill;
+    auto impl = std::make_unique<Job::Impl>(*this, options, pid, status);
+    Job::Impl* context = impl.get();
+    std::unique_ptr<Job> job(new Job(std::move(impl)));
+    context->job = job.get();
+    m_impl->jobs.add(status);
+    return job;
+}
+
+void Engine::setServerDirectory(const std::string& dir)
+{
+    m_impl->serverDirectory = dir;
+}
+
+const std::string& Engine::serverDirectory() const
+{
+    return m_impl->serverDirectory;
+}
+
+} // namespace oskra::server

@@ -1,0 +1,36 @@
+// Engine::Impl: what all jobs of one engine share — the store, the lock and job tables,
+// and the registries of native routines, $VIEW services and Z functions. Internal to the
+// engine; sessions reach it only through Engine's public methods.
+#pragma once
+
+#include "server/engine/Engine.h"
+#include "server/engine/Jobs.h"
+#include "server/engine/Locks.h"
+
+#include <map>
+#include <shared_mutex>
+
+namespace oskra::server {
+
+struct Engine::Impl
+{
+    explicit Impl(GlobalStore& s) : store(s) {}
+
+    GlobalStore& store;
+    LockTable locks;
+    JobTable jobs;
+    std::string serverDirectory;
+
+    mutable std::shared_mutex registryMutex;
+    std::map<std::pair<std::string, std::string>, NativeRoutine> natives; // (routine, label)
+    std::map<std::string, ViewService> views;     // kind as registered
+    std::map<std::string, ViewService> functions; // upper-case name without "$"
+
+    // Copies of the registered entries (empty functions when none is registered).
+    NativeRoutine native(const std::string& routine, const std::string& label) const;
+    ViewService view(const std::string& kind) const;
+    ViewService function(const std::string& upperName) const;
+    bool hasNativeRoutine(const std::string& routine) const;
+};
+
+} // namespace oskra::server

@@ -1,0 +1,412 @@
+// Evaluator: the value of an expression tree, M operators with M's string and numeric
+// semantics, and variable references resolved and read or written through the symbol
+// table, the GlobalStore or the structured variables. Commands and routine calls are in
+// Execution.cpp and Commands.cpp; intrinsic functions in Functions*.cpp.
+#include "server/engine/JobContext.h"
+
+#include "server/engine/EngineImpl.h"
+#include "server/engine/Number.h"
+#include "server/engine/Pattern.h"
+#include "server/engine/StructuredVars.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace oskra::server {
+
+namespace {
+
+const std::string& boolText(bool b)
+{
+    static const std::string one = "1", zero = "0";
+    return b ? one : zero;
+}
+
+std::string quoteIfNeeded(const std::string& s)
+{
+    if (isCanonicNumber(s))
+        return s;
+    std::string out = "\"";
+    for (char c : s) {
+        out += c;
+        if (c == '"')
+            out += '"';
+    }
+    return out + "\"";
+}
+
+} // namespace
+
+void JobContext::checkLength(const std::string& value)
+{
+    if (value.size() > maxStringLength)
+        throw MError("MAXSTRING");
+}
+
+bool JobContext::truth(const Node& node)
+{
+    return isTrue(eval(node));
+}
+
+std::string JobContext::eval(const Node& node)
+{
+    switch (node.kind) {
+    case NodeKind::Literal:
+        return node.text;
+    case NodeKind::Local:
+    case NodeKind::Global:
+    case NodeKind::Naked:
+    case NodeKind::Ssvn:
+        return fetch(resolve(node));
+    case NodeKind::Indirect: {
+        if (node.hasSubscripts)
+            return fetch(resolve(node));
+        NodePtr expr = parseExpression(eval(*node.kids[0]));
+        return eval(*expr);
+    }
+    case NodeKind::Unary: {
+        std::string v = eval(*node.kids[0]);
+        switch (node.text[0]) {
+        case '+':
+            return canonic(v);
+        case '-':
+            return negate(v);
+        default:
+            return boolText(!isTrue(v));
+        }
+    }
+    case NodeKind::Binary: {
+        std::string a = eval(*node.kids[0]);
+        std::string b = eval(*node.kids[1]);
+        std::string_view op = node.text;
+        bool negated = op[0] == '\'';
+        if (negated)
+            op.remove_prefix(1);
+        bool r = false;
+        switch (op[0]) {
+        case '_':
+            a += b;
+            checkLength(a);
+            return a;
+        case '+':
+            return add(a, b);
+        case '-':
+            return subtract(a, b);
+        case '*':
+            return op.size() == 2 ? power(a, b) : multiply(a, b);
+        case '/':
+            return divide(a, b);
+        case '\\':
+            return integerDivide(a, b);
+        case '#':
+            return modulo(a, b);
+        case '=':
+            r = a == b;
+            break;
+        case '<':
+            r = lessThan(a, b);
+            break;
+        case '>':
+            r = lessThan(b, a);
+            break;
+        case '&':
+            r = isTrue(a) && isTrue(b);
+            break;
+        case '!':
+            r = isTrue(a) || isTrue(b);
+            break;
+        case '[':
+            r = b.empty() || a.find(b) != std::string::npos;
+            break;
+        case ']':
+            r = op.size() == 2 ? compareSubscripts(a, b) > 0 : a > b;
+            break;
+        default:
+            throw MError("SYNTAX");
+        }
+        return boolText(r != negated);
+    }
+    case NodeKind::Pattern: {
+        std::string subject = eval(*node.kids[0]);
+        std::string pat = node.kids.size() > 1 ? eval(*node.kids[1]) : node.text;
+        return boolText(patternMatch(subject, pat) != node.negated);
+    }
+    case NodeKind::Function:
+        return callFunction(node);
+    case NodeKind::Extrinsic:
+        return callExtrinsic(node);
+    case NodeKind::Special:
+        return node.special->get(*this);
+    case NodeKind::ByRef:
+    case NodeKind::Omitted:
+        break;
+    }
+    throw MError("SYNTAX");
+}
+
+// ---------------------------------------------------------------- references
+
+Ref JobContext::resolve(const Node& node)
+{
+    Ref ref;
+    auto evalSubs = [&](std::size_t from) {
+        ref.subs.reserve(node.kids.size() - from);
+        for (std::size_t i = from; i < node.kids.size(); ++i)
+            ref.subs.push_back(eval(*node.kids[i]));
+    };
+    switch (node.kind) {
+    case NodeKind::Local:
+        ref.kind = Ref::Kind::Local;
+        ref.name = node.text;
+        evalSubs(0);
+        return ref;
+    case NodeKind::Global:
+        ref.kind = Ref::Kind::Global;
+        ref.name = node.text;
+        if (node.extra)
+            ref.nspace = eval(*node.extra);
+        evalSubs(0);
+        naked = ref;
+        return ref;
+    case NodeKind::Naked: {
+        if (!naked)
+            throw MError("NAKED", place());
+        ref = *naked;
+        if (!ref.subs.empty())
+            ref.subs.pop_back();
+        evalSubs(0);
+        naked = ref;
+        return ref;
+    }
+    case NodeKind::Ssvn:
+        ref.kind = Ref::Kind::Ssvn;
+        ref.name = node.text;
+        evalSubs(0);
+        return ref;
+    case NodeKind::Indirect: {
+        NodePtr target = parseReference(eval(*node.kids[0]));
+        ref = resolve(*target);
+        if (node.hasSubscripts)
+            for (std::size_t i = 1; i < node.kids.size(); ++i)
+                ref.subs.push_back(eval(*node.kids[i]));
+        if (ref.kind == Ref::Kind::Global)
+            naked = ref;
+        return ref;
+    }
+    default:
+        throw MError("SYNTAX");
+    }
+}
+
+std::string JobContext::globalNamespace(const Ref& ref)
+{
+    if (ref.nspace.empty())
+        return nspace;
+    std::string ns = ref.nspace;
+    for (char& c : ns)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (ns != nspace && !shared.store.namespaceExists(ns))
+        throw MError("NAMESPACE", place(), ref.nspace);
+    return ns;
+}
+
+void JobContext::noteGlobal(const std::string& name)
+{
+    if (name == m_lastGlobal)
+        return;
+    m_lastGlobal = name;
+    std::lock_guard lock(status->mutex);
+    status->lastGlobal = "^" + name;
+}
+
+namespace {
+
+bool hasEmptySubscript(const Subscripts& subs)
+{
+    return std::any_of(subs.begin(), subs.end(), [](const std::string& s) { return s.empty(); });
+}
+
+} // namespace
+
+std::optional<std::string> JobContext::get(const Ref& ref)
+{
+    switch (ref.kind) {
+    case Ref::Kind::Local: {
+        const LocalNode* node = locals.find(ref.name, ref.subs);
+        if (!node || !node->value)
+            return std::nullopt;
+        return node->value;
+    }
+    case Ref::Kind::Global:
+        noteGlobal(ref.name);
+        if (hasEmptySubscript(ref.subs))
+            return std::nullopt;
+        return shared.store.get(globalNamespace(ref), ref.name, ref.subs);
+    case Ref::Kind::Ssvn:
+        return ssvnGet(*this, ref);
+    }
+    return std::nullopt;
+}
+
+std::string JobContext::fetch(const Ref& ref)
+{
+    std::optional<std::string> v = get(ref);
+    if (!v)
+        throw MError("UNDEFINED", place(), nameText(ref));
+    return std::move(*v);
+}
+
+void JobContext::set(const Ref& ref, const std::string& value)
+{
+    checkLength(value);
+    if (hasEmptySubscript(ref.subs))
+        throw MError("SUBSCRIPT", place(), nameText(ref));
+    switch (ref.kind) {
+    case Ref::Kind::Local:
+        locals.make(ref.name, ref.subs).value = value;
+        return;
+    case Ref::Kind::Global:
+        noteGlobal(ref.name);
+        shared.store.set(globalNamespace(ref), ref.name, ref.subs, value);
+        return;
+    case Ref::Kind::Ssvn:
+        throw MError("PROTECT", place(), nameText(ref));
+    }
+}
+
+void JobContext::kill(const Ref& ref)
+{
+    switch (ref.kind) {
+    case Ref::Kind::Local:
+        locals.kill(ref.name, ref.subs);
+        return;
+    case Ref::Kind::Global:
+        noteGlobal(ref.name);
+        shared.store.kill(globalNamespace(ref), ref.name, ref.subs);
+        return;
+    case Ref::Kind::Ssvn:
+        ssvnKill(*this, ref);
+        return;
+    }
+}
+
+int JobContext::data(const Ref& ref)
+{
+    switch (ref.kind) {
+    case Ref::Kind::Local:
+        return locals.data(ref.name, ref.subs);
+    case Ref::Kind::Global:
+        noteGlobal(ref.name);
+        if (hasEmptySubscript(ref.subs))
+            return 0;
+        return shared.store.data(globalNamespace(ref), ref.name, ref.subs);
+    case Ref::Kind::Ssvn:
+        return ssvnData(*this, ref);
+    }
+    return 0;
+}
+
+std::string JobContext::order(const Ref& ref, int direction)
+{
+    if (ref.subs.empty())
+        throw MError("SUBSCRIPT", place(), nameText(ref));
+    Subscripts parent(ref.subs.begin(), ref.subs.end() - 1);
+    if (hasEmptySubscript(parent))
+        throw MError("SUBSCRIPT", place(), nameText(ref));
+    switch (ref.kind) {
+    case Ref::Kind::Local:
+        return locals.order(ref.name, ref.subs, direction);
+    case Ref::Kind::Global:
+        noteGlobal(ref.name);
+        return shared.store.order(globalNamespace(ref), ref.name, ref.subs, direction);
+    case Ref::Kind::Ssvn:
+        return ssvnOrder(*this, ref, direction);
+    }
+    return {};
+}
+
+std::optional<Ref> JobContext::query(const Ref& ref, int direction)
+{
+    std::optional<Subscripts> subs;
+    switch (ref.kind) {
+    case Ref::Kind::Local:
+        subs = locals.query(ref.name, ref.subs, direction);
+        break;
+    case Ref::Kind::Global:
+        noteGlobal(ref.name);
+        subs = shared.store.query(globalNamespace(ref), ref.name, ref.subs, direction);
+        break;
+    case Ref::Kind::Ssvn:
+        throw MError("SUBSCRIPT", place(), nameText(ref));
+    }
+    if (!subs)
+        return std::nullopt;
+    Ref out = ref;
+    out.subs = std::move(*subs);
+    return out;
+}
+
+std::string JobContext::nameText(const Ref& ref) const
+{
+    std::string out;
+    switch (ref.kind) {
+    case Ref::Kind::Local:
+        out = ref.name;
+        break;
+    case Ref::Kind::Global:
+        out = "^";
+        if (!ref.nspace.empty())
+            out += "|\"" + ref.nspace + "\"|";
+        out += ref.name;
+        break;
+    case Ref::Kind::Ssvn:
+        out = "^$" + ref.name;
+        break;
+    }
+    if (!ref.subs.empty()) {
+        out += '(';
+        for (std::size_t i = 0; i < ref.subs.size(); ++i) {
+            if (i)
+                out += ',';
+            out += quoteIfNeeded(ref.subs[i]);
+        }
+        out += ')';
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------- calls
+
+std::string JobContext::callFunction(const Node& call)
+{
+    const FunctionDef* def = call.function;
+    if (!def) {
+        ViewService fn = shared.function(call.text);
+        if (!fn)
+            throw MError("FUNCTION", place(), "$" + call.text);
+        std::vector<std::string> args;
+        for (const NodePtr& k : call.kids)
+            args.push_back(k->kind == NodeKind::Omitted ? std::string() : eval(*k));
+        std::string result = fn(*job, args);
+        checkLength(result);
+        return result;
+    }
+    if (def->flags & FnEvaluateArgs) {
+        std::vector<std::string> args;
+        args.reserve(call.kids.size());
+        for (const NodePtr& k : call.kids)
+            args.push_back(k->kind == NodeKind::Omitted ? std::string() : eval(*k));
+        return def->value(*this, args);
+    }
+    return def->node(*this, call);
+}
+
+std::string JobContext::callExtrinsic(const Node& call)
+{
+    std::optional<std::string> v = this->call(call.entry, call.kids, true, true);
+    if (!v)
+        throw MError("QUIT", place(), "no value");
+    return std::move(*v);
+}
+
+} // namespace oskra::server

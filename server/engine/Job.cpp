@@ -1,0 +1,104 @@
+// The Job facade: one M process as the session layer sees it. Every call runs through
+// the JobContext; this file adds the job's lifetime (entry in the job table, locks
+// released at the end) and the plain entry points for requests.
+#include "server/engine/EngineImpl.h"
+#include "server/engine/JobContext.h"
+
+namespace oskra::server {
+
+Job::Job(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
+
+Job::~Job()
+{
+    Engine::Impl& shared = m_impl->shared;
+    shared.locks.releaseAll(m_impl->pid);
+    shared.jobs.remove(m_impl->pid);
+}
+
+int Job::pid() const
+{
+    return m_impl->pid;
+}
+
+Engine& Job::engine()
+{
+    return m_impl->engine;
+}
+
+const std::string& Job::nspace() const
+{
+    return m_impl->nspace;
+}
+
+void Job::setNamespace(const std::string& nspace)
+{
+    m_impl->setNamespace(nspace);
+}
+
+OutputDevice* Job::device() const
+{
+    return m_impl->device;
+}
+
+void Job::setDevice(OutputDevice* device)
+{
+    m_impl->device = device;
+}
+
+void* Job::userData() const
+{
+    return m_impl->userData;
+}
+
+void Job::execute(std::string_view commandLine)
+{
+    m_impl->checkHalt();
+    m_impl->executeText(commandLine);
+}
+
+std::string Job::evaluate(std::string_view expression)
+{
+    m_impl->checkHalt();
+    NodePtr node = m_impl->parseExpression(expression);
+    return m_impl->eval(*node);
+}
+
+void Job::setReference(std::string_view reference, const std::string& value)
+{
+    m_impl->checkHalt();
+    NodePtr node = m_impl->parseReference(reference);
+    m_impl->set(m_impl->resolve(*node), value);
+}
+
+void Job::killReference(std::string_view reference)
+{
+    m_impl->checkHalt();
+    NodePtr node = m_impl->parseReference(reference);
+    m_impl->kill(m_impl->resolve(*node));
+}
+
+void Job::setLocal(const std::string& name, const std::string& value)
+{
+    JobContext::checkLength(value);
+    m_impl->locals.make(name, {}).value = value;
+}
+
+std::optional<std::string> Job::getLocal(const std::string& name) const
+{
+    const LocalNode* node = m_impl->locals.find(name, {});
+    if (!node || !node->value)
+        return std::nullopt;
+    return node->value;
+}
+
+void Job::killLocal(const std::string& name)
+{
+    m_impl->locals.kill(name, {});
+}
+
+void Job::requestHalt()
+{
+    m_impl->status->haltRequested = true;
+}
+
+} // namespace oskra::server

@@ -1,0 +1,43 @@
+// JobTable: registration of jobs and $JOB numbering. Not ^$J's formatting, which lives
+// with the other structured variables.
+#include "server/engine/Jobs.h"
+
+#include "server/engine/JobContext.h"
+
+namespace oskra::server {
+
+int JobTable::nextPid()
+{
+    std::lock_guard lock(m_mutex);
+    return ++m_next;
+}
+
+void JobTable::add(std::shared_ptr<JobStatus> status)
+{
+    std::lock_guard lock(m_mutex);
+    m_jobs[status->pid] = std::move(status);
+}
+
+void JobTable::remove(int pid)
+{
+    std::lock_guard lock(m_mutex);
+    m_jobs.erase(pid);
+}
+
+std::vector<int> JobTable::pids()
+{
+    std::lock_guard lock(m_mutex);
+    std::vector<int> out;
+    for (const auto& entry : m_jobs)
+        out.push_back(entry.first);
+    return out;
+}
+
+std::shared_ptr<JobStatus> JobTable::find(int pid)
+{
+    std::lock_guard lock(m_mutex);
+    auto it = m_jobs.find(pid);
+    return it == m_jobs.end() ? nullptr : it->second;
+}
+
+} // namespace oskra::server

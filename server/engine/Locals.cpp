@@ -1,0 +1,213 @@
+// SymbolTable: local variable trees, with $DATA, $ORDER and $QUERY over them. Empty nodes
+// are pruned on KILL so that $DATA and $ORDER never see them. Not the evaluator.
+#include "server/engine/Locals.h"
+
+#include <algorithm>
+
+namespace oskra::server {
+
+const LocalNode* SymbolTable::find(const std::string& name, const Subscripts& subs) const
+{
+    auto it = m_vars.find(name);
+    if (it == m_vars.end() || !it->second)
+        return nullptr;
+    const LocalNode* node = it->second.get();
+    for (const std::string& s : subs) {
+        auto k = node->kids.find(s);
+        if (k == node->kids.end())
+            return nullptr;
+        node = &k->second;
+    }
+    return node;
+}
+
+LocalNode& SymbolTable::make(const std::string& name, const Subscripts& subs)
+{
+    LocalPtr& root = m_vars[name];
+    if (!root)
+        root = std::make_shared<LocalNode>();
+    LocalNode* node = root.get();
+    for (const std::string& s : subs)
+        node = &node->kids[s];
+    return *node;
+}
+
+namespace {
+
+// Removes subs[i..] below node; true when node became empty.
+bool killBelow(LocalNode& node, const Subscripts& subs, std::size_t i)
+{
+    if (i == subs.size()) {
+        node.value.reset();
+        node.kids.clear();
+        return true;
+    }
+    auto it = node.kids.find(subs[i]);
+    if (it == node.kids.end())
+        return node.empty();
+    if (killBelow(it->second, subs, i + 1))
+        node.kids.erase(it);
+    return node.empty();
+}
+
+} // namespace
+
+void SymbolTable::kill(const std::string& name, const Subscripts& subs)
+{
+    auto it = m_vars.find(name);
+    if (it == m_vars.end() || !it->second)
+        return;
+    // A tree shared with a by-reference parameter stays in place, emptied.
+    if (killBelow(*it->second, subs, 0) && it->second.use_count() == 1)
+        m_vars.erase(it);
+}
+
+int SymbolTable::data(const std::string& name, const Subscripts& subs) const
+{
+    const LocalNode* node = find(name, subs);
+    if (!node)
+        return 0;
+    return (node->value ? 1 : 0) + (node->kids.empty() ? 0 : 10);
+}
+
+std::string SymbolTable::order(const std::string& name, const Subscripts& subs,
+                               int direction) const
+{
+    Subscripts parent(subs.begin(), subs.end() - 1);
+    const LocalNode* node = find(name, parent);
+    if (!node || node->kids.empty())
+        return {};
+    const std::string& last = subs.back();
+    const auto& kids = node->kids;
+    if (direction >= 0) {
+        auto it = last.empty() ? kids.begin() : kids.upper_bound(last);
+        return it == kids.end() ? std::string() : it->first;
+    }
+    auto it = last.empty() ? kids.end() : kids.lower_bound(last);
+    if (it == kids.begin())
+        return {};
+    return std::prev(it)->first;
+}
+
+std::optional<Subscripts> SymbolTable::query(const std::string& name, const Subscripts& subs,
+                                             int direction) const
+{
+    auto root = m_vars.find(name);
+    if (root == m_vars.end() || !root->second)
+        return std::nullopt;
+    if (direction >= 0) {
+        Subscripts from = subs;
+        if (!from.empty() && from.back().empty())
+            from.pop_back();
+        // Descend into the first child of the node at from, if it exists; otherwise
+        // climb, taking the next sibling of each level.
+        std::vector<const LocalNode*> path{root->second.get()};
+        std::size_t depth = 0;
+        for (; depth < from.size(); ++depth) {
+            auto it = path.back()->kids.find(from[depth]);
+            if (it == path.back()->kids.end())
+                break;
+            path.push_back(&it->second);
+        }
+        Subscripts result(from.begin(), from.begin() + static_cast<long>(depth));
+        const LocalNode* node = path.back();
+        std::string after = depth < from.size() ? from[depth] : std::string();
+        bool exact = depth == from.size();
+        for (;;) {
+            const auto& kids = node->kids;
+            auto it = exact ? kids.begin() : kids.upper_bound(after);
+            if (it != kids.end()) {
+                // first node with data at or below it
+                result.push_back(it->first);
+                const LocalNode* n = &it->second;
+                while (!n->value) {
+                    auto first = n->kids.begin();
+                    result.push_back(first->first);
+                    n = &first->second;
+                }
+                return result;
+            }
+            if (result.empty())
+                return std::nullopt;
+            after = result.back();
+            result.pop_back();
+            path.pop_back();
+            node = path.back();
+            exact = false;
+        }
+    }
+    // Backward: the previous node in depth-first order.
+    std::vector<const LocalNode*> path{root->second.get()};
+    Subscripts prefix;
+    for (std::size_t i = 0; i + 1 < subs.size(); ++i) {
+        auto it = path.back()->kids.find(subs[i]);
+        if (it == path.back()->kids.end()) {
+            // Position falls inside a missing subtree: cut to that level.
+            Subscripts cut(subs.begin(), subs.begin() + static_cast<long>(i + 1));
+            return query(name, cut, -1);
+        }
+        path.push_back(&it->second);
+        prefix.push_back(subs[i]);
+    }
+    if (subs.empty())
+        return std::nullopt;
+    const std::string& last = subs.back();
+    // Walk: previous sibling's deepest last node, else the parent when it has data.
+    const LocalNode* parent = path.back();
+    auto it = last.empty() ? parent->kids.end() : parent->kids.lower_bound(last);
+    if (it != parent->kids.begin()) {
+        --it;
+        Subscripts result = prefix;
+        result.push_back(it->first);
+        const LocalNode* n = &it->second;
+        while (!n->kids.empty()) {
+            auto lastKid = std::prev(n->kids.end());
+            result.push_back(lastKid->first);
+            n = &lastKid->second;
+        }
+        return result;
+    }
+    if (prefix.empty())
+        return std::nullopt;
+    if (parent->value)
+        return prefix;
+    return query(name, prefix, -1);
+}
+
+LocalPtr SymbolTable::take(const std::string& name)
+{
+    auto it = m_vars.find(name);
+    if (it == m_vars.end())
+        return nullptr;
+    LocalPtr tree = std::move(it->second);
+    m_vars.erase(it);
+    return tree;
+}
+
+void SymbolTable::put(const std::string& name, LocalPtr tree)
+{
+    if (tree)
+        m_vars[name] = std::move(tree);
+    else
+        m_vars.erase(name);
+}
+
+LocalPtr SymbolTable::share(const std::string& name)
+{
+    LocalPtr& tree = m_vars[name];
+    if (!tree)
+        tree = std::make_shared<LocalNode>();
+    return tree;
+}
+
+std::vector<std::string> SymbolTable::names() const
+{
+    std::vector<std::string> out;
+    for (const auto& [name, tree] : m_vars)
+        if (tree && !tree->empty())
+            out.push_back(name);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+} // namespace oskra::server

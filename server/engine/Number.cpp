@@ -1,0 +1,280 @@
+// M numbers: reading a string as a number, the canonic form, and arithmetic. Integers that
+// fit 18 digits take an exact int64 path; the rest goes through long double and is
+// rounded to 18 significant digits when written. Not the evaluator.
+#include "server/engine/Number.h"
+
+#include "server/engine/Engine.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+namespace oskra::server {
+
+namespace {
+
+constexpr long long maxExactInteger = 999'999'999'999'999'999LL; // 18 digits
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// Fast path: text that is a plain (optionally negative) integer of at most 18 digits.
+bool plainInteger(std::string_view t, long long& out)
+{
+    std::size_t i = 0;
+    bool negative = false;
+    if (!t.empty() && t[0] == '-') {
+        negative = true;
+        i = 1;
+    }
+    if (i >= t.size() || t.size() - i > 18)
+        return false;
+    long long v = 0;
+    for (; i < t.size(); ++i) {
+        if (!isDigit(t[i]))
+            return false;
+        v = v * 10 + (t[i] - '0');
+    }
+    out = negative ? -v : v;
+    return true;
+}
+
+std::string integerToString(long long v)
+{
+    return std::to_string(v);
+}
+
+} // namespace
+
+MNumber toNumber(std::string_view t)
+{
+    long long fast;
+    if (plainInteger(t, fast))
+        return static_cast<MNumber>(fast);
+    std::size_t i = 0;
+    bool negative = false;
+    while (i < t.size() && (t[i] == '+' || t[i] == '-')) {
+        if (t[i] == '-')
+            negative = !negative;
+        ++i;
+    }
+    std::string digits; // mantissa digits as written, the point kept
+    std::size_t start = i;
+    while (i < t.size() && isDigit(t[i]))
+        ++i;
+    if (i < t.size() && t[i] == '.') {
+        ++i;
+        while (i < t.size() && isDigit(t[i]))
+            ++i;
+    }
+    std::string_view mantissa = t.substr(start, i - start);
+    if (mantissa.empty() || mantissa == ".")
+        return 0;
+    std::string text(mantissa);
+    if (i < t.size() && t[i] == 'E') {
+        std::size_t j = i + 1;
+        if (j < t.size() && (t[j] == '+' || t[j] == '-'))
+            ++j;
+        if (j < t.size() && isDigit(t[j])) {
+            while (j < t.size() && isDigit(t[j]))
+                ++j;
+            std::string_view exponent = t.substr(i + 1, j - i - 1);
+            // Exponents far out of range would overflow strtold; clamp them.
+            long e = std::strtol(std::string(exponent).c_str(), nullptr, 10);
+            if (e > 4000)
+                e = 4000;
+            if (e < -4000)
+                e = -4000;
+            text += "E" + std::to_string(e);
+        }
+    }
+    MNumber v = std::strtold(text.c_str(), nullptr);
+    return negative ? -v : v;
+}
+
+std::string numberToString(MNumber v)
+{
+    if (std::isnan(v))
+        return "0";
+    if (v == 0)
+        return "0";
+    if (std::fabs(v) <= static_cast<MNumber>(maxExactInteger) && v == std::trunc(v))
+        return integerToString(static_cast<long long>(v));
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.17Le", v); // 18 significant digits
+    std::string_view s(buf);
+    bool negative = s[0] == '-';
+    if (negative)
+        s.remove_prefix(1);
+    std::size_t e = s.find('e');
+    int exponent = std::atoi(std::string(s.substr(e + 1)).c_str());
+    std::string digits;
+    for (char c : s.substr(0, e))
+        if (isDigit(c))
+            digits += c;
+    while (!digits.empty() && digits.back() == '0')
+        digits.pop_back();
+    if (digits.empty())
+        return "0";
+    // value = 0.d1d2d3... × 10^(exponent+1)
+    int pointPos = exponent + 1;
+    std::string out;
+    if (pointPos <= 0) {
+        out = "." + std::string(static_cast<std::size_t>(-pointPos), '0') + digits;
+    } else if (static_cast<std::size_t>(pointPos) >= digits.size()) {
+        out = digits + std::string(pointPos - digits.size(), '0');
+    } else {
+        out = digits.substr(0, pointPos) + "." + digits.substr(pointPos);
+    }
+    return negative ? "-" + out : out;
+}
+
+std::string canonic(std::string_view text)
+{
+    long long fast;
+    if (plainInteger(text, fast) && (text.size() < 2 || text[text.size() > 1 && text[0] == '-'] != '0'))
+        return std::string(text == "-0" ? "0" : text);
+    return numberToString(toNumber(text));
+}
+
+bool isTrue(std::string_view text)
+{
+    if (text.size() == 1)
+        return text[0] >= '1' && text[0] <= '9';
+    return toNumber(text) != 0;
+}
+
+long long toInteger(std::string_view text)
+{
+    MNumber v = std::trunc(toNumber(text));
+    constexpr MNumber limit = static_cast<MNumber>(std::numeric_limits<long long>::max() / 2);
+    if (v > limit)
+        return std::numeric_limits<long long>::max() / 2;
+    if (v < -limit)
+        return -(std::numeric_limits<long long>::max() / 2);
+    return static_cast<long long>(v);
+}
+
+namespace {
+
+// Both operands as exact integers (when they are), for the int64 path.
+bool bothIntegers(std::string_view a, std::string_view b, long long& x, long long& y)
+{
+    return plainInteger(a, x) && plainInteger(b, y);
+}
+
+std::string fromExact(long long v)
+{
+    if (v > maxExactInteger || v < -maxExactInteger)
+        return numberToString(static_cast<MNumber>(v));
+    return integerToString(v);
+}
+
+} // namespace
+
+std::string add(std::string_view a, std::string_view b)
+{
+    long long x, y;
+    if (bothIntegers(a, b, x, y))
+        return fromExact(x + y);
+    return numberToString(toNumber(a) + toNumber(b));
+}
+
+std::string subtract(std::string_view a, std::string_view b)
+{
+    long long x, y;
+    if (bothIntegers(a, b, x, y))
+        return fromExact(x - y);
+    return numberToString(toNumber(a) - toNumber(b));
+}
+
+std::string multiply(std::string_view a, std::string_view b)
+{
+    long long x, y, r;
+    if (bothIntegers(a, b, x, y) && !__builtin_mul_overflow(x, y, &r))
+        return fromExact(r);
+    return numberToString(toNumber(a) * toNumber(b));
+}
+
+std::string divide(std::string_view a, std::string_view b)
+{
+    MNumber d = toNumber(b);
+    if (d == 0)
+        throw MError("DIVIDE");
+    return numberToString(toNumber(a) / d);
+}
+
+std::string integerDivide(std::string_view a, std::string_view b)
+{
+    long long x, y;
+    if (bothIntegers(a, b, x, y)) {
+        if (y == 0)
+            throw MError("DIVIDE");
+        return fromExact(x / y);
+    }
+    MNumber d = toNumber(b);
+    if (d == 0)
+        throw MError("DIVIDE");
+    return numberToString(std::trunc(toNumber(a) / d));
+}
+
+std::string modulo(std::string_view a, std::string_view b)
+{
+    long long x, y;
+    if (bothIntegers(a, b, x, y)) {
+        if (y == 0)
+            throw MError("DIVIDE");
+        long long r = x % y;
+        if (r != 0 && ((r < 0) != (y < 0)))
+            r += y;
+        return fromExact(r);
+    }
+    MNumber d = toNumber(b);
+    if (d == 0)
+        throw MError("DIVIDE");
+    MNumber n = toNumber(a);
+    return numberToString(n - d * std::floor(n / d));
+}
+
+std::string power(std::string_view a, std::string_view b)
+{
+    MNumber base = toNumber(a), exponent = toNumber(b);
+    if (base == 0 && exponent < 0)
+        throw MError("DIVIDE");
+    if (base < 0 && exponent != std::trunc(exponent))
+        throw MError("ILLEGAL VALUE");
+    if (exponent == std::trunc(exponent) && std::fabs(exponent) <= 64) {
+        // Repeated multiplication keeps integral powers exact.
+        long long n = static_cast<long long>(std::fabs(exponent));
+        MNumber result = 1, factor = base;
+        while (n) {
+            if (n & 1)
+                result *= factor;
+            factor *= factor;
+            n >>= 1;
+        }
+        return numberToString(exponent < 0 ? 1 / result : result);
+    }
+    return numberToString(std::pow(base, exponent));
+}
+
+std::string negate(std::string_view a)
+{
+    long long x;
+    if (plainInteger(a, x))
+        return fromExact(-x);
+    return numberToString(-toNumber(a));
+}
+
+bool lessThan(std::string_view a, std::string_view b)
+{
+    long long x, y;
+    if (bothIntegers(a, b, x, y))
+        return x < y;
+    return toNumber(a) < toNumber(b);
+}
+
+} // namespace oskra::server

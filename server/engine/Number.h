@@ -1,0 +1,39 @@
+// M numeric semantics: how a string is read as a number, the canonic form a number is
+// written in, and the arithmetic operators. Numbers are held as long double (64-bit
+// mantissa), written with at most 18 significant digits; integers up to 18 digits are
+// exact. This is not the evaluator: it knows nothing of variables or errors' places.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace oskra::server {
+
+using MNumber = long double;
+
+// The numeric interpretation of a string: the longest leading part that reads as a number
+// (signs, digits, one point, an exponent "E" with digits); 0 when there is none.
+MNumber toNumber(std::string_view text);
+// The canonic text of a number: no "+", no leading or trailing zeros, ".5", "-0" → "0".
+std::string numberToString(MNumber value);
+// toNumber then numberToString (the unary "+" of M).
+std::string canonic(std::string_view text);
+// True when the value of text is not 0 (M truth).
+bool isTrue(std::string_view text);
+// Reads text as an integer (truncating toward zero), as $PIECE or $EXTRACT positions do.
+long long toInteger(std::string_view text);
+
+// Arithmetic on canonic results. Division by zero throws MError("DIVIDE").
+std::string add(std::string_view a, std::string_view b);
+std::string subtract(std::string_view a, std::string_view b);
+std::string multiply(std::string_view a, std::string_view b);
+std::string divide(std::string_view a, std::string_view b);
+std::string integerDivide(std::string_view a, std::string_view b); // "\": truncated
+std::string modulo(std::string_view a, std::string_view b);        // "#": sign of b
+std::string power(std::string_view a, std::string_view b);         // "**"
+std::string negate(std::string_view a);
+
+// Numeric comparisons (operators < and >).
+bool lessThan(std::string_view a, std::string_view b);
+
+} // namespace oskra::server

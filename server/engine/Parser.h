@@ -1,0 +1,63 @@
+// Parser: M text to the tree of Ast.h. A command line ("s x=1 w x"), a routine line with
+// its label, formal list and dots, a lone expression ($g(^x) for a read request), or a
+// variable reference named by indirection. The parser resolves command, function and
+// special-variable names through the dispatch tables; it never evaluates anything.
+#pragma once
+
+#include "server/engine/Ast.h"
+#include "server/engine/Lexer.h"
+
+#include <string_view>
+#include <vector>
+
+namespace oskra::server {
+
+class Parser
+{
+public:
+    // A line of commands; with routineLine the line may start with a label and formals
+    // and must then start its commands after a space or tab.
+    static LinePtr parseLine(std::string_view text, bool routineLine = false);
+    // Exactly one expression spanning the whole text.
+    static NodePtr parseExpression(std::string_view text);
+    // A variable reference (local, global, structured or indirect) spanning the whole text.
+    static NodePtr parseReference(std::string_view text);
+    // One or more arguments of the command named by def (argument indirection).
+    static std::vector<Argument> parseArguments(const CommandDef& def, std::string_view text);
+    // A routine from its source lines (line 1 first). Lines that do not parse are kept as
+    // lines that raise <SYNTAX> when reached, so one bad line does not hide the others.
+    static RoutinePtr parseRoutine(const std::string& name, const std::vector<std::string>& lines);
+
+private:
+    explicit Parser(std::string_view text) : m_lex(text) {}
+
+    NodePtr expression();
+    NodePtr atom();
+    NodePtr reference(); // a glvn, or an @ name indirection
+    NodePtr dollar();
+    NodePtr extrinsic();
+    NodePtr localOrGlobal();
+    std::vector<NodePtr> subscripts(); // "(" already next
+    std::vector<NodePtr> actualList(); // "(" already next; ByRef and Omitted allowed
+    std::string pattern();
+    EntryRef entryRef(bool allowOffset);
+
+    void commands(Line& line);
+    Command command();
+    void arguments(Command& cmd);
+    Argument argument(const CommandDef& def);
+    Argument setArgument();
+    NodePtr setTarget();
+    Argument writeArgument();
+    Argument forArgument();
+    Argument doArgument();
+    Argument lockArgument();
+    Argument killArgument(bool isNew);
+    Argument deviceArgument();
+    Argument readArgument();
+    bool atIndirectArgument();
+
+    Lexer m_lex;
+};
+
+} // namespace oskra::server
