@@ -217,33 +217,27 @@ void MumpsLexer::onModified(int position, int modificationType, int linesAdded)
 
 int MumpsLexer::scanLine(int lineNumber, int startRange)
 {
-    // The scanner stops at the first NUL; whatever follows it takes the default style.
+    // The style bytes of the line are collected first and handed over in one call. The
+    // scanner stops at the first NUL; whatever follows it keeps the default style 0.
     const int length = static_cast<int>(m_lineBuffer.size());
+    m_styleBuffer.assign(static_cast<std::size_t>(length), '\0');
     m_highlighter->SetRange(startRange);
     m_highlighter->SetLine(m_lineBuffer, lineNumber);
     int styled = 0;
-    int pendingStyle = -1;
-    int pendingLength = 0;
     while (!m_highlighter->GetEol()) {
         const int tokenEnd =
             std::min(length, m_highlighter->GetTokenPos() +
                                  static_cast<int>(m_highlighter->GetToken().size()));
         if (tokenEnd <= styled)
             break;  // a token that does not advance would never end the line
-        const int style = styleOf(m_highlighter->GetTokenAttribute());
-        if (style != pendingStyle && pendingLength > 0) {
-            setStyling(pendingLength, pendingStyle);
-            pendingLength = 0;
-        }
-        pendingStyle = style;
-        pendingLength += tokenEnd - styled;
+        const char style = static_cast<char>(styleOf(m_highlighter->GetTokenAttribute()));
+        std::fill(m_styleBuffer.begin() + styled, m_styleBuffer.begin() + tokenEnd, style);
         styled = tokenEnd;
         m_highlighter->Next();
     }
-    if (pendingLength > 0)
-        setStyling(pendingLength, pendingStyle);
-    if (styled < length)
-        setStyling(length - styled, 0);
+    if (length > 0)
+        editor()->SendScintilla(QsciScintillaBase::SCI_SETSTYLINGEX,
+                                static_cast<unsigned long>(length), m_styleBuffer.data());
     return m_highlighter->GetRange();
 }
 
@@ -255,8 +249,6 @@ void MumpsLexer::styleText(int start, int end)
     using Base = QsciScintillaBase;
     const int lineCount = static_cast<int>(ed->SendScintilla(Base::SCI_GETLINECOUNT));
     const int docLength = static_cast<int>(ed->SendScintilla(Base::SCI_GETLENGTH));
-    const auto* doc =
-        static_cast<const char*>(ed->SendScintillaPtrResult(Base::SCI_GETCHARACTERPOINTER));
     int line = static_cast<int>(ed->SendScintilla(Base::SCI_LINEFROMPOSITION, start));
     const int firstLine = line;
     // The last line asked for; a request to the end of the text includes its last line even
@@ -291,7 +283,15 @@ void MumpsLexer::styleText(int start, int end)
         if (reusable) {
             range = endRangeOf(state);
         } else {
-            m_lineBuffer.assign(doc + pos, static_cast<std::size_t>(next - pos));
+            // A pointer to the line's bytes; unlike the whole-text pointer it does not move
+            // the editor's insertion gap, which after an edit lies in the middle of the text.
+            m_lineBuffer.clear();
+            if (next > pos) {
+                const auto* bytes = reinterpret_cast<const char*>(ed->SendScintilla(
+                    Base::SCI_GETRANGEPOINTER, static_cast<unsigned long>(pos),
+                    static_cast<long>(next - pos)));
+                m_lineBuffer.assign(bytes, static_cast<std::size_t>(next - pos));
+            }
             startStyling(pos);
             const int endRange = scanLine(line, range);
             ed->SendScintilla(Base::SCI_SETLINESTATE, static_cast<unsigned long>(line),

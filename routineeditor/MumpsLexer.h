@@ -59,6 +59,7 @@ private:
     QByteArray m_language;
     QByteArray m_wordChars;
     std::string m_lineBuffer;
+    std::string m_styleBuffer;
     // Lines edited since they were last scanned lie in [m_dirtyBegin, m_dirtyEnd] (empty
     // when begin > end). Two edits far apart make the lines between them dirty too: at worst
     // a line is scanned once more than needed, never once less.
