@@ -166,7 +166,13 @@ public:
     // value may have changed, OnSocketDescriptorChanged fires so the GUI can drop its
     // watcher and create a new one for the new value (a descriptor number may be reused
     // for a new connection; the value passes through -1 in between).
+    //
+    // Bytes that arrived together with the end of the last reply are already buffered
+    // and will not make the descriptor readable: when the notification brings a
+    // descriptor, also check IdleDataPending() and, if true, schedule a call of
+    // SocketReadHandler() (a queued call, not from inside the notification).
     int SocketDescriptor() const;
+    bool IdleDataPending() const;
     void SocketReadHandler();
     TNotifyEvent OnSocketDescriptorChanged;
     // Called between poll slices of at most PumpSliceMs while a request waits (also

@@ -76,6 +76,13 @@ void FrameReceiver::reset()
     m_expected = 0;
 }
 
+std::string FrameReceiver::takeAll()
+{
+    std::string bytes(m_buffer.data(), static_cast<std::size_t>(m_buffered));
+    reset();
+    return bytes;
+}
+
 void FrameReceiver::commit(int count)
 {
     if (count > 0)

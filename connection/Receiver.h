@@ -39,6 +39,8 @@ public:
     void startFrame() { m_waitState = wsCommand; }
     // Forgets every buffered byte (a new connection starts clean).
     void reset();
+    // Hands out every buffered byte and starts clean (the idle side takes them).
+    std::string takeAll();
 
     // Where and how much the next receive may write; commit() adds the count.
     char* freeSpace() { return m_buffer.data() + m_buffered; }

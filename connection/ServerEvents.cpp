@@ -54,6 +54,11 @@ int TOskConnect::SocketDescriptor() const
     return m_transport->descriptor();
 }
 
+bool TOskConnect::IdleDataPending() const
+{
+    return SocketDescriptor() >= 0 && m_receiver->BufferedCount() > 0;
+}
+
 void TOskConnect::notifySocketDescriptor()
 {
     const int now = SocketDescriptor();
@@ -68,7 +73,9 @@ void TOskConnect::SocketReadHandler()
 {
     if (m_blockedDepth > 0 || !m_active || !m_transport->isOpen())
         return;
-    const std::string bytes = m_transport->receiveAvailable();
+    // Frames that came in behind the last reply were buffered by its exchange.
+    std::string bytes = m_receiver->takeAll();
+    bytes += m_transport->receiveAvailable();
     if (!bytes.empty())
         ServerEventHandler(bytes);
     // The server ended the stream while we were idle: nothing more will come.

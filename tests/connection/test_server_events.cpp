@@ -29,11 +29,16 @@ protected:
         ASSERT_TRUE(connect.GetActive());
     }
 
-    // What a GUI event loop does: wait for the idle descriptor, then notify.
-    void deliver()
+    // What a GUI event loop does: run the handler for bytes already buffered, or
+    // when the idle descriptor becomes readable.
+    bool deliver()
     {
-        ASSERT_TRUE(waitReadable(connect.SocketDescriptor(), 3000));
+        if (!connect.IdleDataPending() && !waitReadable(connect.SocketDescriptor(), 3000)) {
+            ADD_FAILURE() << "nothing arrived";
+            return false;
+        }
         connect.SocketReadHandler();
+        return true;
     }
 
     ScriptedPeer peer;
@@ -79,10 +84,33 @@ TEST_F(ServerEvents, MessageEventWithIdentifierZeroIsNotAnswered)
     connect.OnServerEvent = [&](TOskConnect*, const std::string& name, const std::string& p) {
         seen.push_back(name + "|" + p);
     };
-    while (seen.size() < 2)
-        deliver();
+    while (seen.size() < 2 && deliver()) {
+    }
     EXPECT_EQ(seen, (std::vector<std::string>{"ev|a:b", "ev|a:b"}));
     connect.SetActive(false);
+}
+
+TEST_F(ServerEvents, FramesBufferedBehindAReplyAreHandledWhenIdle)
+{
+    peer.expect(request('r', "1"))
+        .send("<OK>\0"s + eventFrame("<CALLBACK>", "5", "late"))
+        .expect("<CALLBACK>5:2\0ok"s);
+    activate();
+    std::vector<std::string> commands;
+    connect.OnCallback = [&](TOskConnect*, const std::string& command, std::string& result) {
+        commands.push_back(command);
+        result = "ok";
+    };
+    bool pendingWhenIdle = false;
+    connect.OnSocketDescriptorChanged = [&](TOskConnect* sender) {
+        pendingWhenIdle = sender->IdleDataPending();
+    };
+    EXPECT_EQ(connect.Read("1"), "");
+    EXPECT_TRUE(commands.empty()) << "not handled inside the request";
+    EXPECT_TRUE(pendingWhenIdle);
+    connect.SocketReadHandler();
+    EXPECT_EQ(commands, std::vector<std::string>{"late"});
+    EXPECT_FALSE(connect.IdleDataPending());
 }
 
 TEST_F(ServerEvents, FrameSplitAcrossNotificationsIsKeptUntilComplete)
