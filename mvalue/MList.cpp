@@ -319,8 +319,8 @@ std::string TMList::MakeIntList(std::int64_t value)
 std::string TMList::MakeFloatList(double value)
 {
     // The mantissa holds value × 10^8. A value too large for that keeps fewer decimal
-    // places rather than overflowing the 64-bit mantissa; values beyond one decimal
-    // place, infinities and NaN have no decimal element at all.
+    // places rather than overflowing the 64-bit mantissa; a value too large even with
+    // one place (about 9.2e17), infinities and NaN have no decimal element at all.
     static const double powersOfTen[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
     static_assert(DecimalPlaces < static_cast<int>(std::size(powersOfTen)));
     const double limit = 9223372036854775808.0; // 2^63
