@@ -13,7 +13,8 @@
 //                     │           ROLLBACK ◄──────────┘  (a killed process leaves an
 //                     ▼              │                    uncommitted WAL tail, which
 //      idle (durable: the WAL      idle (nothing of     SQLite ignores at next open)
-//      frame is synced, FULL)       it is stored)
+//      frame is written; with       it is stored)
+//      FULL also synced)
 //
 // BEGIN IMMEDIATE takes SQLite's write lock before the first read, so an update's read
 // and write see no other writer in between, in this process or another.

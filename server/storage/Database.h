@@ -30,10 +30,13 @@ public:
 
 struct DatabaseOptions
 {
-    // Full: every commit is synced to disk (survives power loss and process kill).
-    // Normal: a commit survives the process being killed but not the machine losing power.
-    enum class Sync { Full, Normal };
-    Sync sync = Sync::Full;
+    // Normal: a commit is in the WAL file when the call returns, so it survives the
+    // process being killed at any moment; a power loss may drop the last commits but
+    // never corrupts the file. Full: every commit is also synced to the disk, which
+    // survives power loss too but costs one fsync per SET or KILL (about 5 ms here:
+    // some 200 nodes/s instead of 13 000, see bench_storage).
+    enum class Sync { Normal, Full };
+    Sync sync = Sync::Normal;
     int busyTimeoutMs = 10000;          // wait for another process's lock this long
     std::size_t maxIdleConnections = 4; // read connections kept open between calls
 };

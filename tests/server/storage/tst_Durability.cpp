@@ -17,6 +17,8 @@ using oskra::server::testing::TempDir;
 
 namespace {
 
+using Sync = DatabaseOptions::Sync;
+
 std::vector<DatabaseConfig> configs(const TempDir& dir)
 {
     return {{"%SYS", dir / "sys.db"}, {"USER", dir / "user.db"}, {"TEMP", dir / "temp.db"}};
@@ -24,10 +26,17 @@ std::vector<DatabaseConfig> configs(const TempDir& dir)
 
 std::string valueOf(std::uint32_t i) { return "value " + std::to_string(i) + std::string(40, 'x'); }
 
-[[noreturn]] void writeForever(const TempDir& dir, int ackFd)
+DatabaseOptions withSync(Sync sync)
+{
+    DatabaseOptions options;
+    options.sync = sync;
+    return options;
+}
+
+[[noreturn]] void writeForever(const TempDir& dir, Sync sync, int ackFd)
 {
     try {
-        SqliteGlobalStore store(configs(dir));
+        SqliteGlobalStore store(configs(dir), withSync(sync));
         for (std::uint32_t i = 1;; ++i) {
             // Alternate databases so both the routed and the plain path are exercised.
             store.set(i % 2 ? "USER" : "TEMP", i % 2 ? "D" : "mtemp", {std::to_string(i)},
@@ -40,9 +49,19 @@ std::string valueOf(std::uint32_t i) { return "value " + std::to_string(i) + std
     }
 }
 
+class Durability : public ::testing::TestWithParam<Sync>
+{
+};
+
 } // namespace
 
-TEST(Durability, EveryAcknowledgedWriteSurvivesSigkill)
+// Both modes must survive the process being killed; they differ only on power loss.
+INSTANTIATE_TEST_SUITE_P(SyncModes, Durability, ::testing::Values(Sync::Normal, Sync::Full),
+                         [](const auto& info) {
+                             return info.param == Sync::Full ? "Full" : "Normal";
+                         });
+
+TEST_P(Durability, EveryAcknowledgedWriteSurvivesSigkill)
 {
     TempDir dir;
     {
@@ -55,7 +74,7 @@ TEST(Durability, EveryAcknowledgedWriteSurvivesSigkill)
     ASSERT_GE(child, 0);
     if (child == 0) {
         close(fds[0]);
-        writeForever(dir, fds[1]);
+        writeForever(dir, GetParam(), fds[1]);
     }
     close(fds[1]);
 
@@ -80,7 +99,7 @@ TEST(Durability, EveryAcknowledgedWriteSurvivesSigkill)
         acknowledged = i;
     close(fds[0]);
 
-    SqliteGlobalStore store(configs(dir));
+    SqliteGlobalStore store(configs(dir), withSync(GetParam()));
     for (std::uint32_t n = 1; n <= acknowledged; ++n) {
         ASSERT_EQ(store.get("USER", n % 2 ? "D" : "mtemp", {std::to_string(n)}),
                   valueOf(n))

@@ -342,6 +342,7 @@ TEST(KeyEncoding, ByteOrderAgreesWithTheEnginesCompareSubscripts)
         const std::string& a = subs[i];
         const std::string& b = subs[i + 1];
         ASSERT_EQ(sign(compareSubscripts(a, b)), sign(encodeSub(a).compare(encodeSub(b))))
-            << printable(a) << " vs " << printable(b);
+            << printable(a) << " vs " << printable(b) << ": the store orders them as "
+            << "referenceCompare does (" << sign(referenceCompare(a, b)) << ")";
     }
 }
