@@ -6,6 +6,7 @@
 #include "server/engine/JobContext.h"
 #include "server/engine/Number.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <random>
@@ -80,19 +81,42 @@ std::string fnFind(JobContext&, Args& a)
     return at == std::string::npos ? "0" : std::to_string(at + sub.size() + 1);
 }
 
-// Rounds a number to places decimals, with a leading zero for magnitudes below one.
+// Rounds a number to places decimals, half away from zero, on its canonic decimal
+// digits (so 1.005 rounds up as written), with a leading zero for magnitudes below one.
 std::string fixed(const std::string& value, long long places)
 {
     if (places < 0)
         throw MError("FUNCTION");
-    MNumber v = toNumber(value);
-    char buf[512];
-    std::snprintf(buf, sizeof buf, "%.*Lf", static_cast<int>(std::min(places, 100LL)), v);
-    std::string out = buf;
-    // "-0.00" is printed as such by C; M writes a zero without a sign.
-    if (out[0] == '-' && out.find_first_not_of("-0.") == std::string::npos)
-        out.erase(0, 1);
-    return out;
+    if (places > static_cast<long long>(maxStringLength))
+        throw MError("MAXSTRING");
+    std::string number = canonic(value);
+    bool negative = number[0] == '-';
+    if (negative)
+        number.erase(0, 1);
+    std::size_t point = number.find('.');
+    std::string intPart = point == std::string::npos ? number : number.substr(0, point);
+    std::string frac = point == std::string::npos ? std::string() : number.substr(point + 1);
+    if (intPart.empty())
+        intPart = "0";
+    std::size_t keep = static_cast<std::size_t>(places);
+    bool roundUp = frac.size() > keep && frac[keep] >= '5';
+    frac.resize(keep, '0');
+    std::string digits = intPart + frac;
+    if (roundUp) {
+        bool carry = true;
+        for (std::size_t i = digits.size(); carry && i-- > 0;) {
+            carry = digits[i] == '9';
+            digits[i] = carry ? '0' : static_cast<char>(digits[i] + 1);
+        }
+        if (carry)
+            digits.insert(0, "1");
+    }
+    std::size_t intLength = digits.size() - keep;
+    std::string out = digits.substr(0, intLength);
+    if (keep)
+        out += "." + digits.substr(intLength);
+    bool zero = out.find_first_not_of("0.") == std::string::npos;
+    return (negative && !zero ? "-" : "") + out;
 }
 
 std::string fnJustify(JobContext&, Args& a)

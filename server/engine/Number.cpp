@@ -99,6 +99,8 @@ std::string numberToString(MNumber v)
 {
     if (std::isnan(v))
         return "0";
+    if (std::isinf(v))
+        throw MError("MAXNUMBER");
     if (v == 0)
         return "0";
     if (std::fabs(v) <= static_cast<MNumber>(maxExactInteger) && v == std::trunc(v))
@@ -111,6 +113,10 @@ std::string numberToString(MNumber v)
         s.remove_prefix(1);
     std::size_t e = s.find('e');
     int exponent = std::atoi(std::string(s.substr(e + 1)).c_str());
+    if (exponent > 46)
+        throw MError("MAXNUMBER");
+    if (exponent < -60)
+        return "0";
     std::string digits;
     for (char c : s.substr(0, e))
         if (isDigit(c))
@@ -135,8 +141,8 @@ std::string numberToString(MNumber v)
 std::string canonic(std::string_view text)
 {
     long long fast;
-    if (plainInteger(text, fast) && (text.size() < 2 || text[text.size() > 1 && text[0] == '-'] != '0'))
-        return std::string(text == "-0" ? "0" : text);
+    if (plainInteger(text, fast))
+        return integerToString(fast);
     return numberToString(toNumber(text));
 }
 

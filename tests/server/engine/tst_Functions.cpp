@@ -1,0 +1,188 @@
+// Intrinsic functions as a table of expressions and their values: strings ($PIECE,
+// $EXTRACT edge cases), numbers ($JUSTIFY, $FNUMBER), lists ($LIST and the SET forms),
+// dates and times ($ZDATE, $ZTIME, $ZDATEH), patterns and $SELECT.
+#include "EngineFixture.h"
+
+namespace oskra::server::test {
+
+namespace {
+
+struct Case
+{
+    const char* expression;
+    const char* expected;
+};
+
+class Functions : public EngineTest
+{
+protected:
+    void check(std::initializer_list<Case> cases)
+    {
+        for (const Case& c : cases)
+            EXPECT_EQ(value(c.expression), c.expected) << c.expression;
+    }
+};
+
+} // namespace
+
+TEST_F(Functions, PieceAndExtractEdgeCases)
+{
+    check({
+        {"$p(\"a,b,c\",\",\",2)", "b"},
+        {"$p(\"a,b,c\",\",\",2,3)", "b,c"},
+        {"$p(\"a,b,c\",\",\",5)", ""},
+        {"$p(\"a,b,c\",\",\",0)", ""},
+        {"$p(\"a,b,c\",\",\",-1,2)", "a,b"},
+        {"$p(\"a,b,c\",\"\",1)", ""},
+        {"$p(\"abc\",\",\")", "abc"},
+        {"$p(\"a::b::c\",\"::\",3)", "c"},
+        {"$p(\"a,b,c\",\",\",3,2)", ""},
+        {"$e(\"hello\",2,3)", "el"},
+        {"$e(\"hello\")", "h"},
+        {"$e(\"hello\",-1)", ""},
+        {"$e(\"hello\",0,2)", "he"},
+        {"$e(\"hello\",5,1)", ""},
+        {"$e(\"hello\",4,99)", "lo"},
+        {"$l(\"a,b,c\",\",\")", "3"},
+        {"$l(\"\",\",\")", "1"},
+        {"$l(\"abc\",\"\")", "0"},
+        {"$f(\"abcabc\",\"c\")", "4"},
+        {"$f(\"abcabc\",\"c\",4)", "7"},
+        {"$f(\"abc\",\"z\")", "0"},
+        {"$f(\"abc\",\"\")", "1"},
+        {"$tr(\"hello\",\"lo\",\"L\")", "heLL"},
+        {"$tr(\"aab\",\"aa\",\"xy\")", "xxb"},
+        {"$re(\"abc\")", "cba"},
+        {"$a(\"A\")", "65"},
+        {"$a(\"AB\",2)", "66"},
+        {"$a(\"\")", "-1"},
+        {"$c(72,105,-1,256)", "Hi"},
+        {"$zla($c(1,2,0,0))", "513"},
+        {"$zla($c(1,2,0))", "-1"},
+    });
+}
+
+TEST_F(Functions, JustifyAndFnumberRoundInDecimal)
+{
+    check({
+        {"$j(3.14159,8,2)", "    3.14"},
+        {"$j(.5,0,2)", "0.50"},
+        {"$j(-.5,6,1)", "  -0.5"},
+        {"$j(\"ab\",5)", "   ab"},
+        {"$j(1.005,0,2)", "1.01"},
+        {"$j(9.995,0,2)", "10.00"},
+        {"$j(-.001,0,2)", "0.00"},
+        {"$j(12,0)", "12"},
+        {"$fn(1234567.891,\",\",2)", "1,234,567.89"},
+        {"$fn(-12,\"T\")", "12-"},
+        {"$fn(5,\"+\")", "+5"},
+        {"$fn(-5,\"P\")", "(5)"},
+        {"$fn(-5,\"-\")", "5"},
+    });
+}
+
+TEST_F(Functions, SetFormsOfPieceAndExtract)
+{
+    EXPECT_EQ(run("s x=\"a,b\" s $p(x,\",\",5)=\"e\" w x"), "a,b,,,e");
+    EXPECT_EQ(run("s x=\"a,b,c\" s $p(x,\",\",2,3)=\"z\" w x"), "a,z");
+    EXPECT_EQ(run("k y s $p(y,\"^\",2)=1 w y"), "^1");
+    EXPECT_EQ(run("s x=\"abc\" s $e(x,6)=\"z\" w x"), "abc  z");
+    EXPECT_EQ(run("s x=\"abc\" s $e(x,2,3)=\"\" w x"), "a");
+    EXPECT_EQ(run("s x=\"abc\" s $e(x,2)=\"XY\" w x"), "aXYc");
+    EXPECT_EQ(run("s (a,b)=1,($p(c,\",\",2),d)=2 w a,b,c,d"), "11,22");
+}
+
+TEST_F(Functions, Lists)
+{
+    check({
+        {"$lb(1,\"a\")=$lb(1,\"a\")", "1"},
+        {"$ll($lb(1,2,3))", "3"},
+        {"$ll(\"\")", "0"},
+        {"$li($lb(1,\"b\",3),2)", "b"},
+        {"$li($lb(1,\"b\",3),-1)", "3"},
+        {"$li($lb(1,\"b\",3))", "1"},
+        {"$li($lb(1,\"b\",3),7)", ""},
+        {"$li($lb(1,2,3),2,3)=$lb(2,3)", "1"},
+        {"$lg($lb(1,,3),2,\"dft\")", "dft"},
+        {"$lg($lb(1,,3),9)", ""},
+        {"$ld($lb(1,,3),2)", "0"},
+        {"$ld($lb(1,,3),3)", "1"},
+        {"$lf($lb(\"a\",\"b\"),\"b\")", "2"},
+        {"$lf($lb(\"a\",\"b\"),\"c\")", "0"},
+        {"$li($lb(-1,-256,65536,1.5,\"007\"),1)", "-1"},
+        {"$li($lb(-1,-256,65536,1.5,\"007\"),2)", "-256"},
+        {"$li($lb(-1,-256,65536,1.5,\"007\"),3)", "65536"},
+        {"$li($lb(-1,-256,65536,1.5,\"007\"),4)", "1.5"},
+        {"$li($lb(-1,-256,65536,1.5,\"007\"),5)", "007"},
+        {"$l($lb(\"ab\"))", "4"},
+        {"$a($lb(5))", "3"},
+    });
+    // a long element uses the three-byte length form
+    EXPECT_EQ(value("$l($li($lb($j(\"\",300)),1))"), "300");
+    EXPECT_EQ(value("$a($lb($j(\"\",300)))"), "0");
+}
+
+TEST_F(Functions, SetFormOfList)
+{
+    EXPECT_EQ(run("s l=$lb(1,2) s $li(l,4)=\"x\" w $ll(l),$li(l,4),$ld(l,3)"), "4x0");
+    EXPECT_EQ(run("s l=$lb(1,2,3) s $li(l,2)=\"b\" w $li(l,1),$li(l,2),$li(l,3)"), "1b3");
+    EXPECT_EQ(run("s l=$lb(1,2,3) s $li(l,2,3)=$lb(\"x\") w $ll(l),$li(l,2)"), "2x");
+    EXPECT_EQ(run("k l s $li(l,2)=5 w $ll(l),$ld(l,1)"), "20");
+}
+
+TEST_F(Functions, ListErrors)
+{
+    EXPECT_EQ(errorOf("w $li(\"abc\",1)"), "<LIST>");
+    EXPECT_EQ(errorOf("w $li($lb(1,,3),2)"), "<NULL VALUE>");
+}
+
+TEST_F(Functions, DatesAndTimes)
+{
+    check({
+        {"$zd(1,3)", "1841-01-01"},
+        {"$zd(47117,3)", "1970-01-01"},
+        {"$zd(60000,3)", "2005-04-10"},
+        {"$zd(60000,1)", "04/10/2005"},
+        {"$zd(40000,1)", "07/08/50"},
+        {"$zd(40000,1,,4)", "07/08/1950"},
+        {"$zd(60000,2,,4)", "10 Apr 2005"},
+        {"$zd(60000,8)", "20050410"},
+        {"$zd(\"60000,123\",3)", "2005-04-10"},
+        {"$zd(67205,3)", "2024-12-31"},
+        {"$zd(66899,3)", "2024-02-29"},
+        {"$zt(3661,1)", "01:01:01"},
+        {"$zt(3661,2)", "01:01"},
+        {"$zt(46800,4)", "01:00PM"},
+        {"$zt(0,3)", "12:00:00AM"},
+        {"$zdh(\"2024-02-29\",3)", "66899"},
+        {"$zdh(\"20050410\",8)", "60000"},
+        {"$zdh(\"04/10/2005\")", "60000"},
+        {"$zth(\"01:01:01\")", "3661"},
+        {"$zd(+$h,3)?4N1\"-\"2N1\"-\"2N", "1"},
+        {"$zt($p($h,\",\",2),1)?2N1\":\"2N1\":\"2N", "1"},
+    });
+    EXPECT_EQ(errorOf("w $zdh(\"2023-02-29\",3)"), "<ILLEGAL VALUE> *2023-02-29");
+    EXPECT_EQ(errorOf("w $zt(86400)"), "<ILLEGAL VALUE> *86400");
+}
+
+TEST_F(Functions, PatternsAndSelect)
+{
+    check({
+        {"\"abc\"?3L", "1"},
+        {"\"ab1\"?2A1N", "1"},
+        {"\"12\"?1.N", "1"},
+        {"\"\"?1.N", "0"},
+        {"\"a\"?1N", "0"},
+        {"\"x-y\"?1A1\"-\"1A", "1"},
+        {"\"ab\"?.E", "1"},
+        {"\"abc\"?1(1\"ab\",1\"abc\")", "1"},
+        {"\"2024-01-05\"?4N1\"-\"2N1\"-\"2N", "1"},
+        {"\"a1b2\"?.(1A1N)", "1"},
+        {"\"abc\"'?1N.E", "1"},
+        {"$s(0:1,1:2)", "2"},
+        {"$s(1:\"a\",1:\"b\")", "a"},
+    });
+    EXPECT_EQ(errorOf("w $s(0:1)"), "<SELECT>");
+}
+
+} // namespace oskra::server::test
