@@ -1,0 +1,59 @@
+// The bridge between a session and the M engine: one EngineHandler per session owns the
+// session's Job, runs each request in it, turns M errors into the error text of the
+// reply, points WRITE output at the request's channel, and is the job's ServiceChannel so
+// that wo^%srv reaches the client. The factory makes one per new session.
+#pragma once
+
+#include "server/engine/Engine.h"
+#include "server/net/RequestHandler.h"
+#include "server/services/ServiceChannel.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace oskra::server {
+
+class EngineHandler : public RequestHandler, public ServiceChannel
+{
+public:
+    // Throws MError for an unknown namespace.
+    EngineHandler(Engine& engine, const std::string& nspace);
+    ~EngineHandler() override;
+
+    std::string evaluate(std::string_view expression, ReplyChannel& channel) override;
+    void execute(std::string_view commandLine, ReplyChannel& channel) override;
+    void set(std::string_view reference, const std::string& value) override;
+    void kill(std::string_view reference) override;
+    void setClientAddress(const std::string& address) override { m_clientAddress = address; }
+    void interrupt() override;
+
+    bool sendChunk(std::string_view value) override;
+
+private:
+    // Runs fn with the channel in place, translating the engine's exceptions.
+    template <typename Fn>
+    auto run(ReplyChannel* channel, Fn&& fn) -> decltype(fn());
+
+    class ChannelDevice;
+    std::unique_ptr<ChannelDevice> m_device;
+    std::unique_ptr<Job> m_job;
+    ReplyChannel* m_channel = nullptr;
+    std::string m_clientAddress;
+};
+
+class EngineHandlerFactory : public RequestHandlerFactory
+{
+public:
+    EngineHandlerFactory(Engine& engine, std::string defaultNamespace)
+        : m_engine(engine), m_defaultNamespace(std::move(defaultNamespace))
+    {
+    }
+    std::unique_ptr<RequestHandler> createHandler(const SessionRequest& request) override;
+
+private:
+    Engine& m_engine;
+    std::string m_defaultNamespace;
+};
+
+} // namespace oskra::server

@@ -1,0 +1,155 @@
+// oskrad: the bundled Oskra server. Creates or opens the installation, opens the
+// databases, equips the engine with the services, and runs the listener until SIGTERM or
+// SIGINT; then it stops accepting, ends the sessions and closes the store. With
+// --set-password it stores a login instead and exits.
+#include "server/daemon/EngineHandler.h"
+#include "server/daemon/Installation.h"
+#include "server/daemon/Options.h"
+#include "server/daemon/SampleData.h"
+#include "server/daemon/ServerLog.h"
+#include "server/engine/Engine.h"
+#include "server/net/Listener.h"
+#include "server/services/IniFile.h"
+#include "server/services/PasswordHash.h"
+#include "server/services/Services.h"
+#include "server/storage/SqliteGlobalStore.h"
+
+#include <csignal>
+#include <cstdio>
+#include <iostream>
+#include <pthread.h>
+#include <termios.h>
+#include <unistd.h>
+
+using namespace oskra::server;
+
+namespace {
+
+constexpr const char* Version = "oskrad 0.1.0";
+
+// One line from standard input; echo is off while a terminal is read.
+std::string readSecretLine(const char* prompt)
+{
+    const bool tty = ::isatty(STDIN_FILENO);
+    termios saved{};
+    if (tty) {
+        std::cerr << prompt << std::flush;
+        ::tcgetattr(STDIN_FILENO, &saved);
+        termios quiet = saved;
+        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+    }
+    std::string line;
+    std::getline(std::cin, line);
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    if (tty) {
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+        std::cerr << "\n";
+    }
+    return line;
+}
+
+int setPassword(Installation& inst, SqliteGlobalStore& store, ServerLog& log,
+                const std::string& user)
+{
+    std::string password = readSecretLine("Password: ");
+    if (::isatty(STDIN_FILENO) && readSecretLine("Retype password: ") != password) {
+        std::cerr << "oskrad: the passwords differ; nothing changed\n";
+        return 1;
+    }
+    if (password.empty()) {
+        std::cerr << "oskrad: an empty password is not accepted\n";
+        return 1;
+    }
+    storeLogin(store, user, password);
+    IniFile ini;
+    if (!ini.load(inst.paths().configFile()))
+        return 1;
+    ini.writeString("Login", "GUI", LoginJudgingExpression);
+    if (!ini.save(inst.paths().configFile())) {
+        std::cerr << "oskrad: cannot write " << inst.paths().configFile() << "\n";
+        return 1;
+    }
+    log.write("login password set for user " + user);
+    std::cout << "oskrad: password stored for " << user << "; the tools' login is on\n";
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string error;
+    auto options = parseOptions(std::vector<std::string>(argv + 1, argv + argc), &error);
+    if (!options) {
+        std::cerr << "oskrad: " << error << "\n\n" << usageText();
+        return 2;
+    }
+    if (options->help) {
+        std::cout << usageText();
+        return 0;
+    }
+    if (options->version) {
+        std::cout << Version << "\n";
+        return 0;
+    }
+
+    // Signals are taken by sigwait below; every thread started later inherits the mask.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    try {
+        Installation inst{ServerPaths(options->dir)};
+        const bool fresh = inst.create();
+        ServerLog log(inst.paths().logFile());
+        if (!log.isOpen()) {
+            std::cerr << "oskrad: cannot open the log " << inst.paths().logFile() << "\n";
+            return 1;
+        }
+        SqliteGlobalStore store(inst.databases());
+        if (fresh) {
+            loadSampleData(store, "SAMPLES");
+            log.write("installation created in " + inst.paths().installation().string());
+        }
+        if (!options->setPasswordUser.empty())
+            return setPassword(inst, store, log, options->setPasswordUser);
+
+        Engine engine(store);
+        registerServices(engine, inst.paths());
+        EngineHandlerFactory factory(engine, inst.defaultNamespace());
+        SessionTable sessions;
+        ListenerOptions listenerOptions;
+        listenerOptions.bindAddress = options->bind;
+        listenerOptions.port = options->port;
+        listenerOptions.session.log = [&log](const std::string& line) { log.write(line); };
+        Listener listener(factory, sessions, listenerOptions);
+        try {
+            listener.start();
+        } catch (const std::exception& e) {
+            log.write(std::string("cannot listen: ") + e.what());
+            std::cerr << "oskrad: cannot listen on " << options->bind << ":" << options->port
+                      << ": " << e.what() << "\n";
+            return 1;
+        }
+        const std::string where = options->bind + ":" + std::to_string(listener.port());
+        log.write(std::string(Version) + " started on " + where + ", directory "
+                  + inst.paths().serverDirectoryText());
+        std::cout << "oskrad: listening on " << where << std::endl;
+
+        int signal = 0;
+        sigwait(&stopSignals, &signal);
+        log.write(std::string("stopping on ") + (signal == SIGINT ? "SIGINT" : "SIGTERM"));
+        listener.stop();
+        sessions.stopAll();
+        log.write("stopped");
+        return 0;
+    } catch (const std::exception& e) {
+        std::cerr << "oskrad: " << e.what() << "\n";
+        return 1;
+    }
+}

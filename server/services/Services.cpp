@@ -1,0 +1,17 @@
+// registerServices: the one call that equips an Engine with every service of this folder.
+#include "server/services/Services.h"
+
+#include "server/engine/Engine.h"
+
+namespace oskra::server {
+
+void registerServices(Engine& engine, const ServerPaths& paths)
+{
+    engine.setServerDirectory(paths.serverDirectoryText());
+    registerSrvRoutine(engine);
+    registerIniRoutines(engine, paths);
+    registerViewServices(engine, paths);
+    registerLoginRoutine(engine);
+}
+
+} // namespace oskra::server

@@ -1,0 +1,26 @@
+// The server routines and $VIEW services the tools call, registered into an Engine:
+//   wo^%srv(v)                 one value to the client as one "<GO ON>" chunk
+//   %INI                       ReadString, WriteString, ReadSection, ReadSections,
+//                              DeleteSection, LibName on INI files of the installation
+//   $v("db",15)                the database names joined by "*"
+//   $v("proc",6)               the server's directory, ending with "/"
+//   $zdll("load"|"unload",..)  accepted, no effect (the INI library is built in)
+//   $$check^%LOGIN(user,pw)    1 when the password matches the user's stored hash
+// Each family lives in its own file; this header is the one the daemon includes.
+#pragma once
+
+#include "server/services/ServerPaths.h"
+
+namespace oskra::server {
+
+class Engine;
+
+void registerSrvRoutine(Engine& engine);
+void registerIniRoutines(Engine& engine, const ServerPaths& paths);
+void registerViewServices(Engine& engine, const ServerPaths& paths);
+void registerLoginRoutine(Engine& engine);
+
+// All of the above; also sets the engine's server directory.
+void registerServices(Engine& engine, const ServerPaths& paths);
+
+} // namespace oskra::server

@@ -1,0 +1,46 @@
+// $v("db",15), $v("proc",6) and $zdll. Other codes of these kinds raise <FUNCTION>.
+// $zdll("load"|"unload",name) answers 1: the libraries the tools ask for (the INI library)
+// are built into the server, so there is nothing to load.
+#include "server/engine/Engine.h"
+#include "server/services/Services.h"
+
+#include <cctype>
+
+namespace oskra::server {
+
+namespace {
+
+std::string first(const std::vector<std::string>& args)
+{
+    return args.empty() ? std::string() : args[0];
+}
+
+} // namespace
+
+void registerViewServices(Engine& engine, const ServerPaths& paths)
+{
+    engine.registerView("db", [](Job& job, const std::vector<std::string>& args) {
+        if (first(args) != "15")
+            throw MError("FUNCTION", "", "$v(\"db\"," + first(args) + ")");
+        std::string joined;
+        for (const std::string& name : job.engine().store().namespaces())
+            joined += (joined.empty() ? "" : "*") + name;
+        return joined;
+    });
+    const std::string dir = paths.serverDirectoryText();
+    engine.registerView("proc", [dir](Job&, const std::vector<std::string>& args) {
+        if (first(args) != "6")
+            throw MError("FUNCTION", "", "$v(\"proc\"," + first(args) + ")");
+        return dir;
+    });
+    engine.registerFunction("ZDLL", [](Job&, const std::vector<std::string>& args) {
+        std::string op = first(args);
+        for (char& c : op)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (op != "load" && op != "unload")
+            throw MError("FUNCTION", "", "$zdll(\"" + first(args) + "\")");
+        return std::string("1");
+    });
+}
+
+} // namespace oskra::server
