@@ -2,14 +2,15 @@
 // Connect runs non-blocking with short poll slices (onWaitSlice between them) so a
 // slow or unreachable host does not freeze a GUI that pumps in that hook; the kernel
 // decides when the attempt times out. All sends use MSG_NOSIGNAL: a peer that went
-// away is an error code, never a SIGPIPE.
+// away is an error code, never a SIGPIPE. The descriptor itself stays non-blocking
+// for its whole life: "blocking mode" is kept by waiting in poll before a call that
+// would block, which saves two fcntl calls at every switch between busy and idle.
 #include "connection/PosixTransport.h"
 
 #include "connection/SocketErrors.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
-#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -130,7 +131,6 @@ int PosixTransport::connectOne(const void* address, unsigned addressLength, int 
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     m_fd = fd;
     m_connected = true;
-    applyBlocking();
     return 0;
 }
 
@@ -147,19 +147,6 @@ void PosixTransport::close()
 void PosixTransport::setBlocking(bool blocking)
 {
     m_blocking = blocking;
-    applyBlocking();
-}
-
-void PosixTransport::applyBlocking()
-{
-    if (m_fd < 0)
-        return;
-    const int flags = ::fcntl(m_fd, F_GETFL);
-    if (flags < 0)
-        return;
-    const int wanted = m_blocking ? (flags & ~O_NONBLOCK) : (flags | O_NONBLOCK);
-    if (wanted != flags)
-        ::fcntl(m_fd, F_SETFL, wanted);
 }
 
 long PosixTransport::send(const char* data, std::size_t length)
@@ -205,8 +192,13 @@ long PosixTransport::receive(char* buffer, std::size_t length)
         }
         if (errno == EINTR)
             continue;
-        if (errno == EAGAIN)
-            return 0;
+        if (errno == EAGAIN) {
+            if (!m_blocking)
+                return 0;
+            pollfd p{m_fd, POLLIN, 0};
+            ::poll(&p, 1, -1);
+            continue;
+        }
         fail(socketCodeFromErrno(errno));
         return -1;
     }
@@ -252,20 +244,9 @@ Transport::WaitResult PosixTransport::waitForData(int timeoutMs)
         fail(10038);
         return WaitResult::Closed;
     }
-    char byte = 0;
-    const long peeked = peek(&byte, 1);
-    if (peeked > 0)
-        return WaitResult::Data;
-    if (peeked == 0)
-        return WaitResult::Closed;
-    if (p.revents & POLLERR) {
-        int err = 0;
-        socklen_t len = sizeof err;
-        ::getsockopt(m_fd, SOL_SOCKET, SO_ERROR, &err, &len);
-        fail(socketCodeFromErrno(err != 0 ? err : ECONNRESET));
-        return WaitResult::Closed;
-    }
-    return WaitResult::TimedOut;
+    // Readable: data, the end of the stream or a pending error; the next receive or
+    // peek tells which (0 for the end, onError for an error).
+    return WaitResult::Data;
 }
 
 std::string PosixTransport::receiveAvailable()

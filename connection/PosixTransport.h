@@ -42,7 +42,6 @@ private:
     void fail(int code);
     // One connect attempt to one address; returns 0 or an errno value.
     int connectOne(const void* address, unsigned addressLength, int family);
-    void applyBlocking();
 
     std::string m_host;
     std::string m_port;

@@ -42,7 +42,7 @@ void TOskConnect::SetBlocked(bool value)
     else if (m_blockedDepth > 0)
         --m_blockedDepth;
     // Only the step between idle and busy changes the socket's mode.
-    if ((before == 0) != (m_blockedDepth == 0) && m_transport->isOpen())
+    if ((before == 0) != (m_blockedDepth == 0))
         m_transport->setBlocking(m_blockedDepth > 0);
     notifySocketDescriptor();
 }

@@ -20,9 +20,10 @@ class Transport
 public:
     // What a wait for incoming data saw.
     enum class WaitResult {
-        Data,     // readable and at least one byte can be peeked
+        Data,     // readable: bytes, the end of the stream, or an error the next
+                  // receive/peek reports (0 for the end, onError for an error)
         TimedOut, // nothing arrived within the interval
-        Closed,   // the peer ended the stream in an orderly way (no error)
+        Closed,   // the socket is gone (after onError when no handler threw)
     };
 
     virtual ~Transport() = default;
@@ -41,8 +42,9 @@ public:
     // False once the peer has ended the stream or the connection failed.
     virtual bool isConnected() const = 0;
 
-    // Blocking mode during requests; non-blocking while idle (the GUI watches the
-    // descriptor then). Errors of the switch are ignored by design.
+    // Blocking mode during requests (receive and send wait until they can act);
+    // non-blocking while idle, when the GUI watches the descriptor and receive returns
+    // 0 at once with isConnected() still true when nothing is there.
     virtual void setBlocking(bool blocking) = 0;
 
     // Sends all bytes; returns the count sent, or -1 after onError.
