@@ -279,11 +279,11 @@ std::optional<Subscripts> SqliteGlobalStore::query(const std::string& nspace,
         found = firstKey(parts, {keys::immediateSuccessor(key), keys::prefixSuccessor(global)});
     } else {
         if (subs.empty())
-            return std::nullopt; // nothing precedes the unsubscripted node
+            return std::nullopt;
         std::string hi = subs.back().empty()
             ? keys::prefixSuccessor(keys::encodeNode(name, parentOf(subs)))
             : keys::encodeNode(name, subs);
-        found = lastKey(parts, {global, hi});
+        found = lastKey(parts, {keys::immediateSuccessor(global), hi});
     }
     if (!found)
         return std::nullopt;

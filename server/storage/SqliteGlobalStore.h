@@ -61,9 +61,9 @@ public:
              const Subscripts& subs) override;
     std::string order(const std::string& nspace, const std::string& name,
                       const Subscripts& subs, int direction) override;
-    // Backward, the unsubscripted node is the first node of the depth-first order: it is
-    // returned as empty subscripts when it has data. A trailing "" subscript stands
-    // before the first (forward) or after the last (backward) child of its parent.
+    // The unsubscripted node is never a result, as for local variables. A trailing ""
+    // subscript stands before the first (forward) or after the last (backward) child of
+    // its parent; backward from no subscripts there is nothing.
     std::optional<Subscripts> query(const std::string& nspace, const std::string& name,
                                     const Subscripts& subs, int direction) override;
     // compute runs inside the write transaction; it must not write to this store.

@@ -55,8 +55,6 @@ protected:
         std::vector<Subscripts> out;
         while (std::optional<Subscripts> next = store().query(ns, name, from, direction)) {
             out.push_back(*next);
-            if (next->empty())
-                break;
             from = *next;
         }
         return out;
@@ -110,10 +108,11 @@ TEST_F(SmallGlobalTest, QueryVisitsNodesWithDataDepthFirst)
                                        {"10"}, {"01"}, {"x", "1", "2"}};
     EXPECT_EQ(queryWalk("USER", "G", 1, {}), forward);
 
-    // Backward from after the last node ends at the unsubscripted node.
+    // Backward from after the last node; the unsubscripted node is not a result.
     std::vector<Subscripts> backward(forward.rbegin(), forward.rend());
-    backward.push_back({});
     EXPECT_EQ(queryWalk("USER", "G", -1, {""}), backward);
+    EXPECT_EQ(queryWalk("USER", "G", -1, {"1", ""}),
+              (std::vector<Subscripts>{{"1", "a"}, {"1"}, {"-1"}}));
 
     EXPECT_EQ(store().query("USER", "G", {"1", "a"}, 1), (Subscripts{"2"}));
     EXPECT_EQ(store().query("USER", "G", {"x"}, 1), (Subscripts{"x", "1", "2"}));
