@@ -133,12 +133,17 @@ const char* MumpsLexer::wordCharacters() const
 
 void MumpsLexer::attributesChanged()
 {
+    // Style 0 and every attribute's style, then the editor's default style (margins and
+    // text beyond the styled bytes use it).
     const int count = m_highlighter == nullptr ? 0 : m_highlighter->attributeCount();
-    for (int style = 0; style <= count; ++style) {
+    auto push = [this](int style) {
         emit colorChanged(color(style), style);
         emit paperChanged(paper(style), style);
         emit fontChanged(font(style), style);
-    }
+    };
+    for (int style = 0; style <= count; ++style)
+        push(style);
+    push(QsciScintillaBase::STYLE_DEFAULT);
 }
 
 void MumpsLexer::setBaseFont(const QFont& font)
@@ -205,7 +210,8 @@ void MumpsLexer::onModified(int position, int modificationType, int linesAdded)
     const int first = static_cast<int>(
         editor()->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, position));
     const int last = first + std::max(linesAdded, 0);
-    // Lines after the edit move by linesAdded; those removed with it collapse onto `first`.
+    // Dirty lines after the edit move by linesAdded; those removed with it collapse onto
+    // `first`. Both ends move, so that a span never looks empty by mistake.
     if (m_dirtyBegin <= m_dirtyEnd) {
         if (m_dirtyBegin > first)
             m_dirtyBegin = std::max(first, m_dirtyBegin + linesAdded);

@@ -42,6 +42,7 @@ public:
     // Line scanning. SetLine keeps a pointer into `value`: the string must stay alive and
     // unchanged until the next SetLine. Scanning stops at the first NUL byte.
     virtual void SetLine(const std::string& value, int lineNumber) = 0;
+    void SetLine(std::string&&, int) = delete;  // the scanner would keep a dangling pointer
     virtual void Next() = 0;
     virtual bool GetEol() const = 0;
     virtual std::string_view GetToken() const = 0;

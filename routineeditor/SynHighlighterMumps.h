@@ -57,6 +57,7 @@ public:
     HighlighterAttribute& UserFunctionAttri() const { return *m_userFunctionAttri; }
 
     void SetLine(const std::string& value, int lineNumber) override;
+    void SetLine(std::string&&, int) = delete;
     // The same for a NUL-terminated line that the caller keeps alive.
     void SetLine(const char* value, int lineNumber);
     void Next() override;

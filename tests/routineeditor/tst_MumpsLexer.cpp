@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 
@@ -188,6 +189,15 @@ TEST_F(MumpsLexerTest, AttributeColoursAndStylesReachTheEditor)
     EXPECT_LT(weight(comment), QFont::DemiBold);
     EXPECT_EQ(editor->SendScintilla(Sci::SCI_STYLEGETITALIC, function), 1L);
     EXPECT_EQ(editor->SendScintilla(Sci::SCI_STYLEGETITALIC, comment), 0L);
+    QFont pixels("Courier New");
+    pixels.setPixelSize(13);
+    lexer->setBaseFont(pixels);
+    EXPECT_GT(lexer->font(1).pointSizeF(), 5.0) << "QScintilla needs a point size";
+    EXPECT_EQ(editor->SendScintilla(Sci::SCI_STYLEGETSIZEFRACTIONAL, comment),
+              std::lround(lexer->font(1).pointSizeF() * 100));
+    const QByteArray wordChars = lexer->wordCharacters();
+    EXPECT_TRUE(wordChars.contains('%') && wordChars.contains('^') && wordChars.contains('7'));
+    EXPECT_FALSE(wordChars.contains('$') || wordChars.contains('.'));
     EXPECT_EQ(lexer->description(13), "Macro");
     EXPECT_TRUE(lexer->description(14).isEmpty());
     EXPECT_STREQ(lexer->language(), "Cache Object Script");
@@ -227,6 +237,26 @@ TEST_F(MumpsLexerTest, AnEditReScansOnlyTheEditedLines)
     // Nothing changed: a full repaint scans nothing.
     styleAll();
     EXPECT_EQ(lexer->scannedLineCount(), 307);
+}
+
+TEST_F(MumpsLexerTest, EditsMadeBeforeTheNextStylingAreAllRescanned)
+{
+    setText(mLines(300));
+    styleAll();
+    // Two edits with no repaint between them: the first one's line moves down.
+    editor->insertAt(" Q", 100, 4);
+    editor->insertAt(" W 1\n W 2\n W 3\n", 10, 0);
+    styleAll();
+    EXPECT_EQ(styleAt(103, 5), styleOf(mac.KeyAttri())) << "the Q typed into old line 100";
+    EXPECT_EQ(styleAt(12, 1), styleOf(mac.KeyAttri()));
+
+    // And up: two lines removed above an edited line.
+    editor->insertAt(" H", 250, 4);
+    editor->SendScintilla(Sci::SCI_DELETERANGE, static_cast<unsigned long>(lineStart(20)),
+                          static_cast<long>(lineStart(22) - lineStart(20)));
+    styleAll();
+    EXPECT_EQ(styleAt(248, 5), styleOf(mac.KeyAttri())) << "the H typed into old line 250";
+    EXPECT_EQ(styleAt(20, 0), styleOf(mac.LabelAttri()));
 }
 
 TEST_F(MumpsLexerTest, StylingStopsAtTheRequestedEnd)
