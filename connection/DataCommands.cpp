@@ -42,17 +42,22 @@ std::vector<std::string> splitLines(const std::string& text)
 
 } // namespace
 
+std::string TOskConnect::runRequest(std::string request)
+{
+    BlockedScope blocked(*this);
+    m_replyText.clear();
+    m_requestText = std::move(request);
+    PostGet();
+    return m_replyText;
+}
+
 std::string TOskConnect::Read(const std::string& Expression)
 {
     if (!CheckConnect())
         return {};
     if (ConnectType == cntLunsk)
         return m_lunsk->Read(Expression);
-    BlockedScope blocked(*this);
-    m_replyText.clear();
-    m_requestText = oskra::connection::readRequest(Expression);
-    PostGet();
-    return m_replyText;
+    return runRequest(oskra::connection::readRequest(Expression));
 }
 
 std::string TOskConnect::Write(const std::string& Reference, const std::string& Value)
@@ -63,11 +68,7 @@ std::string TOskConnect::Write(const std::string& Reference, const std::string& 
         m_lunsk->Write(Reference, Value);
         return {};
     }
-    BlockedScope blocked(*this);
-    m_replyText.clear();
-    m_requestText = oskra::connection::writeRequest(Reference, Value);
-    PostGet();
-    return m_replyText;
+    return runRequest(oskra::connection::writeRequest(Reference, Value));
 }
 
 std::string TOskConnect::Execute(const std::string& CommandLine)
@@ -78,11 +79,7 @@ std::string TOskConnect::Execute(const std::string& CommandLine)
         m_lunsk->Execute(CommandLine);
         return {};
     }
-    BlockedScope blocked(*this);
-    m_replyText.clear();
-    m_requestText = oskra::connection::executeRequest(CommandLine);
-    PostGet();
-    std::string result = m_replyText;
+    std::string result = runRequest(oskra::connection::executeRequest(CommandLine));
     // The last chunk goes to the handler too, so it sees the whole output. A handler
     // that asked to stop is not called again.
     const bool handOn = (m_exchangeEnd == ExchangeEnd::Ok && m_chunkPending)
@@ -104,11 +101,7 @@ std::string TOskConnect::Kill(const std::string& Reference)
         m_lunsk->Kill(Reference);
         return {};
     }
-    BlockedScope blocked(*this);
-    m_replyText.clear();
-    m_requestText = oskra::connection::killRequest(Reference);
-    PostGet();
-    return m_replyText;
+    return runRequest(oskra::connection::killRequest(Reference));
 }
 
 void TOskConnect::ReadParam()
@@ -132,11 +125,7 @@ std::string TOskConnect::GroupRead(const std::string& Expression)
         return {};
     if (ConnectType == cntLunsk)
         return m_lunsk->Read(Expression);
-    BlockedScope blocked(*this);
-    m_replyText.clear();
-    m_requestText = oskra::connection::groupReadRequest(Expression);
-    PostGet();
-    return m_replyText;
+    return runRequest(oskra::connection::groupReadRequest(Expression));
 }
 
 void TOskConnect::CancelGroupRead()

@@ -222,6 +222,8 @@ private:
     void SysGet();
     void PostGet();
     void ClearReceive() { m_replyText.clear(); }
+    // One TCP data command: blocked, the request built, the exchange run; its result.
+    std::string runRequest(std::string request);
     oskra::connection::Transport::WaitResult waitSliced(int milliseconds);
     void failOversizeFrame();
     bool readTerminalStream();

@@ -105,16 +105,20 @@ bool FrameReceiver::cannotComplete() const
     return m_buffered >= BufferSize;
 }
 
+bool FrameReceiver::takePayload(std::string& replyText)
+{
+    if (m_buffered < m_expected)
+        return false;
+    replyText.append(m_buffer.data(), static_cast<std::size_t>(m_expected));
+    consume(static_cast<int>(m_expected));
+    return true;
+}
+
 bool FrameReceiver::TryBuffer(std::string& replyText)
 {
     // A payload is pending behind a header already in replyText.
-    if (m_waitState == wsLength) {
-        if (m_buffered < m_expected)
-            return false;
-        replyText.append(m_buffer.data(), static_cast<std::size_t>(m_expected));
-        consume(static_cast<int>(m_expected));
-        return true;
-    }
+    if (m_waitState == wsLength)
+        return takePayload(replyText);
     if (m_buffered == 0)
         return false;
     const void* nulAt = std::memchr(m_buffer.data(), 0, static_cast<std::size_t>(m_buffered));
@@ -128,13 +132,7 @@ bool FrameReceiver::TryBuffer(std::string& replyText)
         m_expected = frameLength(replyText);
     }
     consume(headerLength + 1);
-    if (m_waitState == wsLength) {
-        if (m_buffered < m_expected)
-            return false;
-        replyText.append(m_buffer.data(), static_cast<std::size_t>(m_expected));
-        consume(static_cast<int>(m_expected));
-    }
-    return true;
+    return m_waitState == wsLength ? takePayload(replyText) : true;
 }
 
 } // namespace oskra::connection

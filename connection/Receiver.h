@@ -57,6 +57,8 @@ public:
     const char* ReceiveBuffer() const { return m_buffer.data(); }
 
 private:
+    // Appends the pending payload once all of it is buffered.
+    bool takePayload(std::string& replyText);
     // Drops count bytes from the start; the rest moves down and a 0 follows it.
     void consume(int count);
 

@@ -8,6 +8,8 @@
 
 #include "mvalue/MList.h"
 
+#include <gtest/gtest.h>
+
 #include <string>
 
 namespace oskra::testing {
@@ -56,5 +58,25 @@ inline std::string request(char kind, const std::string& text)
 {
     return std::string(1, kind) + "\0"s + std::to_string(text.size()) + "\0"s + text;
 }
+
+// A component and one scripted peer that accepts it directly; tests add their steps
+// to `peer` before activate(). The peer's verdict is checked at the end.
+class PeerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { acceptDirectly(peer); }
+    void TearDown() override { EXPECT_EQ(peer.finish(), ""); }
+
+    void activate()
+    {
+        peer.start();
+        pointAt(connect, peer);
+        connect.SetActive(true);
+        ASSERT_TRUE(connect.GetActive());
+    }
+
+    ScriptedPeer peer;
+    TOskConnect connect;
+};
 
 } // namespace oskra::testing

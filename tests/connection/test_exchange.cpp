@@ -11,22 +11,9 @@ using namespace oskra::testing;
 
 namespace {
 
-class Exchange : public ::testing::Test
+class Exchange : public PeerTest
 {
 protected:
-    void SetUp() override { acceptDirectly(peer); }
-    void TearDown() override { EXPECT_EQ(peer.finish(), ""); }
-
-    void activate()
-    {
-        peer.start();
-        pointAt(connect, peer);
-        connect.SetActive(true);
-        ASSERT_TRUE(connect.GetActive());
-    }
-
-    ScriptedPeer peer;
-    TOskConnect connect;
     std::vector<std::string> chunks;
 
     void collectChunks()

@@ -15,20 +15,9 @@ std::string eventFrame(const std::string& marker, const std::string& id,
     return marker + id + ":" + std::to_string(payload.size()) + "\0"s + payload;
 }
 
-class ServerEvents : public ::testing::Test
+class ServerEvents : public PeerTest
 {
 protected:
-    void SetUp() override { acceptDirectly(peer); }
-    void TearDown() override { EXPECT_EQ(peer.finish(), ""); }
-
-    void activate()
-    {
-        peer.start();
-        pointAt(connect, peer);
-        connect.SetActive(true);
-        ASSERT_TRUE(connect.GetActive());
-    }
-
     // What a GUI event loop does: run the handler for bytes already buffered, or
     // when the idle descriptor becomes readable.
     bool deliver()
@@ -40,9 +29,6 @@ protected:
         connect.SocketReadHandler();
         return true;
     }
-
-    ScriptedPeer peer;
-    TOskConnect connect;
 };
 
 } // namespace

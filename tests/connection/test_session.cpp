@@ -138,6 +138,22 @@ TEST(Session, OpenErrorRepliesRaiseTheirErrors)
     }
 }
 
+TEST(Session, ListenerClosingWithoutAReplyEndsInactive)
+{
+    ScriptedPeer listener;
+    listener.accept().close();
+    listener.start();
+    TOskConnect connect;
+    pointAt(connect, listener);
+    bool ended = true;
+    connect.OnEndConnect = [&](TOskConnect*, bool connected) { ended = connected; };
+    EXPECT_NO_THROW(connect.SetActive(true));
+    EXPECT_FALSE(connect.GetActive());
+    EXPECT_FALSE(ended);
+    EXPECT_EQ(connect.GetBlockedDepth(), 0);
+    EXPECT_EQ(listener.finish(), "");
+}
+
 TEST(Session, EventModeReportsAndEndsInactiveWithoutException)
 {
     ScriptedPeer listener;
