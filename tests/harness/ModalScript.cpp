@@ -11,6 +11,7 @@ ModalScript::ModalScript(int stepTimeoutMs) : m_stepTimeoutMs(stepTimeoutMs)
     m_timer.setInterval(5);
     connect(&m_timer, &QTimer::timeout, this, &ModalScript::poll);
     m_sinceLastStep.start();
+    m_timer.start();
 }
 
 ModalScript::~ModalScript()
@@ -21,11 +22,9 @@ ModalScript::~ModalScript()
 
 void ModalScript::expect(const QString& objectName, Action action)
 {
-    m_steps.push_back({objectName, std::move(action)});
-    if (!m_timer.isActive()) {
+    if (m_steps.empty())
         m_sinceLastStep.restart();
-        m_timer.start();
-    }
+    m_steps.push_back({objectName, std::move(action)});
 }
 
 // The dialog of the last step must be hidden before the same object can match again;
@@ -42,30 +41,44 @@ bool ModalScript::eventFilter(QObject* watched, QEvent* event)
 void ModalScript::poll()
 {
     QWidget* modal = QApplication::activeModalWidget();
-    if (m_steps.empty()) {
-        m_timer.stop();
+    if (!modal || modal == m_lastDialog) {
+        if (m_sinceLastStep.elapsed() <= m_stepTimeoutMs)
+            return;
+        m_sinceLastStep.restart();
+        if (!m_steps.empty()) {
+            ADD_FAILURE() << "timed out waiting for the dialog "
+                          << m_steps.front().objectName.toStdString();
+        } else if (modal) {
+            // The last step left its dialog open and the test waits in its exec().
+            ADD_FAILURE() << "the dialog " << modal->objectName().toStdString()
+                          << " stayed open after its step";
+            if (auto* dialog = qobject_cast<QDialog*>(modal))
+                dialog->reject();
+        }
         return;
     }
-    if (modal && modal != m_lastDialog && modal->objectName() == m_steps.front().objectName) {
-        auto* dialog = qobject_cast<QDialog*>(modal);
-        Step step = std::move(m_steps.front());
-        m_steps.pop_front();
-        m_lastDialog = modal;
-        modal->installEventFilter(this);
-        ++m_handled;
-        m_sinceLastStep.restart();
-        if (dialog)
-            step.action(dialog);
+    if (m_steps.empty() || modal->objectName() != m_steps.front().objectName) {
+        // A dialog nobody expected: fail, and close it so the test goes on.
+        ADD_FAILURE() << "unexpected modal window "
+                      << modal->objectName().toStdString() << " (expected "
+                      << (m_steps.empty() ? std::string("none")
+                                          : m_steps.front().objectName.toStdString())
+                      << ")";
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
         else
-            ADD_FAILURE() << step.objectName.toStdString() << " is not a QDialog";
+            modal->close();
         return;
     }
-    if (m_sinceLastStep.elapsed() > m_stepTimeoutMs) {
-        ADD_FAILURE() << "timed out waiting for the dialog "
-                      << m_steps.front().objectName.toStdString() << "; active modal: "
-                      << (modal ? modal->objectName().toStdString() : std::string("none"));
-        m_sinceLastStep.restart();
-        if (auto* stuck = qobject_cast<QDialog*>(modal))
-            stuck->reject();
-    }
+    auto* dialog = qobject_cast<QDialog*>(modal);
+    Step step = std::move(m_steps.front());
+    m_steps.pop_front();
+    m_lastDialog = modal;
+    modal->installEventFilter(this);
+    ++m_handled;
+    m_sinceLastStep.restart();
+    if (dialog)
+        step.action(dialog);
+    else
+        ADD_FAILURE() << step.objectName.toStdString() << " is not a QDialog";
 }

@@ -4,8 +4,9 @@
 // the step. A dialog shown again after a step (the same object reopened) is matched
 // afresh once it has been hidden in between.
 //
-// Nothing hangs: a modal window still open when the time allowed for a step runs out is
-// rejected and the test fails; steps never reached fail the test when the script ends.
+// Nothing hangs and nothing slips by: while the script lives, a modal window that is not
+// the next expected one fails the test and is closed at once; a step not reached within
+// its time, or by the end of the script, fails the test too.
 #pragma once
 
 #include <QDialog>

@@ -1,0 +1,120 @@
+// The Edit Connection dialog; see EditConnectionForm.h.
+#include "connections/EditConnectionForm.h"
+
+#include "connections/ConnectionStore.h"
+#include "platform/MessageBox.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TEditConnectionForm::TEditConnectionForm(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("EditConnectionForm"));
+    setWindowTitle(QStringLiteral("Edit Connection"));
+
+    auto* fields = new QGridLayout;
+    int row = 0;
+    const auto addField = [&](const QString& caption, const QString& name) {
+        auto* edit = new QLineEdit(this);
+        edit->setObjectName(name);
+        edit->setMinimumWidth(220);
+        auto* label = new QLabel(caption, this);
+        label->setBuddy(edit);
+        fields->addWidget(label, row, 0);
+        fields->addWidget(edit, row, 1);
+        ++row;
+        return edit;
+    };
+    edtName = addField(QStringLiteral("Connection &Name:"), QStringLiteral("edtName"));
+    edtName->setMaxLength(MaxConnectionNameLength + 1); // one over, so the limit is reported
+    edtAddress = addField(QStringLiteral("&Address:"), QStringLiteral("edtAddress"));
+    edtHost = addField(QStringLiteral("&Host:"), QStringLiteral("edtHost"));
+    edtPort = addField(QStringLiteral("&Port:"), QStringLiteral("edtPort"));
+    edtDatabase = addField(QStringLiteral("&Database:"), QStringLiteral("edtDatabase"));
+
+    btnOK = new QPushButton(QStringLiteral("&OK"), this);
+    btnOK->setObjectName(QStringLiteral("btnOK"));
+    btnOK->setDefault(true);
+    btnCancel = new QPushButton(QStringLiteral("&Cancel"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    connect(btnOK, &QPushButton::clicked, this, &TEditConnectionForm::accept);
+    connect(btnCancel, &QPushButton::clicked, this, &TEditConnectionForm::reject);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnOK);
+    buttons->addWidget(btnCancel);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(fields);
+    layout->addSpacing(8);
+    layout->addLayout(buttons);
+    setLayout(layout);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    setTabOrder(edtName, edtAddress);
+    setTabOrder(edtAddress, edtHost);
+    setTabOrder(edtHost, edtPort);
+    setTabOrder(edtPort, edtDatabase);
+    setTabOrder(edtDatabase, btnOK);
+    setTabOrder(btnOK, btnCancel);
+}
+
+void TEditConnectionForm::setConnection(const TConnection& connection)
+{
+    edtName->setText(connection.Name);
+    edtAddress->setText(connection.Address);
+    edtHost->setText(connection.Host);
+    edtPort->setText(connection.Port);
+    edtDatabase->setText(connection.Database);
+}
+
+TConnection TEditConnectionForm::connection() const
+{
+    return TConnection{edtName->text(), edtHost->text(), edtAddress->text(), edtPort->text(),
+                       edtDatabase->text()};
+}
+
+void TEditConnectionForm::setNameReadOnly(bool readOnly)
+{
+    edtName->setReadOnly(readOnly);
+    QPalette palette = edtName->palette();
+    palette.setColor(QPalette::Base, readOnly ? this->palette().color(QPalette::Button)
+                                              : this->palette().color(QPalette::Base));
+    edtName->setPalette(palette);
+}
+
+void TEditConnectionForm::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    FormShow();
+}
+
+void TEditConnectionForm::FormShow()
+{
+    if (edtName->isReadOnly())
+        edtAddress->setFocus();
+    else
+        edtName->setFocus();
+    if (edtPort->text().isEmpty())
+        edtPort->setText(QStringLiteral("5000"));
+}
+
+void TEditConnectionForm::accept()
+{
+    if (!edtName->isReadOnly()) {
+        const QString problem = connectionNameProblem(edtName->text());
+        if (!problem.isEmpty()) {
+            showMessage(this, windowTitle(), problem, QMessageBox::Critical, QMessageBox::Ok);
+            edtName->setFocus();
+            edtName->selectAll();
+            return;
+        }
+    }
+    QDialog::accept();
+}
