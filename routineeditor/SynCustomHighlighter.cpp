@@ -1,5 +1,7 @@
-// The attribute list and filter of TSynCustomHighlighter. The scanners themselves live in
-// their own units; nothing here depends on the token kinds of any language.
+// The attribute list and filter of TSynCustomHighlighter: ordered insertion (by name while
+// sorting is on, case ignored, as the Options dialog lists them), lookup by name and the
+// copying of colours between highlighters by name. The scanners live in their own units;
+// nothing here depends on the token kinds of any language.
 #include "routineeditor/SynCustomHighlighter.h"
 
 #include <algorithm>

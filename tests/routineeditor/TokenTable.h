@@ -1,5 +1,6 @@
 // Helpers for the scanner tests: scan one line and return every token as (text, kind),
 // printable by GoogleTest, so a table case can state the whole expected line at once.
+// Shared by the M and macro-source token tables; no assertions of its own.
 #pragma once
 
 #include "routineeditor/SynHighlighterMumps.h"
