@@ -34,7 +34,8 @@ namespace {
 constexpr std::int32_t kApplicationId = 0x4F534B44; // "OSKD": a database of this server
 constexpr int kFormatVersion = 1;
 
-enum Statement {
+enum Statement
+{
     stGet,
     stPut,
     stEraseIn,
@@ -88,8 +89,7 @@ public:
         : m_file(file.string())
     {
         int rc = sqlite3_open_v2(m_file.c_str(), &m_handle,
-                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE
-                                     | SQLITE_OPEN_NOMUTEX,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                                  nullptr);
         if (rc != SQLITE_OK) {
             std::string message = m_handle ? sqlite3_errmsg(m_handle) : sqlite3_errstr(rc);
@@ -104,9 +104,8 @@ public:
                                                              : "PRAGMA synchronous=NORMAL");
             ensureSchema();
             for (int i = 0; i < stCount; ++i) {
-                if (sqlite3_prepare_v3(m_handle, kStatementTexts[i], -1,
-                                       SQLITE_PREPARE_PERSISTENT, &m_statements[i], nullptr)
-                    != SQLITE_OK)
+                if (sqlite3_prepare_v3(m_handle, kStatementTexts[i], -1, SQLITE_PREPARE_PERSISTENT,
+                                       &m_statements[i], nullptr) != SQLITE_OK)
                     fail("prepare");
             }
         } catch (...) {
@@ -123,8 +122,7 @@ public:
 
     [[noreturn]] void fail(const std::string& what)
     {
-        throw StorageError("database " + m_file + ": " + what + ": "
-                           + sqlite3_errmsg(m_handle));
+        throw StorageError("database " + m_file + ": " + what + ": " + sqlite3_errmsg(m_handle));
     }
 
     // A prepared statement bound to its parameters for one use; reset when it goes away.
@@ -147,8 +145,7 @@ public:
         {
             static const char empty = 0; // a null pointer would bind NULL, not a blob
             if (sqlite3_bind_blob(m_statement, index, bytes.empty() ? &empty : bytes.data(),
-                                  static_cast<int>(bytes.size()), SQLITE_STATIC)
-                != SQLITE_OK)
+                                  static_cast<int>(bytes.size()), SQLITE_STATIC) != SQLITE_OK)
                 m_connection.fail("bind");
             return *this;
         }
@@ -247,9 +244,7 @@ static_assert(kApplicationId == 1330858820, "the PRAGMA text above spells this v
 class Database::Lease
 {
 public:
-    explicit Lease(Database& database) : m_database(database), m_connection(database.acquire())
-    {
-    }
+    explicit Lease(Database& database) : m_database(database), m_connection(database.acquire()) {}
     ~Lease() { m_database.release(std::move(m_connection)); }
     Lease(const Lease&) = delete;
     Lease& operator=(const Lease&) = delete;
@@ -266,8 +261,7 @@ private:
 class Database::WriteTransaction
 {
 public:
-    explicit WriteTransaction(Database& database)
-        : m_lock(database.m_writeMutex), m_lease(database)
+    explicit WriteTransaction(Database& database) : m_lock(database.m_writeMutex), m_lease(database)
     {
         Connection::Use(*m_lease, stBegin).step();
     }
@@ -302,8 +296,8 @@ Database::Database(std::filesystem::path file, DatabaseOptions options)
         std::error_code error;
         std::filesystem::create_directories(m_file.parent_path(), error);
         if (error)
-            throw StorageError("cannot create the directory of " + m_file.string() + ": "
-                               + error.message());
+            throw StorageError("cannot create the directory of " + m_file.string() + ": " +
+                               error.message());
     }
     release(std::make_unique<Connection>(m_file, m_options)); // creates and checks the file
 }
@@ -398,9 +392,9 @@ std::optional<std::string> Database::lastKey(const KeyRange& range)
     return use.column(0);
 }
 
-std::string Database::update(
-    std::string_view key,
-    const std::function<std::string(const std::optional<std::string>&)>& compute)
+std::string
+Database::update(std::string_view key,
+                 const std::function<std::string(const std::optional<std::string>&)>& compute)
 {
     WriteTransaction transaction(*this);
     std::optional<std::string> current;

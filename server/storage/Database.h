@@ -35,10 +35,14 @@ struct DatabaseOptions
     // never corrupts the file. Full: every commit is also synced to the disk, which
     // survives power loss too but costs one fsync per SET or KILL (about 5 ms here:
     // some 200 nodes/s instead of 13 000, see bench_storage).
-    enum class Sync { Normal, Full };
+    enum class Sync
+    {
+        Normal,
+        Full
+    };
     Sync sync = Sync::Normal;
     int busyTimeoutMs = 10000;          // wait for another process's lock this long
-    std::size_t maxIdleConnections = 4; // read connections kept open between calls
+    std::size_t maxIdleConnections = 8; // connections kept open between calls
 };
 
 // A half-open key range [lo, hi); an empty hi means no upper bound.
@@ -72,9 +76,9 @@ public:
     std::optional<std::string> lastKey(const KeyRange& range);
     // Reads key, calls compute with its value, stores and returns the result, all inside
     // one write transaction: no other writer can come between the read and the write.
-    std::string update(std::string_view key,
-                       const std::function<std::string(const std::optional<std::string>&)>&
-                           compute);
+    std::string
+    update(std::string_view key,
+           const std::function<std::string(const std::optional<std::string>&)>& compute);
 
 private:
     class Connection;

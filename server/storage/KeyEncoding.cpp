@@ -99,8 +99,8 @@ void appendExponent(std::string& out, std::int64_t e)
     // E > 63 is written as itself; E < -64 as the complement of -E, so that a larger
     // magnitude gives a smaller value. The lead byte carries the length, so longer
     // values sort beyond (or, for negative exponents, before) shorter ones.
-    std::uint64_t magnitude = e > 0 ? static_cast<std::uint64_t>(e)
-                                    : static_cast<std::uint64_t>(-e);
+    std::uint64_t magnitude =
+        e > 0 ? static_cast<std::uint64_t>(e) : static_cast<std::uint64_t>(-e);
     int n = bytesFor(magnitude);
     std::uint64_t bits = e > 0 ? magnitude : ~magnitude;
     out.push_back(static_cast<char>(e > 0 ? 0xC0 + n : 0x3F - n));
@@ -128,8 +128,8 @@ std::int64_t readExponent(std::string_view key, std::size_t& pos, unsigned char 
     for (int i = 0; i < n; ++i)
         bits = (bits << 8) | (static_cast<unsigned char>(key[pos++]) ^ flip);
     std::uint64_t magnitude = positive ? bits : ~bits;
-    if (magnitude > static_cast<std::uint64_t>(INT64_MAX) || bytesFor(magnitude) != n
-        || magnitude < (positive ? 64u : 65u))
+    if (magnitude > static_cast<std::uint64_t>(INT64_MAX) || bytesFor(magnitude) != n ||
+        magnitude < (positive ? 64u : 65u))
         throw BadKey("bad exponent in a stored key");
     auto value = static_cast<std::int64_t>(magnitude);
     return positive ? value : -value;

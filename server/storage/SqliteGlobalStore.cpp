@@ -17,30 +17,35 @@ namespace oskra::server {
 
 namespace {
 
-constexpr std::array<std::string_view, 4> kRoutineGlobals = {"ROUTINE", "rMAC", "rINC",
-                                                             "rOBJ"};
+constexpr std::array<std::string_view, 4> kRoutineGlobals = {"ROUTINE", "rMAC", "rINC", "rOBJ"};
 
 bool isRoutineGlobal(std::string_view name)
 {
-    return std::find(kRoutineGlobals.begin(), kRoutineGlobals.end(), name)
-        != kRoutineGlobals.end();
+    return std::find(kRoutineGlobals.begin(), kRoutineGlobals.end(), name) != kRoutineGlobals.end();
 }
 
-bool isPercentName(std::string_view name) { return !name.empty() && name[0] == '%'; }
-bool isTempName(std::string_view name) { return name.substr(0, 5) == "mtemp"; }
+bool isPercentName(std::string_view name)
+{
+    return !name.empty() && name[0] == '%';
+}
+bool isTempName(std::string_view name)
+{
+    return name.substr(0, 5) == "mtemp";
+}
 
 bool equalsIgnoreCase(std::string_view a, std::string_view b)
 {
     auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; };
-    return a.size() == b.size()
-        && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) {
-               return lower(static_cast<unsigned char>(x))
-                   == lower(static_cast<unsigned char>(y));
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) {
+               return lower(static_cast<unsigned char>(x)) == lower(static_cast<unsigned char>(y));
            });
 }
 
 // An empty hi is no upper bound.
-bool isEmptyRange(const KeyRange& r) { return !r.hi.empty() && r.lo >= r.hi; }
+bool isEmptyRange(const KeyRange& r)
+{
+    return !r.hi.empty() && r.lo >= r.hi;
+}
 
 KeyRange intersect(const KeyRange& a, const KeyRange& b)
 {
@@ -145,9 +150,8 @@ std::vector<SqliteGlobalStore::Part> SqliteGlobalStore::partsOf(const std::strin
         percent.push_back(static_cast<char>(keys::kTagString));
         percent.push_back('%');
         std::string percentEnd = keys::prefixSuccessor(percent);
-        return {{own, {global, percent}},
-                {sys, {percent, percentEnd}},
-                {own, {percentEnd, globalEnd}}};
+        return {
+            {own, {global, percent}}, {sys, {percent, percentEnd}}, {own, {percentEnd, globalEnd}}};
     }
     Database* home = own;
     if (isPercentName(name) && sys)
@@ -195,8 +199,7 @@ std::optional<std::string> SqliteGlobalStore::lastKey(const std::vector<Part>& p
 }
 
 std::optional<std::string> SqliteGlobalStore::get(const std::string& nspace,
-                                                  const std::string& name,
-                                                  const Subscripts& subs)
+                                                  const std::string& name, const Subscripts& subs)
 {
     std::vector<Part> parts = partsOf(nspace, name);
     std::string key = keys::encodeNode(name, subs);
@@ -236,8 +239,7 @@ int SqliteGlobalStore::data(const std::string& nspace, const std::string& name,
     std::string key = keys::encodeNode(name, subs);
     bool hasValue = partHolding(parts, key).db->get(key).has_value();
     bool hasChildren =
-        firstKey(parts, {keys::immediateSuccessor(key), keys::prefixSuccessor(key)})
-            .has_value();
+        firstKey(parts, {keys::immediateSuccessor(key), keys::prefixSuccessor(key)}).has_value();
     return (hasValue ? 1 : 0) + (hasChildren ? 10 : 0);
 }
 
@@ -255,8 +257,8 @@ std::string SqliteGlobalStore::order(const std::string& nspace, const std::strin
     std::optional<std::string> found;
     if (direction >= 0) {
         // Past from's whole subtree, inside the parent's.
-        std::string lo = from.empty() ? keys::immediateSuccessor(parent)
-                                      : keys::prefixSuccessor(self);
+        std::string lo =
+            from.empty() ? keys::immediateSuccessor(parent) : keys::prefixSuccessor(self);
         found = firstKey(parts, {lo, keys::prefixSuccessor(parent)});
     } else {
         std::string hi = from.empty() ? keys::prefixSuccessor(parent) : self;
@@ -268,8 +270,8 @@ std::string SqliteGlobalStore::order(const std::string& nspace, const std::strin
 }
 
 std::optional<Subscripts> SqliteGlobalStore::query(const std::string& nspace,
-                                                   const std::string& name,
-                                                   const Subscripts& subs, int direction)
+                                                   const std::string& name, const Subscripts& subs,
+                                                   int direction)
 {
     std::vector<Part> parts = partsOf(nspace, name);
     std::string global = keys::encodeName(name);
@@ -281,8 +283,8 @@ std::optional<Subscripts> SqliteGlobalStore::query(const std::string& nspace,
         if (subs.empty())
             return std::nullopt;
         std::string hi = subs.back().empty()
-            ? keys::prefixSuccessor(keys::encodeNode(name, parentOf(subs)))
-            : keys::encodeNode(name, subs);
+                             ? keys::prefixSuccessor(keys::encodeNode(name, parentOf(subs)))
+                             : keys::encodeNode(name, subs);
         found = lastKey(parts, {keys::immediateSuccessor(global), hi});
     }
     if (!found)

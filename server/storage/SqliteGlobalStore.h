@@ -9,6 +9,7 @@
 //   - everything else lives in the namespace's own database.
 // When %SYS or TEMP is not configured, their globals stay in the namespace's database.
 // It does not parse M, check names or subscripts, or know about locks: the engine does.
+// A store belongs to one process: open it after fork(), never before.
 #pragma once
 
 #include "Database.h"
@@ -24,8 +25,8 @@ namespace oskra::server {
 
 struct DatabaseConfig
 {
-    std::string name;            // the namespace: "%SYS", "USER", "TEMP", ...
-    std::filesystem::path file;  // its root file, created when missing
+    std::string name;           // the namespace: "%SYS", "USER", "TEMP", ...
+    std::filesystem::path file; // its root file, created when missing
 };
 
 class SqliteGlobalStore : public GlobalStore
@@ -55,22 +56,19 @@ public:
              const std::string& value) override;
     // Killing a whole routine global (no subscripts) from a namespace other than %SYS
     // removes that namespace's entries only; the percent entries stay in %SYS.
-    void kill(const std::string& nspace, const std::string& name,
-              const Subscripts& subs) override;
-    int data(const std::string& nspace, const std::string& name,
-             const Subscripts& subs) override;
-    std::string order(const std::string& nspace, const std::string& name,
-                      const Subscripts& subs, int direction) override;
+    void kill(const std::string& nspace, const std::string& name, const Subscripts& subs) override;
+    int data(const std::string& nspace, const std::string& name, const Subscripts& subs) override;
+    std::string order(const std::string& nspace, const std::string& name, const Subscripts& subs,
+                      int direction) override;
     // The unsubscripted node is never a result, as for local variables. A trailing ""
     // subscript stands before the first (forward) or after the last (backward) child of
     // its parent; backward from no subscripts there is nothing.
     std::optional<Subscripts> query(const std::string& nspace, const std::string& name,
                                     const Subscripts& subs, int direction) override;
     // compute runs inside the write transaction; it must not write to this store.
-    std::string update(const std::string& nspace, const std::string& name,
-                       const Subscripts& subs,
-                       const std::function<std::string(const std::optional<std::string>&)>&
-                           compute) override;
+    std::string
+    update(const std::string& nspace, const std::string& name, const Subscripts& subs,
+           const std::function<std::string(const std::optional<std::string>&)>& compute) override;
     std::vector<std::string> globalNames(const std::string& nspace) override;
 
 private:
@@ -87,8 +85,7 @@ private:
     static const Part& partHolding(const std::vector<Part>& parts, const std::string& key);
     std::optional<std::string> firstKey(const std::vector<Part>& parts,
                                         const KeyRange& range) const;
-    std::optional<std::string> lastKey(const std::vector<Part>& parts,
-                                       const KeyRange& range) const;
+    std::optional<std::string> lastKey(const std::vector<Part>& parts, const KeyRange& range) const;
     void addLocked(const std::string& name, const std::filesystem::path& file);
 
     struct Entry

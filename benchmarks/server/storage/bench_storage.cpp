@@ -43,11 +43,13 @@ std::unique_ptr<SqliteGlobalStore> openStore(const ScratchDir& dir, DatabaseOpti
     DatabaseOptions options;
     options.sync = sync;
     return std::make_unique<SqliteGlobalStore>(
-        std::vector<DatabaseConfig>{{"%SYS", dir / "sys.db"}, {"USER", dir / "user.db"}},
-        options);
+        std::vector<DatabaseConfig>{{"%SYS", dir / "sys.db"}, {"USER", dir / "user.db"}}, options);
 }
 
-std::string valueOf(int i) { return "node value " + std::to_string(i); }
+std::string valueOf(int i)
+{
+    return "node value " + std::to_string(i);
+}
 
 void setNodes(benchmark::State& state, DatabaseOptions::Sync sync, int nodes)
 {
@@ -113,8 +115,8 @@ void BM_ConcurrentGet(benchmark::State& state)
     std::uniform_int_distribution<int> pick(1, kNodes);
     for (auto _ : state)
         benchmark::DoNotOptimize(store.get("USER", "B", {std::to_string(pick(rng))}));
-    state.counters["nodes_per_s"] = benchmark::Counter(
-        static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["nodes_per_s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 } // namespace

@@ -24,7 +24,10 @@ std::vector<DatabaseConfig> configs(const TempDir& dir)
     return {{"%SYS", dir / "sys.db"}, {"USER", dir / "user.db"}, {"TEMP", dir / "temp.db"}};
 }
 
-std::string valueOf(std::uint32_t i) { return "value " + std::to_string(i) + std::string(40, 'x'); }
+std::string valueOf(std::uint32_t i)
+{
+    return "value " + std::to_string(i) + std::string(40, 'x');
+}
 
 DatabaseOptions withSync(Sync sync)
 {
@@ -101,8 +104,7 @@ TEST_P(Durability, EveryAcknowledgedWriteSurvivesSigkill)
 
     SqliteGlobalStore store(configs(dir), withSync(GetParam()));
     for (std::uint32_t n = 1; n <= acknowledged; ++n) {
-        ASSERT_EQ(store.get("USER", n % 2 ? "D" : "mtemp", {std::to_string(n)}),
-                  valueOf(n))
+        ASSERT_EQ(store.get("USER", n % 2 ? "D" : "mtemp", {std::to_string(n)}), valueOf(n))
             << "acknowledged write " << n << " of " << acknowledged << " is lost";
     }
 }

@@ -16,7 +16,10 @@ using namespace oskra::server;
 
 namespace {
 
-std::string zeros(std::size_t n) { return std::string(n, '0'); }
+std::string zeros(std::size_t n)
+{
+    return std::string(n, '0');
+}
 
 std::string encodeSub(const std::string& s)
 {
@@ -67,7 +70,10 @@ int referenceCompare(const std::string& a, const std::string& b)
     return negA ? -c : c;
 }
 
-int sign(int v) { return (v > 0) - (v < 0); }
+int sign(int v)
+{
+    return (v > 0) - (v < 0);
+}
 
 // Subscripts in strictly ascending M collation order. Numbers whose exponent needs more
 // than one byte (beyond 10^63 or below 10^-64) or whose exponent bytes contain 00 and FF
@@ -185,8 +191,8 @@ std::string randomCanonic(std::mt19937& rng)
         intPart += zeros(static_cast<std::size_t>(runs[pick(0, 12)]));
     }
     if (intPart.empty() || pick(0, 1) == 0) {
-        frac = (intPart.empty() ? zeros(static_cast<std::size_t>(runs[pick(0, 12)])) : "")
-            + digits(pick(0, 12)) + static_cast<char>('1' + pick(0, 8));
+        frac = (intPart.empty() ? zeros(static_cast<std::size_t>(runs[pick(0, 12)])) : "") +
+               digits(pick(0, 12)) + static_cast<char>('1' + pick(0, 8));
     }
     std::string text = intPart + (frac.empty() ? "" : "." + frac);
     return pick(0, 1) ? "-" + text : text;
@@ -207,8 +213,7 @@ std::string randomBytes(std::mt19937& rng)
 
 std::string randomSubscript(std::mt19937& rng)
 {
-    return std::uniform_int_distribution<int>(0, 1)(rng) ? randomCanonic(rng)
-                                                        : randomBytes(rng);
+    return std::uniform_int_distribution<int>(0, 1)(rng) ? randomCanonic(rng) : randomBytes(rng);
 }
 
 } // namespace
@@ -230,15 +235,13 @@ TEST(KeyEncoding, RandomSubscriptsSortAlikeAndRoundTrip)
     }
 
     std::vector<std::string> byCollation = subs;
-    std::stable_sort(byCollation.begin(), byCollation.end(),
-                     [](const std::string& a, const std::string& b) {
-                         return referenceCompare(a, b) < 0;
-                     });
+    std::stable_sort(
+        byCollation.begin(), byCollation.end(),
+        [](const std::string& a, const std::string& b) { return referenceCompare(a, b) < 0; });
     std::vector<std::string> byBytes = subs;
-    std::stable_sort(byBytes.begin(), byBytes.end(),
-                     [](const std::string& a, const std::string& b) {
-                         return encodeSub(a) < encodeSub(b);
-                     });
+    std::stable_sort(
+        byBytes.begin(), byBytes.end(),
+        [](const std::string& a, const std::string& b) { return encodeSub(a) < encodeSub(b); });
     for (std::size_t i = 0; i < subs.size(); ++i)
         ASSERT_EQ(byCollation[i], byBytes[i]) << "at " << i;
 }
@@ -290,11 +293,7 @@ TEST(KeyEncoding, SubtreeIsExactlyThePrefixRange)
         std::string parent, outside;
     };
     const Case cases[] = {
-        {"a", "ab"},
-        {"a", std::string("a\0", 2)},
-        {"1", "10"},
-        {"1", "1.5"},
-        {"-1", "-10"},
+        {"a", "ab"}, {"a", std::string("a\0", 2)}, {"1", "10"}, {"1", "1.5"}, {"-1", "-10"},
     };
     for (const Case& c : cases) {
         std::string lo = keys::encodeNode("S", {c.parent});
@@ -315,11 +314,11 @@ TEST(KeyEncoding, SuccessorsAndBadKeys)
 
     std::string good = keys::encodeNode("G", {"5", "x"});
     const std::string bad[] = {
-        "G",                                   // unterminated name
-        std::string("G\0\x02", 3),             // bad escape
-        keys::encodeName("G") + "\x99",        // unknown tag
-        good.substr(0, good.size() - 1),       // string subscript cut short
-        keys::encodeName("G") + "\x30\x81",    // number without digits
+        "G",                                        // unterminated name
+        std::string("G\0\x02", 3),                  // bad escape
+        keys::encodeName("G") + "\x99",             // unknown tag
+        good.substr(0, good.size() - 1),            // string subscript cut short
+        keys::encodeName("G") + "\x30\x81",         // number without digits
         keys::encodeName("G") + "\x30\xC1\x05\x0B", // multi-byte exponent below 64
         keys::encodeName("G") + "\x30\x81\x0B\x65", // digit pair beyond 99
     };

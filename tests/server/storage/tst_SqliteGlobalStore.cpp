@@ -35,8 +35,8 @@ protected:
     SqliteGlobalStore& store() { return *m_store; }
 
     // Every first-level subscript of ^name in order (or reverse order).
-    std::vector<std::string> walk(const std::string& ns, const std::string& name,
-                                  int direction, Subscripts parent = {})
+    std::vector<std::string> walk(const std::string& ns, const std::string& name, int direction,
+                                  Subscripts parent = {})
     {
         std::vector<std::string> out;
         parent.push_back("");
@@ -49,8 +49,8 @@ protected:
         }
     }
 
-    std::vector<Subscripts> queryWalk(const std::string& ns, const std::string& name,
-                                      int direction, Subscripts from)
+    std::vector<Subscripts> queryWalk(const std::string& ns, const std::string& name, int direction,
+                                      Subscripts from)
     {
         std::vector<Subscripts> out;
         while (std::optional<Subscripts> next = store().query(ns, name, from, direction)) {
@@ -104,7 +104,7 @@ TEST_F(SmallGlobalTest, OrderWalksSiblingsInBothDirections)
 
 TEST_F(SmallGlobalTest, QueryVisitsNodesWithDataDepthFirst)
 {
-    std::vector<Subscripts> forward = {{"-1"}, {"1"}, {"1", "a"}, {"2"},
+    std::vector<Subscripts> forward = {{"-1"}, {"1"},  {"1", "a"},     {"2"},
                                        {"10"}, {"01"}, {"x", "1", "2"}};
     EXPECT_EQ(queryWalk("USER", "G", 1, {}), forward);
 
@@ -131,9 +131,8 @@ TEST_F(SmallGlobalTest, DataTellsValueAndDescendants)
         int expected;
     };
     const Case cases[] = {
-        {{}, 11},         {{"1"}, 11},      {{"1", "a"}, 1}, {{"2"}, 1},
-        {{"x"}, 10},      {{"x", "1"}, 10}, {{"3"}, 0},      {{"1", "b"}, 0},
-        {{"01"}, 1},      {{"1.0"}, 0},
+        {{}, 11},         {{"1"}, 11}, {{"1", "a"}, 1}, {{"2"}, 1},  {{"x"}, 10},
+        {{"x", "1"}, 10}, {{"3"}, 0},  {{"1", "b"}, 0}, {{"01"}, 1}, {{"1.0"}, 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(store().data("USER", "G", c.subs), c.expected)
@@ -237,7 +236,7 @@ TEST_F(RoutineGlobalTest, OrderMergesPercentRoutinesWithTheNamespacesOwn)
 
 TEST_F(RoutineGlobalTest, QueryAndDataSeeTheMergedGlobal)
 {
-    std::vector<Subscripts> nodes = {{"!x"}, {"%A"}, {"%A", "1"}, {"%srv"},
+    std::vector<Subscripts> nodes = {{"!x"}, {"%A"},  {"%A", "1"},  {"%srv"},
                                      {"&y"}, {"ABC"}, {"ABC", "1"}, {"Zed"}};
     EXPECT_EQ(queryWalk("USER", "ROUTINE", 1, {}), nodes);
     EXPECT_EQ(store().query("USER", "ROUTINE", {"&y"}, -1), (Subscripts{"%srv"}));
