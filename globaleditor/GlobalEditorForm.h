@@ -1,0 +1,121 @@
+// TForm1, the Global Editor's main window: the reference box with the list of globals,
+// the database selector, the tree of the browsing unit, and the selected node's value
+// as an M expression on two pages ("As String", "As List"), with Write and Kill. The
+// window owns the program's connection. It holds widgets and forwards to the browsing
+// unit (GlobalBrowse.h); start-up and reconnect are in GlobalEditorStartup.h.
+#pragma once
+
+#include "connection/Oskconnect.h"
+#include "globaleditor/GlobalAccess.h"
+
+#include <QMainWindow>
+
+#include <memory>
+#include <string>
+
+class DropDownComboBox;
+class OskConnectBinding;
+class QAction;
+class QLabel;
+class QPlainTextEdit;
+class QSplitter;
+class QTabWidget;
+class QTimer;
+class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+class TForm1 : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    TOskConnect& Connection() { return *m_connect; }
+    // The browser's access to the connection; tests may route it through a recorder.
+    GlobalAccess& Access() { return *m_access; }
+    void SetAccess(GlobalAccess* access);
+
+    // The global reference shown when the window opens ("-name").
+    std::string InitialGlobal;
+
+    // ---- widgets (names as the window's designer gave them) ----------------------
+    QLabel* lblGlobalName;
+    DropDownComboBox* cbGlobals;
+    QToolButton* sbReload;
+    QToolButton* sbNext;
+    QLabel* lblDatabase;
+    DropDownComboBox* cbDatabases;
+    QTreeWidget* TreeView;
+    QSplitter* Splitter1;
+    QTabWidget* PageControl1;
+    QPlainTextEdit* memoString;
+    QPlainTextEdit* memoList;
+    QToolButton* sbWrite;
+    QToolButton* sbKill;
+    QTimer* Timer1;
+    QTimer* Timer2;
+
+    // ---- actions ----------------------------------------------------------------
+    QAction* Reconnect1;
+    QAction* Options1;
+    QAction* Font1;
+    QAction* Exit1;
+    QAction* Reload1;
+    QAction* FetchNext1;
+    QAction* WriteData1;
+    QAction* KillData1;
+    QAction* About1;
+
+public slots:
+    void FormCreate();
+    void FormShow();
+    void Timer1Timer();
+    void Timer2Timer();
+    void cbDatabasesDropDown();
+    void cbDatabasesChange();
+    void cbGlobalsDropDown();
+    void cbGlobalsKeyDown(int& Key, Qt::KeyboardModifiers Shift);
+    void cbGlobalsClick();
+    void sbReloadClick();
+    void sbNextClick();
+    void TreeViewExpanding(QTreeWidgetItem* Node);
+    void TreeViewDblClick(QTreeWidgetItem* Node);
+    void TreeViewChange();
+    void TreeViewClick();
+    void sbWriteClick();
+    void sbKillClick();
+    void Options1Click();
+    void Font1Click();
+    void Reconnect1Click();
+    void About1Click();
+
+    // Gives the font to both memos and the tree.
+    void applyFont(const QFont& font);
+    // The memo of the visible page.
+    QPlainTextEdit* visibleMemo() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void createActions();
+    void createMenus();
+    void createWidgets();
+    void connectSignals();
+    // The reference check of Write and Kill: false (with the message for a non-empty
+    // text) when the box's reference is refused.
+    bool checkBoxReference(std::string& reference);
+    void emptyMemos();
+
+    std::unique_ptr<TOskConnect> m_connect;
+    std::unique_ptr<OskConnectAccess> m_ownAccess;
+    GlobalAccess* m_access = nullptr;
+    std::unique_ptr<OskConnectBinding> m_binding;
+    bool m_shownOnce = false;
+    bool m_fillingDatabases = false;
+};

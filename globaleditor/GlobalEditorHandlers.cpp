@@ -1,0 +1,437 @@
+// TForm1's handlers: timers, the database and global lists, the reference box, the tree,
+// Write and Kill, Options, Font, Reconnect, close. Every handler that talks to the server
+// shows a failure in the standard exception box instead of letting it leave the slot.
+#include "globaleditor/GlobalEditorForm.h"
+
+#include "connections/ConnectForm.h"
+#include "globaleditor/AboutBox.h"
+#include "globaleditor/DataOptionsForm.h"
+#include "globaleditor/DropDownComboBox.h"
+#include "globaleditor/GlobalBrowse.h"
+#include "globaleditor/GlobalEditorStartup.h"
+#include "globaleditor/GlobalReference.h"
+#include "mvalue/ValueDisplay.h"
+#include "platform/ByteText.h"
+#include "platform/HourglassCursor.h"
+#include "platform/MessageBox.h"
+#include "platform/Settings.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFontDialog>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTextDocument>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <vector>
+
+namespace {
+
+// Runs a handler's work; a failure goes to the standard exception box.
+template <class Work>
+void guarded(QWidget* window, Work work)
+{
+    try {
+        work();
+    } catch (const std::exception& error) {
+        showException(window, error);
+    }
+}
+
+// A memo's text as bytes. The raw text keeps no-break spaces (byte 160) that the plain
+// text would turn into spaces; paragraph separators become line feeds.
+std::string memoBytes(const QPlainTextEdit* memo)
+{
+    QString text = memo->document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    return toBytes(text);
+}
+
+// Font styles stored as a set: bold 1, italic 2, underline 4, strike-out 8.
+int fontStyleBits(const QFont& font)
+{
+    return (font.bold() ? 1 : 0) | (font.italic() ? 2 : 0) | (font.underline() ? 4 : 0)
+           | (font.strikeOut() ? 8 : 0);
+}
+
+constexpr int DefaultCharSet = 1;
+
+} // namespace
+
+// ---- window life --------------------------------------------------------------------
+
+void TForm1::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_shownOnce) {
+        m_shownOnce = true;
+        FormShow();
+    }
+}
+
+void TForm1::FormShow()
+{
+    const SettingsKey key(QString::fromLatin1(RegKey));
+    QFont font = this->font();
+    const int style = key.readInteger("FontStyle", fontStyleBits(font));
+    font.setFamily(key.readString("FontName", font.family()));
+    const int size = key.readInteger("FontSize", font.pointSize());
+    if (size > 0)
+        font.setPointSize(size);
+    font.setBold(style & 1);
+    font.setItalic(style & 2);
+    font.setUnderline(style & 4);
+    font.setStrikeOut(style & 8);
+    applyFont(font);
+    raise();
+    activateWindow();
+    Timer2->start();
+    Timer1->start();
+    PageControl1->setCurrentWidget(memoString);
+}
+
+void TForm1::Timer2Timer()
+{
+    const SettingsKey key(QString::fromLatin1(RegKey));
+    Times = key.readInteger("FetchTimes", Times);
+    MaxLen = key.readInteger("MaxLen", MaxLen);
+    const QRect current = normalGeometry().isValid() ? normalGeometry() : geometry();
+    const int left = key.readInteger("Left", current.left());
+    const int top = key.readInteger("Top", current.top());
+    const int width = key.readInteger("Width", current.width());
+    const int height = key.readInteger("Height", current.height());
+    if (QRect(left, top, width, height) != current) {
+        move(left, top);
+        resize(width, height);
+    }
+    const int state = key.readInteger("WindowState", isMaximized() ? 2 : 0);
+    if (state == 2)
+        showMaximized();
+}
+
+void TForm1::Timer1Timer()
+{
+    guarded(this, [this] {
+        cbDatabasesDropDown();
+        if (!InitialGlobal.empty()) {
+            cbGlobals->setEditText(toQString(InitialGlobal));
+            cbGlobalsClick();
+        }
+    });
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    GEFormClose(this);
+    try {
+        m_connect->SetActive(false);
+    } catch (const std::exception&) {
+        // The window goes anyway; a failing close of the session changes nothing.
+    }
+    QMainWindow::closeEvent(event);
+}
+
+void TForm1::applyFont(const QFont& font)
+{
+    memoString->setFont(font);
+    memoList->setFont(font);
+    TreeView->setFont(font);
+}
+
+// ---- databases and globals ----------------------------------------------------------
+
+void TForm1::cbDatabasesDropDown()
+{
+    if (cbDatabases->count() > 0)
+        return;
+    guarded(this, [this] {
+        m_fillingDatabases = true;
+        std::vector<std::string> names;
+        SetCommaText(names, m_access->Read("$tr($v(\"db\",15),\"*\",\",\")"), ',');
+        QStringList list;
+        for (const std::string& name : names)
+            list << toQString(name);
+        list.sort();
+        cbDatabases->addItems(list);
+        cbDatabases->setCurrentIndex(cbDatabases->findText(toQString(m_access->Read("$znspace"))));
+        m_fillingDatabases = false;
+    });
+    m_fillingDatabases = false;
+}
+
+void TForm1::cbDatabasesChange()
+{
+    if (m_fillingDatabases || cbDatabases->currentIndex() < 0)
+        return;
+    guarded(this, [this] {
+        const std::string name = toBytes(cbDatabases->currentText());
+        if (name.find('"') != std::string::npos)
+            return;
+        m_connect->NameSpace = name;
+        m_access->Execute("zn \"" + name + "\"");
+    });
+}
+
+void TForm1::cbGlobalsDropDown()
+{
+    cbGlobals->clear();
+    cbGlobals->setEditText(QString());
+    std::string name;
+    try {
+        for (;;) {
+            name = m_access->Read("$o(^$g(\"" + name + "\"))");
+            if (name.empty() || name.find('"') != std::string::npos)
+                break;
+            cbGlobals->addItem(toQString(name));
+        }
+    } catch (const std::exception&) {
+        // A failure ends the filling; the names read so far stay.
+    }
+}
+
+void TForm1::cbGlobalsKeyDown(int& Key, Qt::KeyboardModifiers Shift)
+{
+    if (Key != Qt::Key_Return && Key != Qt::Key_Enter)
+        return;
+    guarded(this, [&] {
+        HourglassCursor hourglass;
+        GEReferenceEditKeyDown(this, Key, Shift, TreeView, *m_access,
+                               toBytes(cbGlobals->currentText()));
+    });
+    Key = 0;
+}
+
+void TForm1::cbGlobalsClick()
+{
+    int key = Qt::Key_Return;
+    cbGlobalsKeyDown(key, Qt::NoModifier);
+}
+
+void TForm1::sbReloadClick()
+{
+    cbGlobalsClick();
+}
+
+void TForm1::sbNextClick()
+{
+    guarded(this, [this] { GENextBtnClick([this] { TreeViewClick(); }, TreeView, *m_access); });
+}
+
+// ---- the tree -------------------------------------------------------------------------
+
+void TForm1::TreeViewExpanding(QTreeWidgetItem* Node)
+{
+    if (!Node || Node->childCount() > 0 || !NodeData(Node))
+        return;
+    guarded(this, [&] {
+        HourglassCursor hourglass;
+        GEAddSubnodes(TreeView, Node, nullptr, *m_access);
+    });
+}
+
+void TForm1::TreeViewDblClick(QTreeWidgetItem* Node)
+{
+    if (!IsContinuationMarker(Node))
+        return;
+    guarded(this, [&] {
+        HourglassCursor hourglass;
+        FetchNextPage(TreeView, Node->parent(), *m_access);
+        TreeViewClick();
+    });
+}
+
+void TForm1::TreeViewChange()
+{
+    TreeViewClick();
+}
+
+void TForm1::emptyMemos()
+{
+    memoString->clear();
+    memoList->clear();
+}
+
+void TForm1::TreeViewClick()
+{
+    QTreeWidgetItem* item = TreeView->currentItem();
+    const TMNode* node = NodeData(item);
+    if (!node)
+        return;
+    guarded(this, [&] {
+        std::string reference = node->Reference;
+        if (!reference.empty() && reference.back() == '(')
+            reference.pop_back();
+        else
+            reference += ")";
+        cbGlobals->setEditText(toQString(reference));
+        m_access->Write("getmp", reference);
+        const std::string data = m_access->Read("$d(@getmp)");
+        if (data == "0" || data == "10") {
+            emptyMemos();
+            item->setText(0, CaptionText(ViewAsCaption(reference, false)));
+            return;
+        }
+        const std::string value = m_access->Read("@getmp");
+        memoString->setPlainText(toQString(ViewAsText(value)));
+        memoList->setPlainText(toQString(ViewAsList(value)));
+        item->setText(0, CaptionText(ViewAsCaption(
+                             reference + "=" + ViewAsCaption(value, true), false)));
+    });
+}
+
+// ---- Write and Kill -------------------------------------------------------------------
+
+bool TForm1::checkBoxReference(std::string& reference)
+{
+    reference = toBytes(cbGlobals->currentText());
+    if (reference.empty())
+        return false;
+    if (IsReferenceAccepted(reference) && isWellFormedReference(reference))
+        return true;
+    showMessage(this, windowTitle(), QString::fromLatin1(IllegalReferenceMessage),
+                QMessageBox::Critical);
+    return false;
+}
+
+void TForm1::sbWriteClick()
+{
+    std::string reference;
+    if (!checkBoxReference(reference))
+        return;
+    guarded(this, [&] {
+        HourglassCursor hourglass;
+        const std::string expression = memoBytes(visibleMemo());
+        m_access->Write("getmp", reference);
+        const std::string reply = m_access->Execute("s @getmp=" + expression);
+        if (!reply.empty()) {
+            // The server refused the expression: nothing was written.
+            showMessage(this, windowTitle(), toQString(reply), QMessageBox::Critical);
+            return;
+        }
+        const TMNode* node = NodeData(TreeView->currentItem());
+        if (node && node->Reference + ")" == reference) {
+            TreeViewClick();
+        } else {
+            int key = Qt::Key_Return;
+            GEReferenceEditKeyDown(this, key, Qt::NoModifier, TreeView, *m_access, reference);
+        }
+    });
+}
+
+void TForm1::sbKillClick()
+{
+    std::string reference;
+    if (!checkBoxReference(reference))
+        return;
+    guarded(this, [&] {
+        HourglassCursor hourglass;
+        m_access->Kill(reference);
+        QTreeWidgetItem* item = TreeView->currentItem();
+        if (!item) {
+            emptyMemos();
+            return;
+        }
+        const TMNode* node = NodeData(item);
+        std::string shown = node ? node->Reference : std::string();
+        if (!shown.empty() && shown.back() == '(')
+            shown.pop_back();
+        else
+            shown += ")";
+        if (!node || shown != reference) {
+            // The box named another node than the selected one: show the tree afresh
+            // rather than drop a node that still exists.
+            emptyMemos();
+            int key = Qt::Key_Return;
+            GEReferenceEditKeyDown(this, key, Qt::NoModifier, TreeView, *m_access,
+                                   toBytes(cbGlobals->currentText()));
+            return;
+        }
+        QTreeWidgetItem* parent = item->parent();
+        const int index = parent ? parent->indexOfChild(item)
+                                 : TreeView->indexOfTopLevelItem(item);
+        const int count = parent ? parent->childCount() : TreeView->topLevelItemCount();
+        auto sibling = [&](int i) {
+            return parent ? parent->child(i) : TreeView->topLevelItem(i);
+        };
+        QTreeWidgetItem* next = index + 1 < count ? sibling(index + 1)
+                                : index > 0       ? sibling(index - 1)
+                                                  : parent;
+        emptyMemos();
+        TreeView->setCurrentItem(next);
+        delete item;
+    });
+}
+
+QPlainTextEdit* TForm1::visibleMemo() const
+{
+    return PageControl1->currentWidget() == memoList ? memoList : memoString;
+}
+
+// ---- dialogs --------------------------------------------------------------------------
+
+void TForm1::Options1Click()
+{
+    TDataOptionsForm dialog(this);
+    dialog.FetchEdit->setValue(Times);
+    dialog.LenEdit->setValue(MaxLen);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    Times = dialog.FetchEdit->value();
+    MaxLen = dialog.LenEdit->value();
+}
+
+void TForm1::Font1Click()
+{
+    bool ok = false;
+    const QFont font = QFontDialog::getFont(&ok, memoString->font(), this);
+    if (!ok)
+        return;
+    applyFont(font);
+    SettingsKey key(QString::fromLatin1(RegKey));
+    key.writeString("FontName", font.family());
+    key.writeInteger("FontStyle", fontStyleBits(font));
+    key.writeInteger("FontSize", font.pointSize());
+    key.writeInteger("FontCharSet", DefaultCharSet);
+}
+
+void TForm1::About1Click()
+{
+    TAboutBox box(this);
+    box.exec();
+}
+
+void TForm1::Reconnect1Click()
+{
+    TConnectForm dialog(this);
+    TConnection record;
+    if (dialog.exec() != QDialog::Accepted || !dialog.GetConnection(record))
+        return;
+    TreeView->clear();
+    emptyMemos();
+    cbDatabases->clear();
+    try {
+        m_connect->SetActive(false);
+        ApplyConnection(*m_connect, record);
+        m_connect->SetActive(true);
+    } catch (const std::exception&) {
+        // Judged below by whether the connection is active.
+    }
+    if (!m_connect->GetActive()) {
+        showMessage(this, windowTitle(), "Failed to connect to " + record.Name,
+                    QMessageBox::Critical);
+        QApplication::exit(0);
+        close();
+        return;
+    }
+    if (!OpenDatabase(*m_connect, this)) {
+        QApplication::exit(0);
+        close();
+        return;
+    }
+    Timer1->start();
+}

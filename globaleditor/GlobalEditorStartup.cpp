@@ -1,0 +1,104 @@
+// Start-up of the Global Editor: command line, saved connection, activation, the
+// namespace switch and the login. A failed activation ends the program (no retry); an
+// exception is shown in the standard exception box and ends it too.
+#include "globaleditor/GlobalEditorStartup.h"
+
+#include "connections/ConnectForm.h"
+#include "connections/LoginToServer.h"
+#include "globaleditor/GlobalEditorForm.h"
+#include "platform/ByteText.h"
+#include "platform/MessageBox.h"
+
+std::string argumentBytes(const QString& argument)
+{
+    return toBytes(argument);
+}
+
+namespace {
+
+int portNumber(const QString& text)
+{
+    bool ok = false;
+    const int port = text.trimmed().toInt(&ok, 10);
+    return ok ? port : 0;
+}
+
+} // namespace
+
+GECommandLine ParseGECommandLine(const QStringList& arguments)
+{
+    GECommandLine line;
+    for (int i = 0; i + 1 < arguments.size(); i += 2) {
+        const QString& option = arguments[i];
+        const QString& value = arguments[i + 1];
+        if (option == "-name")
+            line.Name = argumentBytes(value);
+        else if (option == "-host")
+            line.Host = argumentBytes(value);
+        else if (option == "-address")
+            line.Address = argumentBytes(value);
+        else if (option == "-port")
+            line.Port = portNumber(value);
+        else if (option == "-database")
+            line.Database = argumentBytes(value);
+    }
+    return line;
+}
+
+void ApplyConnection(TOskConnect& connection, const TConnection& record)
+{
+    connection.SetHost(toBytes(record.Host));
+    connection.NameSpace = toBytes(record.Database);
+    connection.SetServerAddress(toBytes(record.Address));
+    connection.SetServerPort(portNumber(record.Port));
+}
+
+void ApplyCommandLine(TOskConnect& connection, const GECommandLine& line)
+{
+    if (line.Host)
+        connection.SetHost(*line.Host);
+    if (line.Address)
+        connection.SetServerAddress(*line.Address);
+    if (line.Port)
+        connection.SetServerPort(*line.Port);
+    if (line.Database)
+        connection.NameSpace = *line.Database;
+}
+
+bool OpenDatabase(TOskConnect& connection, QWidget* parent)
+{
+    // A database name cannot hold a quote; one that does is not spliced into M.
+    if (connection.NameSpace.find('"') != std::string::npos)
+        return false;
+    const std::string reply = connection.Execute("zn \"" + connection.NameSpace + "\"");
+    if (!reply.empty()) {
+        showMessage(parent, applicationTitle(), toQString(reply), QMessageBox::Critical);
+        return false;
+    }
+    return LoginToServer(connection, connection.NameSpace, parent);
+}
+
+bool StartGlobalEditor(TForm1& form, const QStringList& arguments)
+{
+    TOskConnect& connection = form.Connection();
+    try {
+        if (arguments.size() < 2) {
+            TConnectForm dialog(&form);
+            TConnection record;
+            if (dialog.exec() != QDialog::Accepted || !dialog.GetConnection(record))
+                return false;
+            ApplyConnection(connection, record);
+        } else {
+            const GECommandLine line = ParseGECommandLine(arguments);
+            ApplyCommandLine(connection, line);
+            form.InitialGlobal = line.Name;
+        }
+        connection.SetActive(true);
+        if (!connection.GetActive())
+            return false;
+        return OpenDatabase(connection, &form);
+    } catch (const std::exception& error) {
+        showException(&form, error);
+        return false;
+    }
+}

@@ -1,0 +1,62 @@
+// What the Global Editor's end-to-end tests share: a connection to the test program's
+// oskrad in the SAMPLES database, a recorder of the browser's requests, the settings
+// put back to their defaults, and small readers of a QTreeWidget's captions.
+#pragma once
+
+#include "tests/globaleditor/OskradServer.h"
+#include "tests/globaleditor/RecordingAccess.h"
+
+#include "globaleditor/GlobalAccess.h"
+#include "mvalue/ValueDisplay.h"
+#include "platform/ByteText.h"
+
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+class ServerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Times = 40;
+        MaxLen = 200;
+        OskradServer& server = OskradServer::shared();
+        ASSERT_NE(server.port(), 0) << server.why();
+        connect.SetHost("127.0.0.1");
+        connect.SetServerPort(server.port());
+        connect.NameSpace = "SAMPLES";
+        connect.SetActive(true);
+        ASSERT_TRUE(connect.GetActive()) << connect.MError;
+    }
+
+    void TearDown() override
+    {
+        Times = 40;
+        MaxLen = 200;
+    }
+
+    // Sets a node through the connection, byte for byte.
+    void put(const std::string& reference, const std::string& value)
+    {
+        connect.Write(reference, value);
+    }
+
+    TOskConnect connect;
+    OskConnectAccess access{connect};
+    RecordingAccess recorder{access};
+};
+
+// The captions of item's children (or of the top level when item is null).
+inline std::vector<std::string> childCaptions(QTreeWidget* tree, QTreeWidgetItem* item)
+{
+    std::vector<std::string> captions;
+    const int count = item ? item->childCount() : tree->topLevelItemCount();
+    for (int i = 0; i < count; ++i)
+        captions.push_back(
+            toBytes(item ? item->child(i)->text(0) : tree->topLevelItem(i)->text(0)));
+    return captions;
+}

@@ -1,0 +1,238 @@
+// The browsing functions against a real oskrad with the SAMPLES data: the exact requests
+// of one level, paging by Times with the "..." marker (100 subscripts, exactly 41, a
+// page size of 11), a node with $DATA 11, paging across a subscript holding a quote, the
+// wildcard search, and the references that must never reach the server.
+#include "tests/globaleditor/GlobalEditorTestSupport.h"
+
+#include "tests/harness/MessageBoxScript.h"
+#include "globaleditor/GlobalBrowse.h"
+#include "globaleditor/GlobalReference.h"
+
+#include <QWidget>
+
+namespace {
+
+class GlobalBrowseTest : public ServerTest
+{
+protected:
+    // Enter in the reference box.
+    void enter(const std::string& reference)
+    {
+        int key = Qt::Key_Return;
+        GEReferenceEditKeyDown(&form, key, Qt::NoModifier, &tree, recorder, reference);
+        EXPECT_EQ(key, 0);
+    }
+
+    QWidget form;
+    QTreeWidget tree;
+};
+
+TEST_F(GlobalBrowseTest, OneLevelSendsOrderDataAndValueRequestsPerNode)
+{
+    enter("^Person");
+    const std::vector<std::string> expected = {
+        "W getmp=^Person",         "R $D(@getmp)",
+        "W getmp=^Person(\"\")",    "R $O(@getmp)",
+        "W getmp=^Person(\"1\")",   "R $d(@getmp)", "R @getmp",
+        "W getmp=^Person(\"1\")",   "R $O(@getmp)",
+        "W getmp=^Person(\"2\")",   "R $d(@getmp)", "R @getmp",
+        "W getmp=^Person(\"2\")",   "R $O(@getmp)",
+        "W getmp=^Person(\"10\")",  "R $d(@getmp)", "R @getmp",
+        "W getmp=^Person(\"10\")",  "R $O(@getmp)",
+    };
+    EXPECT_EQ(recorder.requests, expected);
+    ASSERT_EQ(tree.topLevelItemCount(), 1);
+    QTreeWidgetItem* top = tree.topLevelItem(0);
+    EXPECT_EQ(toBytes(top->text(0)), "^Person");
+    EXPECT_TRUE(top->isExpanded());
+    EXPECT_EQ(NodeData(top)->Reference, "^Person(");
+    EXPECT_EQ(childCaptions(&tree, top),
+              (std::vector<std::string>{"^Person(\"1\")=Ann Lee", "^Person(\"2\")=Bo Mets",
+                                        "^Person(\"10\")=Cai Oja"}));
+}
+
+TEST_F(GlobalBrowseTest, DataElevenShowsItsValueAndExpandsOnDemand)
+{
+    enter("^Person");
+    QTreeWidgetItem* first = tree.topLevelItem(0)->child(0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+    EXPECT_EQ(first->childCount(), 0);
+    GEAddSubnodes(&tree, first, nullptr, recorder);
+    EXPECT_EQ(childCaptions(&tree, first),
+              (std::vector<std::string>{"^Person(\"1\",\"address\")",
+                                        "^Person(\"1\",\"phone\")",
+                                        "^Person(\"1\",\"visits\")"}));
+    EXPECT_EQ(NodeData(first->child(0))->Reference, "^Person(\"1\",\"address\"");
+}
+
+TEST_F(GlobalBrowseTest, HundredSubscriptsPageByFortyOne)
+{
+    enter("^Wide");
+    QTreeWidgetItem* top = tree.topLevelItem(0);
+    ASSERT_NE(top, nullptr);
+    // 41 nodes with values: five requests each; the page ends by count, no last $O.
+    EXPECT_EQ(recorder.requests.size(), 2u + 41 * 5);
+    ASSERT_EQ(top->childCount(), 42);
+    EXPECT_EQ(toBytes(top->child(40)->text(0)), "^Wide(\"41\")=item 41");
+    EXPECT_TRUE(IsContinuationMarker(top->child(41)));
+
+    int clicks = 0;
+    recorder.requests.clear();
+    tree.setCurrentItem(top->child(3));
+    GENextBtnClick([&] { ++clicks; }, &tree, recorder);
+    EXPECT_EQ(recorder.requests.size(), 41u * 5);
+    ASSERT_EQ(top->childCount(), 83);
+    EXPECT_EQ(toBytes(top->child(81)->text(0)), "^Wide(\"82\")=item 82");
+    EXPECT_TRUE(IsContinuationMarker(top->child(82)));
+    EXPECT_EQ(tree.currentItem(), top->child(81));
+    EXPECT_EQ(clicks, 1);
+
+    recorder.requests.clear();
+    GENextBtnClick([&] { ++clicks; }, &tree, recorder);
+    // 18 nodes, then the $O that finds the end.
+    EXPECT_EQ(recorder.requests.size(), 18u * 5 + 2);
+    ASSERT_EQ(top->childCount(), 100);
+    EXPECT_EQ(toBytes(top->child(99)->text(0)), "^Wide(\"100\")=item 100");
+    for (int i = 0; i < 100; ++i)
+        ASSERT_EQ(toBytes(top->child(i)->text(0)),
+                  "^Wide(\"" + std::to_string(i + 1) + "\")=item " + std::to_string(i + 1));
+}
+
+TEST_F(GlobalBrowseTest, ExactlyFortyOneShowsMarkerThatNextOnlyRemoves)
+{
+    enter("^Wide41");
+    QTreeWidgetItem* top = tree.topLevelItem(0);
+    ASSERT_EQ(top->childCount(), 42);
+    EXPECT_TRUE(IsContinuationMarker(top->child(41)));
+    recorder.requests.clear();
+    GENextBtnClick({}, &tree, recorder);
+    EXPECT_EQ(recorder.requests,
+              (std::vector<std::string>{"W getmp=^Wide41(\"41\")", "R $O(@getmp)"}));
+    EXPECT_EQ(top->childCount(), 41);
+    EXPECT_FALSE(IsContinuationMarker(top->child(40)));
+    // No marker left: Next does nothing.
+    recorder.requests.clear();
+    GENextBtnClick({}, &tree, recorder);
+    EXPECT_TRUE(recorder.requests.empty());
+}
+
+TEST_F(GlobalBrowseTest, FetchCountTenGivesPagesOfEleven)
+{
+    Times = 10;
+    enter("^Wide");
+    QTreeWidgetItem* top = tree.topLevelItem(0);
+    ASSERT_EQ(top->childCount(), 12);
+    EXPECT_TRUE(IsContinuationMarker(top->child(11)));
+    GENextBtnClick({}, &tree, recorder);
+    ASSERT_EQ(top->childCount(), 23);
+    EXPECT_EQ(toBytes(top->child(21)->text(0)), "^Wide(\"22\")=item 22");
+}
+
+TEST_F(GlobalBrowseTest, PagingContinuesAfterSubscriptHoldingQuote)
+{
+    connect.Kill("^GEQuote");
+    for (const char* s : {"a", "b\"c", "d", "e"})
+        put("^GEQuote(\"" + DoubleQuotas(s) + "\")", std::string("v ") + s);
+    Times = 1;
+    enter("^GEQuote");
+    QTreeWidgetItem* top = tree.topLevelItem(0);
+    ASSERT_EQ(top->childCount(), 3);
+    EXPECT_EQ(toBytes(top->child(1)->text(0)), "^GEQuote(\"b\"\"c\")=v b\"c");
+    EXPECT_EQ(NodeData(top->child(1))->Reference, "^GEQuote(\"b\"\"c\"");
+    recorder.requests.clear();
+    GENextBtnClick({}, &tree, recorder);
+    EXPECT_EQ(recorder.requests.front(), "W getmp=^GEQuote(\"b\"\"c\")");
+    EXPECT_EQ(childCaptions(&tree, top),
+              (std::vector<std::string>{"^GEQuote(\"a\")=v a", "^GEQuote(\"b\"\"c\")=v b\"c",
+                                        "^GEQuote(\"d\")=v d", "^GEQuote(\"e\")=v e"}));
+}
+
+TEST_F(GlobalBrowseTest, SubscriptedReferenceShowsThatNode)
+{
+    enter("^Person(\"2\",\"phone\")");
+    ASSERT_EQ(tree.topLevelItemCount(), 1);
+    QTreeWidgetItem* top = tree.topLevelItem(0);
+    EXPECT_EQ(toBytes(top->text(0)), "^Person(\"2\",\"phone\")");
+    EXPECT_EQ(NodeData(top)->Reference, "^Person(\"2\",\"phone\"");
+    EXPECT_EQ(childCaptions(&tree, top),
+              (std::vector<std::string>{"^Person(\"2\",\"phone\",\"1\")=555-0101",
+                                        "^Person(\"2\",\"phone\",\"2\")=555-0199"}));
+}
+
+TEST_F(GlobalBrowseTest, MissingGlobalEmptiesTheTree)
+{
+    enter("^Person");
+    ASSERT_EQ(tree.topLevelItemCount(), 1);
+    recorder.requests.clear();
+    enter("^GENoSuchGlobal");
+    EXPECT_EQ(tree.topLevelItemCount(), 0);
+    EXPECT_EQ(recorder.requests,
+              (std::vector<std::string>{"W getmp=^GENoSuchGlobal", "R $D(@getmp)"}));
+}
+
+TEST_F(GlobalBrowseTest, RefusedReferencesSendNothing)
+{
+    struct Case
+    {
+        std::string reference;
+        bool message;
+    };
+    const Case cases[] = {
+        {"", false},
+        {"^|\"X\"|A", true},
+        {"Person", true},
+        {"^Person(1) k ^Wide", true},
+        {"^Person(x)", true},
+        {"^Pers*on k ^Wide(*)", true},
+    };
+    for (const Case& c : cases) {
+        MessageBoxScript messages;
+        form.setWindowTitle("Oskra Global Editor");
+        enter("^Person");
+        recorder.requests.clear();
+        enter(c.reference);
+        EXPECT_TRUE(recorder.requests.empty()) << c.reference;
+        EXPECT_EQ(tree.topLevelItemCount(), 0) << c.reference;
+        ASSERT_EQ(messages.count(), c.message ? 1 : 0) << c.reference;
+        if (c.message) {
+            EXPECT_EQ(messages.calls()[0].text.toStdString(), IllegalReferenceMessage);
+            EXPECT_EQ(messages.calls()[0].caption, "Oskra Global Editor");
+            EXPECT_EQ(messages.calls()[0].icon, QMessageBox::Critical);
+        }
+    }
+}
+
+TEST_F(GlobalBrowseTest, WildcardSearchWalksTheGlobalWithQuery)
+{
+    enter("^Wide(1*)");
+    // Matches: 1, 10..19, 100. Each shows as the name with one child.
+    ASSERT_EQ(tree.topLevelItemCount(), 12);
+    EXPECT_EQ(toBytes(tree.topLevelItem(0)->text(0)), "^Wide");
+    EXPECT_EQ(childCaptions(&tree, tree.topLevelItem(0)),
+              (std::vector<std::string>{"^Wide(\"1\")=item 1"}));
+    EXPECT_EQ(childCaptions(&tree, tree.topLevelItem(11)),
+              (std::vector<std::string>{"^Wide(\"100\")=item 100"}));
+    // One Write of ref; $Q and its read for 100 nodes and the end; per match the path
+    // command, its read, and $D and the value of the one level.
+    EXPECT_EQ(recorder.requests.size(), 1u + 101 * 2 + 12 * 4);
+    EXPECT_EQ(recorder.requests[0], "W ref=^Wide");
+    EXPECT_EQ(recorder.requests[1], "X s ref=$Q(@ref)");
+    EXPECT_EQ(recorder.requests[2], "R ref");
+}
+
+TEST_F(GlobalBrowseTest, WildcardResultsWithQuotesStillShowTheirValues)
+{
+    connect.Kill("^GEQuote");
+    put("^GEQuote(\"x\",\"b\"\"c\")", "deep");
+    put("^GEQuote(\"y\")", "other");
+    enter("^GEQuote(\"x\",*)");
+    ASSERT_EQ(tree.topLevelItemCount(), 1);
+    QTreeWidgetItem* level1 = tree.topLevelItem(0)->child(0);
+    ASSERT_NE(level1, nullptr);
+    EXPECT_EQ(toBytes(level1->text(0)), "^GEQuote(\"x\")");
+    ASSERT_EQ(level1->childCount(), 1);
+    EXPECT_EQ(toBytes(level1->child(0)->text(0)), "^GEQuote(\"x\",\"b\"\"c\")=deep");
+}
+
+} // namespace

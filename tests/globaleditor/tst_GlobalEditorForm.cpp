@@ -1,0 +1,205 @@
+// The Global Editor's window end to end against a real oskrad, offscreen: start-up from
+// the command line with "-name", the database list, values written back byte for byte
+// from "As String" and kept a list from "As List", Kill moving to the next sibling, the
+// illegal-reference message, Data Options, and the "..." marker by double-click.
+#include "tests/globaleditor/GlobalEditorTestSupport.h"
+
+#include "tests/harness/IsolatedSettings.h"
+#include "tests/harness/MessageBoxScript.h"
+#include "tests/harness/ModalScript.h"
+#include "globaleditor/DataOptionsForm.h"
+#include "globaleditor/DropDownComboBox.h"
+#include "globaleditor/GlobalBrowse.h"
+#include "globaleditor/GlobalEditorForm.h"
+#include "globaleditor/GlobalEditorStartup.h"
+#include "globaleditor/GlobalReference.h"
+#include "mvalue/MList.h"
+
+#include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include <memory>
+
+namespace {
+
+class GlobalEditorFormTest : public ServerTest
+{
+protected:
+    // A window started from the command line, shown, with its start timers run.
+    std::unique_ptr<TForm1> startForm(const QString& name = QString())
+    {
+        auto form = std::make_unique<TForm1>();
+        QStringList arguments{"-host", "127.0.0.1", "-port",
+                              QString::number(OskradServer::shared().port()), "-database",
+                              "SAMPLES"};
+        if (!name.isEmpty())
+            arguments << "-name" << name;
+        EXPECT_TRUE(StartGlobalEditor(*form, arguments));
+        form->show();
+        QTest::qWait(60);
+        return form;
+    }
+
+    // Types a reference into the box and presses Enter there.
+    static void enter(TForm1& form, const QString& reference)
+    {
+        form.cbGlobals->setEditText(reference);
+        QTest::keyClick(form.cbGlobals->lineEdit(), Qt::Key_Return);
+    }
+
+    // The raw value of a node, read through the test's own connection.
+    std::string value(const std::string& reference) { return connect.Read(reference); }
+
+    IsolatedSettings settings;
+};
+
+TEST_F(GlobalEditorFormTest, CommandLineNameShowsTheGlobalAtOnce)
+{
+    auto form = startForm("^Wide41");
+    EXPECT_EQ(form->windowTitle(), "Oskra Global Editor");
+    ASSERT_EQ(form->TreeView->topLevelItemCount(), 1);
+    QTreeWidgetItem* top = form->TreeView->topLevelItem(0);
+    EXPECT_EQ(top->text(0), "^Wide41");
+    EXPECT_EQ(top->childCount(), 42);
+    EXPECT_EQ(top->child(41)->text(0), "...");
+    EXPECT_EQ(form->cbDatabases->currentText(), "SAMPLES");
+    EXPECT_GE(form->cbDatabases->findText("USER"), 0);
+}
+
+TEST_F(GlobalEditorFormTest, CommandLineParsing)
+{
+    const GECommandLine line = ParseGECommandLine(
+        {"-name", "^A", "-x", "skipped", "-port", "5001", "-database", "USER", "-host"});
+    EXPECT_EQ(line.Name, "^A");
+    EXPECT_EQ(line.Port, 5001);
+    EXPECT_EQ(line.Database, "USER");
+    EXPECT_FALSE(line.Host.has_value());
+    EXPECT_EQ(ParseGECommandLine({"-port", "x"}).Port, 0);
+    EXPECT_FALSE(ParseGECommandLine({"-Name", "^A"}).Name.size());
+}
+
+TEST_F(GlobalEditorFormTest, StringPageRoundTripsControlBytesQuotesAndHighBytes)
+{
+    const std::string original = std::string("a\"b\r\nc\x7f\xa0\xff\x01", 10) + "end";
+    put("^GEValue(\"cr\")", original);
+    auto form = startForm("^GEValue");
+    QTreeWidgetItem* node = form->TreeView->topLevelItem(0)->child(0);
+    ASSERT_NE(node, nullptr);
+    form->TreeView->setCurrentItem(node);
+    EXPECT_EQ(form->cbGlobals->currentText(), "^GEValue(\"cr\")");
+    const std::string shown = toBytes(form->memoString->toPlainText());
+    EXPECT_NE(shown.find("$C(13,10)"), std::string::npos) << shown;
+    form->sbWrite->click();
+    EXPECT_EQ(value("^GEValue(\"cr\")"), original);
+    EXPECT_EQ(toBytes(form->memoString->document()->toRawText()), ViewAsText(original));
+}
+
+TEST_F(GlobalEditorFormTest, ListPageWritesAListBack)
+{
+    TMList list;
+    const std::string original = TMList::MakeStringList("Ann") + TMList::MakeStringList("x\"y")
+                                 + TMList::MakeStringList("");
+    put("^GEValue(\"list\")", original);
+    auto form = startForm("^GEValue(\"list\")");
+    form->TreeView->setCurrentItem(form->TreeView->topLevelItem(0));
+    EXPECT_EQ(form->memoList->toPlainText(), "$LB(\"Ann\",\"x\"\"y\",\"\")");
+    form->PageControl1->setCurrentWidget(form->memoList);
+    form->memoList->setPlainText("$LB(\"Bo\",\"x\"\"y\",\"\")");
+    form->sbWrite->click();
+    const TMList written(value("^GEValue(\"list\")"));
+    ASSERT_EQ(written.GetLength(), 3);
+    EXPECT_EQ(written.GetList(1), "Bo");
+    EXPECT_EQ(written.GetList(2), "x\"y");
+    EXPECT_EQ(form->TreeView->topLevelItem(0)->text(0).left(18), "^GEValue(\"list\")=");
+}
+
+TEST_F(GlobalEditorFormTest, KillSelectsTheNextSibling)
+{
+    connect.Kill("^GEKill");
+    for (const char* s : {"1", "2", "3"})
+        put(std::string("^GEKill(") + s + ")", std::string("v") + s);
+    auto form = startForm("^GEKill");
+    QTreeWidgetItem* top = form->TreeView->topLevelItem(0);
+    ASSERT_EQ(top->childCount(), 3);
+    form->TreeView->setCurrentItem(top->child(1));
+    form->sbKill->click();
+    EXPECT_EQ(connect.Read("$d(^GEKill(2))"), "0");
+    EXPECT_EQ(connect.Read("$d(^GEKill(3))"), "1");
+    ASSERT_EQ(top->childCount(), 2);
+    EXPECT_EQ(form->TreeView->currentItem(), top->child(1));
+    EXPECT_EQ(top->child(1)->text(0), "^GEKill(\"3\")=v3");
+}
+
+TEST_F(GlobalEditorFormTest, IllegalReferencesAreRefusedWithTheMessage)
+{
+    auto form = startForm("^Person");
+    RecordingAccess recording(form->Access());
+    form->SetAccess(&recording);
+    MessageBoxScript messages;
+    enter(*form, "^|\"X\"|A");
+    EXPECT_EQ(form->TreeView->topLevelItemCount(), 0);
+    form->sbWrite->click();
+    form->sbKill->click();
+    ASSERT_EQ(messages.count(), 3);
+    for (const MessageBoxCall& call : messages.calls()) {
+        EXPECT_EQ(call.text.toStdString(), IllegalReferenceMessage);
+        EXPECT_EQ(call.caption, "Oskra Global Editor");
+        EXPECT_EQ(call.icon, QMessageBox::Critical);
+    }
+    messages.clear();
+    enter(*form, "");
+    form->sbWrite->click();
+    form->sbKill->click();
+    EXPECT_EQ(messages.count(), 0);
+    EXPECT_TRUE(recording.requests.empty());
+    form->SetAccess(nullptr);
+}
+
+TEST_F(GlobalEditorFormTest, DataOptionsFetchCountTenGivesPagesOfEleven)
+{
+    auto form = startForm();
+    ModalScript dialogs;
+    dialogs.expect("DataOptionsForm", [](QDialog* dialog) {
+        auto* options = static_cast<TDataOptionsForm*>(dialog);
+        EXPECT_EQ(options->FetchEdit->value(), 40);
+        EXPECT_EQ(options->LenEdit->value(), 200);
+        options->FetchEdit->setValue(10);
+        options->btnOk->click();
+    });
+    form->Options1->trigger();
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(Times, 10);
+    enter(*form, "^Wide");
+    QTreeWidgetItem* top = form->TreeView->topLevelItem(0);
+    ASSERT_EQ(top->childCount(), 12);
+    // Double-click on the marker fetches the next page after it.
+    form->TreeViewDblClick(top->child(11));
+    ASSERT_EQ(top->childCount(), 23);
+    EXPECT_EQ(form->TreeView->currentItem(), top->child(11));
+    EXPECT_EQ(form->cbGlobals->currentText(), "^Wide(\"12\")");
+    form->close();
+    EXPECT_EQ(SettingsKey("GlobalViewer").readInteger("FetchTimes", 0), 10);
+}
+
+TEST_F(GlobalEditorFormTest, ExpandingLoadsTheLevelAndNextExtendsIt)
+{
+    auto form = startForm("^Person");
+    QTreeWidgetItem* first = form->TreeView->topLevelItem(0)->child(0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->text(0), "^Person(\"1\")=Ann Lee");
+    first->setExpanded(true);
+    EXPECT_EQ(first->childCount(), 3);
+    form->TreeView->setCurrentItem(first);
+    EXPECT_EQ(form->memoString->toPlainText(), "\"Ann Lee\"");
+    enter(*form, "^Wide");
+    form->sbNext->click();
+    EXPECT_EQ(form->TreeView->topLevelItem(0)->childCount(), 83);
+    form->FetchNext1->trigger();
+    EXPECT_EQ(form->TreeView->topLevelItem(0)->childCount(), 100);
+}
+
+} // namespace
