@@ -2,9 +2,15 @@
 // labels at the margin, the command / post-condition / argument states, dots, strings with
 // doubled quotes, numbers, functions, extrinsics, indirection, comments and structured system
 // variables; then the attribute set-up, the token-to-attribute map and the range hand-over.
+#include "routineeditor/SynHighlighterMumpsMAC.h"
 #include "tests/routineeditor/TokenTable.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <random>
+#include <utility>
 
 namespace {
 
@@ -193,6 +199,55 @@ TEST(MumpsScanner, RangeFollowsTheShapeOfTheLine)
     scanner.SetRange(99);  // not a range this scanner gives: starts afresh
     EXPECT_EQ(scanner.GetRange(), rsBegin);
 }
+
+// Any bytes at all: the scanners read nothing past the line's NUL (the line sits in a buffer
+// of exactly its size, so AddressSanitizer sees an overread), every token is non-empty, the
+// tokens follow each other without gaps up to the first NUL, and the line ends in rsBegin.
+template <class Scanner>
+void scanRandomLines()
+{
+    std::mt19937 rng(4711);
+    const std::string palette = "\"\"$$##..;:@^% \tE9aZ()\r\n,=_'";
+    Scanner scanner;
+    for (int n = 0; n < 5000; ++n) {
+        const std::size_t length = rng() % 24;
+        auto buffer = std::make_unique<char[]>(length + 1);
+        for (std::size_t i = 0; i < length; ++i) {
+            const unsigned pick = rng() % 8;
+            buffer[i] = pick == 0 ? static_cast<char>(rng() % 256)
+                                  : palette[rng() % palette.size()];
+        }
+        buffer[length] = 0;
+        const int textLength = static_cast<int>(std::strlen(buffer.get()));
+        scanner.SetRange(static_cast<int>(rng() % 5));
+        scanner.SetLine(buffer.get(), n);
+        int expectedPos = 0;
+        int tokens = 0;
+        for (; !scanner.GetEol() && tokens <= textLength; ++tokens) {
+            ASSERT_EQ(scanner.GetTokenPos(), expectedPos) << "line " << n;
+            ASSERT_FALSE(scanner.GetToken().empty()) << "line " << n;
+            expectedPos += static_cast<int>(scanner.GetToken().size());
+            scanner.Next();
+        }
+        ASSERT_TRUE(scanner.GetEol()) << "line " << n << " never ends";
+        ASSERT_EQ(expectedPos, textLength) << "line " << n;
+        ASSERT_EQ(scanner.GetRange(), rsBegin);
+    }
+}
+
+TEST(MumpsScanner, AnyBytesScanContiguouslyToTheFirstNul)
+{
+    scanRandomLines<TSynMumps>();
+    scanRandomLines<TSynMumpsMAC>();
+}
+
+// SetLine keeps a pointer into its argument: a temporary string must not compile.
+template <class Scanner, class Line>
+concept CanSetLine = requires(Scanner s) { s.SetLine(std::declval<Line>(), 1); };
+static_assert(!CanSetLine<TSynMumps, std::string>);
+static_assert(!CanSetLine<TSynMumpsMAC, std::string>);
+static_assert(CanSetLine<TSynMumps, const std::string&>);
+static_assert(CanSetLine<TSynMumps, const char*>);
 
 TEST(MumpsScanner, TokenPositionsCoverTheLine)
 {
