@@ -106,17 +106,22 @@ void TOskConnect::PostGet()
     SysPost();
     bool Continue = true;
     std::string lastChunk;
-    m_chunkPending = false;
+    std::string nextChunk;
+    // Local, not a member: a handler may run a nested request meanwhile.
+    bool pending = false;
     for (;;) {
         SysGet();
         if (m_replyText.size() == 1 && m_replyText[0] == '\0')
             continue;
         const std::string_view marker = oskra::connection::frameMarker(m_replyText);
         if (marker == "<GO ON>") {
-            std::string chunk = oskra::connection::framePayload(m_replyText);
+            // Taken out before any handler runs: a handler may run a request itself.
+            const long length = oskra::connection::frameLength(m_replyText);
+            nextChunk.assign(m_replyText, m_replyText.find('\0') + 1,
+                             static_cast<std::size_t>(length));
             // Every chunk counts, the empty ones too: a streamed list keeps value i at
             // position i. "Pending" means a chunk was taken and not yet handed on.
-            if (m_chunkPending && OnGroupRead) {
+            if (pending && OnGroupRead) {
                 OnGroupRead(this, lastChunk, Continue);
                 if (!Continue) {
                     m_chunkPending = false;
@@ -124,10 +129,11 @@ void TOskConnect::PostGet()
                     return;
                 }
             }
-            lastChunk = std::move(chunk);
-            m_chunkPending = true;
+            lastChunk.swap(nextChunk); // both buffers are reused for the next chunks
+            pending = true;
         } else if (marker == "<OK>") {
             m_replyText = std::move(lastChunk);
+            m_chunkPending = pending;
             m_exchangeEnd = ExchangeEnd::Ok;
             return;
         } else if (marker == "<TERMINAL>") {

@@ -247,7 +247,7 @@ private:
     std::string m_requestText;
     std::string m_replyText;
     int m_blockedDepth = 0;
-    bool m_chunkPending = false;       // a <GO ON> chunk not yet handed on (Execute)
+    bool m_chunkPending = false;       // last exchange ended with a chunk not handed on
     ExchangeEnd m_exchangeEnd = ExchangeEnd::Ok;
     std::string m_eventBytes;          // an unsolicited frame still incomplete
     int m_reportedDescriptor = -1;

@@ -54,15 +54,6 @@ long frameLength(std::string_view header)
     return value;
 }
 
-std::string framePayload(const std::string& frame)
-{
-    const std::size_t nul = frame.find('\0');
-    if (nul == std::string::npos)
-        return {};
-    const std::size_t length = static_cast<std::size_t>(frameLength(frame));
-    return frame.substr(nul + 1, length);
-}
-
 FrameReceiver::FrameReceiver()
     : m_buffer(BufferSize + 1, '\0')
 {

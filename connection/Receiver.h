@@ -21,9 +21,6 @@ std::string_view frameMarker(std::string_view frame);
 // 0 when it does not parse (or is negative).
 long frameLength(std::string_view header);
 
-// The N payload bytes after the first NUL of a complete payload frame.
-std::string framePayload(const std::string& frame);
-
 class FrameReceiver
 {
 public:

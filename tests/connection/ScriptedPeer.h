@@ -253,7 +253,10 @@ private:
         return *this;
     }
 
-    int fd() const { return m_current >= 0 ? m_connections[static_cast<std::size_t>(m_current)] : -1; }
+    int fd() const
+    {
+        return m_current >= 0 ? m_connections[static_cast<std::size_t>(m_current)] : -1;
+    }
 
     bool fail(const std::string& why)
     {

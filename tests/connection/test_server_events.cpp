@@ -51,6 +51,22 @@ TEST_F(ServerEvents, TwoCallbacksInOneSegmentAreHandledInOrder)
     EXPECT_GE(connect.SocketDescriptor(), 0) << "idle again after answering";
 }
 
+TEST_F(ServerEvents, HandlerMayRunARequestOfItsOwn)
+{
+    peer.send(eventFrame("<CALLBACK>", "2", "ask"))
+        .expect(request('r', "$j"))
+        .send(chunk("42") + "<OK>\0"s)
+        .expect("<CALLBACK>2:2\0" "42"s);
+    activate();
+    connect.OnCallback = [&](TOskConnect* sender, const std::string&, std::string& result) {
+        result = sender->Read("$j");
+        EXPECT_EQ(sender->GetBlockedDepth(), 0);
+    };
+    deliver();
+    EXPECT_EQ(connect.GetBlockedDepth(), 0);
+    EXPECT_TRUE(connect.GetActive());
+}
+
 TEST_F(ServerEvents, CallbackWithoutHandlerIsAnsweredEmpty)
 {
     peer.send(eventFrame("<CALLBACK>", "7", "cmd")).expect("<CALLBACK>7:0\0"s);
@@ -125,7 +141,8 @@ TEST_F(ServerEvents, HandlerRules)
     connect.ServerEventHandler("<CALLBACK>0:0\0"s + eventFrame("<CALLBACK>", "0", "x"));
     EXPECT_EQ(calls, 0);
     // Unknown markers are skipped, the frames after them handled.
-    connect.ServerEventHandler(eventFrame("<OTHER>", "0", "zz") + eventFrame("<CALLBACK>", "0", "y"));
+    connect.ServerEventHandler(eventFrame("<OTHER>", "0", "zz")
+                               + eventFrame("<CALLBACK>", "0", "y"));
     EXPECT_EQ(calls, 1);
     // The identifier must be a number.
     EXPECT_THROW(connect.ServerEventHandler(eventFrame("<CALLBACK>", "x1", "z")),

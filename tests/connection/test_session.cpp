@@ -42,8 +42,9 @@ private:
 TEST(Session, RedirectLogonAndClientAddress)
 {
     ScriptedPeer listener, session;
-    const std::string create = "MR:cr:USER:" + std::to_string(TMList().lb({"u"s, "pw"s, "app"s}).size())
-                               + "\0"s + TMList().lb({"u"s, "pw"s, "app"s});
+    const std::string credentials = TMList().lb({"u"s, "pw"s, "app"s});
+    const std::string create =
+        "MR:cr:USER:" + std::to_string(credentials.size()) + "\0"s + credentials;
     scriptRedirectAndLogon(listener, session, create);
     listener.expectEnd(); // the listener connection is closed after the redirect
     listener.start();
