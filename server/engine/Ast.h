@@ -48,7 +48,7 @@ struct Node
     std::vector<NodePtr> kids;
     NodePtr extra;
     bool negated = false;     // "'?" pattern
-    bool hasSubscripts = false; // Indirect with @(...)
+    bool hasSubscripts = false; // Indirect with @(...); Extrinsic with (...)
     const FunctionDef* function = nullptr;
     const SpecialDef* special = nullptr;
     EntryRef entry;

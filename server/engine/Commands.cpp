@@ -342,10 +342,7 @@ Flow cmdDo(JobContext& job, const Line& line, std::size_t index)
         }
         if (a.postcondition && !job.truth(*a.postcondition))
             continue;
-        bool savedTest = job.test;
         job.call(a.entry, a.actuals, a.hasActuals, false);
-        if (a.hasActuals)
-            job.test = savedTest;
     }
     return Flow::Next;
 }

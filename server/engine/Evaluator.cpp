@@ -403,7 +403,7 @@ std::string JobContext::callFunction(const Node& call)
 
 std::string JobContext::callExtrinsic(const Node& call)
 {
-    std::optional<std::string> v = this->call(call.entry, call.kids, true, true);
+    std::optional<std::string> v = this->call(call.entry, call.kids, call.hasSubscripts, true);
     if (!v)
         throw MError("QUIT", place(), "no value");
     return std::move(*v);

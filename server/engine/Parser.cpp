@@ -422,8 +422,10 @@ NodePtr Parser::extrinsic()
     m_lex.expect('$');
     auto n = makeNode(NodeKind::Extrinsic);
     n->entry = entryRef(false);
-    if (m_lex.peek() == '(')
+    if (m_lex.peek() == '(') {
+        n->hasSubscripts = true; // an actual list, possibly empty
         n->kids = actualList();
+    }
     return n;
 }
 
