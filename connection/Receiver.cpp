@@ -1,15 +1,19 @@
 // TryBuffer's state machine over the receive buffer, and the frame helpers.
 //
-//   Receiver states (WaitState):
+//   Receiver states (WaitState) and what one TryBuffer call does in each:
 //
-//            startFrame()                  header "<GO ON>..:N" or "<CALLBACK>..:N" taken
-//   ──────► [wsCommand] ──────────────────────────────────────────────► [wsLength]
-//              │   ▲                                                      │   │
-//   plain frame│   │ next startFrame()        payload incomplete: false ◄─┘   │
-//   header+NUL │   └──────────────────────────────────────────────────────────┤
-//   taken: true│                              N bytes buffered: header+NUL+N, │
-//              ▼                              true (state stays wsLength) ◄───┘
-//        replyText = "header\0"
+//                    a "<GO ON>"/"<CALLBACK>" header is taken:
+//   startFrame()     replyText = header NUL, ExpectedLength = N
+//   ──────────────► wsCommand ─────────────────────────────► wsLength ◄───┐
+//                       │                                        │        │ fewer than N
+// any other header      │                                        └────────┘ bytes: false
+// taken: replyText =    │                                        │
+// header NUL, true      ▼                                        ▼  all N bytes buffered:
+//                 (frame done)                             (frame done)  appended, true;
+//                                                          stays wsLength until the next
+//                                                          startFrame()
+//
+//   No NUL among the buffered bytes: false, nothing consumed (header incomplete).
 //
 // In wsLength with a header already in replyText, a later call only waits for the N
 // payload bytes. Bytes of the following frame stay buffered for the next read.
