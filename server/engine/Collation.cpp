@@ -45,6 +45,11 @@ int compareMagnitude(std::string_view a, std::string_view b)
 {
     std::size_t da = a.find('.'), db = b.find('.');
     std::string_view ia = a.substr(0, da), ib = b.substr(0, db);
+    // Zero is the only canonic number whose integer part is "0"; a fraction has none.
+    if (ia == "0")
+        ia = {};
+    if (ib == "0")
+        ib = {};
     if (ia.size() != ib.size())
         return ia.size() < ib.size() ? -1 : 1;
     if (int c = ia.compare(ib))
