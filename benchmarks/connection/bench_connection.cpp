@@ -14,7 +14,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -258,6 +260,70 @@ void BM_ExecuteStreamed(benchmark::State& state)
 }
 BENCHMARK(BM_ExecuteStreamed)->UseRealTime();
 
+// The console report plus, at the end, each measurement beside its baseline (the
+// median when repetitions are asked for, else the single run).
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    RatioReporter()
+        : ConsoleReporter(::isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular)
+    {
+    }
+
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (!single && !median)
+                continue;
+            Figure& figure = m_figures[run.run_name.function_name];
+            figure.time = run.GetAdjustedRealTime();
+            const auto rate = run.counters.find("bytes_per_second");
+            figure.rate = rate == run.counters.end() ? 0.0 : static_cast<double>(rate->second);
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        const auto read = m_figures.find("BM_Read");
+        const auto ping = m_figures.find("BM_RawPingPong");
+        if (read != m_figures.end() && ping != m_figures.end() && ping->second.time > 0) {
+            std::printf("Read round trip: %.1f us, raw ping-pong %.1f us, ratio %.2f "
+                        "(aim: at most 1.5)\n",
+                        read->second.time / 1000.0, ping->second.time / 1000.0,
+                        read->second.time / ping->second.time);
+        }
+        const auto streamed = m_figures.find("BM_ExecuteStreamed");
+        const auto bulk = m_figures.find("BM_RawBulk");
+        if (streamed != m_figures.end() && bulk != m_figures.end() && bulk->second.rate > 0) {
+            std::printf("Streamed Execute: %.0f MiB/s, raw bulk %.0f MiB/s, ratio %.2f "
+                        "(aim: at least 0.5)\n",
+                        streamed->second.rate / 1048576.0, bulk->second.rate / 1048576.0,
+                        streamed->second.rate / bulk->second.rate);
+        }
+    }
+
+private:
+    struct Figure
+    {
+        double time = 0;
+        double rate = 0;
+    };
+    std::map<std::string, Figure> m_figures;
+};
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
