@@ -1,0 +1,31 @@
+// Runs M text on the reference M implementation installed from Debian (fis-gtm) and
+// returns what it wrote, for the differential test. Each case runs as its own label of a
+// generated routine in a temporary directory with its own global directory and
+// database. available() is false when the package is not installed.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace oskra::server::test {
+
+class GtmReference
+{
+public:
+    GtmReference();
+    ~GtmReference();
+
+    bool available() const { return !m_dist.empty(); }
+    const std::string& distribution() const { return m_dist; }
+    // Output of every command line, in order; each runs after "k  k ^dt,^du". The
+    // whole run fails (empty result and error() set) if the reference stops early.
+    std::vector<std::string> run(const std::vector<std::string>& lines);
+    const std::string& error() const { return m_error; }
+
+private:
+    bool prepare();
+    std::string m_dist, m_dir, m_error;
+    bool m_prepared = false;
+};
+
+} // namespace oskra::server::test
