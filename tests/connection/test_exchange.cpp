@@ -172,7 +172,11 @@ TEST_F(Exchange, RequestBytesOfTheDataCommands)
         .expect(request('r', "$h\r\n"))
         .send(chunk("a\r\nb\nc\r") + "<OK>\0"s)
         .expect("fl:4\0\x04\x01^G"s)
-        .send(chunk("1") + chunk("2") + "<OK>\0"s);
+        .send(chunk("1") + chunk("2") + "<OK>\0"s)
+        .expect(request('x', "s x=1\r\ns y=2\r\n"))
+        .send(chunk("done\r\n") + "<OK>\0"s)
+        .expect(request('k', "^A\r\n"))
+        .send("<OK>\0"s);
     activate();
     EXPECT_EQ(connect.Write("^AB", "0123456789"), "");
     EXPECT_EQ(connect.Kill("^AB"), "");
@@ -182,6 +186,13 @@ TEST_F(Exchange, RequestBytesOfTheDataCommands)
     collectChunks();
     EXPECT_EQ(connect.GroupRead("^G"), "2");
     EXPECT_EQ(chunks, std::vector<std::string>{"1"});
+    connect.OnGroupRead = nullptr;
+    connect.Query = {"s x=1", "s y=2"};
+    connect.ExecuteParam();
+    EXPECT_EQ(connect.GetQueryResult(), std::vector<std::string>{"done"});
+    connect.Query = {"^A"};
+    connect.KillParam();
+    EXPECT_TRUE(connect.GetQueryResult().empty());
 }
 
 TEST_F(Exchange, SubscriptionCommands)
