@@ -55,7 +55,7 @@ std::string TOskConnect::Read(const std::string& Expression)
 {
     if (!CheckConnect())
         return {};
-    if (ConnectType == cntLunsk)
+    if (m_lunsk)
         return m_lunsk->Read(Expression);
     return runRequest(oskra::connection::readRequest(Expression));
 }
@@ -64,7 +64,7 @@ std::string TOskConnect::Write(const std::string& Reference, const std::string& 
 {
     if (!CheckConnect())
         return {};
-    if (ConnectType == cntLunsk) {
+    if (m_lunsk) {
         m_lunsk->Write(Reference, Value);
         return {};
     }
@@ -75,7 +75,7 @@ std::string TOskConnect::Execute(const std::string& CommandLine)
 {
     if (!CheckConnect())
         return {};
-    if (ConnectType == cntLunsk) {
+    if (m_lunsk) {
         m_lunsk->Execute(CommandLine);
         return {};
     }
@@ -97,7 +97,7 @@ std::string TOskConnect::Kill(const std::string& Reference)
 {
     if (!CheckConnect())
         return {};
-    if (ConnectType == cntLunsk) {
+    if (m_lunsk) {
         m_lunsk->Kill(Reference);
         return {};
     }
@@ -123,7 +123,7 @@ std::string TOskConnect::GroupRead(const std::string& Expression)
 {
     if (!CheckConnect())
         return {};
-    if (ConnectType == cntLunsk)
+    if (m_lunsk)
         return m_lunsk->Read(Expression);
     return runRequest(oskra::connection::groupReadRequest(Expression));
 }

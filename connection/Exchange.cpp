@@ -214,7 +214,7 @@ std::string TOskConnect::ExecuteTerminal(const std::string& CommandLine)
 {
     if (!CheckConnect())
         return {};
-    if (ConnectType == cntLunsk)
+    if (m_lunsk)
         return Execute(CommandLine);
     BlockedScope blocked(*this);
     m_replyText.clear();

@@ -88,12 +88,10 @@ TOskConnect::TOskConnect()
 TOskConnect::~TOskConnect()
 {
     try {
-        if (m_active) {
-            if (ConnectType == cntLunsk)
-                m_lunsk.reset();
-            else
-                Quit();
-        }
+        if (m_lunsk)
+            m_lunsk.reset();
+        else if (m_active)
+            Quit();
     } catch (...) {
         // Nothing useful can be reported from a destructor.
     }
@@ -190,12 +188,13 @@ void TOskConnect::SocketError(int code)
 
 void TOskConnect::SetActive(bool value)
 {
-    if (ConnectType == cntLunsk) {
+    if (value == m_active)
+        return;
+    // The engine that is up decides how to go down, even if ConnectType changed since.
+    if (value ? ConnectType == cntLunsk : m_lunsk != nullptr) {
         setLunskActive(value);
         return;
     }
-    if (value == m_active)
-        return;
     if (!value) {
         deactivate();
         return;
@@ -232,8 +231,6 @@ void TOskConnect::deactivate()
 
 void TOskConnect::setLunskActive(bool value)
 {
-    if (value == m_active)
-        return;
     if (value) {
         m_lunsk = m_lunskLoader(*this);
         m_active = m_lunsk != nullptr;

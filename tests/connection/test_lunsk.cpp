@@ -56,6 +56,7 @@ TEST(Lunsk, DataCommandsGoThroughTheEngine)
     EXPECT_EQ(connect.Kill("^A"), "");
     EXPECT_EQ(connect.ExecuteTerminal("w 1"), "");
     EXPECT_EQ(connect.SocketDescriptor(), -1);
+    connect.ConnectType = cntOskra; // only the next activation changes the transport
     connect.SetActive(false);
     EXPECT_FALSE(connect.GetActive());
     EXPECT_EQ(log, (std::vector<std::string>{"read $h", "write ^A=1", "execute s x=1",
