@@ -14,7 +14,12 @@
 
 namespace {
 
-enum Column { ConnectionColumn, ServerColumn, DatabaseColumn };
+enum Column
+{
+    ConnectionColumn,
+    ServerColumn,
+    DatabaseColumn
+};
 
 // A row that holds its own record; the record goes with the row.
 class TConnectionItem : public QTreeWidgetItem
@@ -187,10 +192,10 @@ void TConnectForm::btnDeleteClick()
     if (lwConnections->topLevelItemCount() == 0 || !row)
         return;
     const QString name = static_cast<TConnectionItem*>(row)->Connection.Name;
-    const int answer = showMessage(
-        this, QStringLiteral("Confirm Connection Delete"),
-        QStringLiteral("Are you sure delete connection\n'%1'?").arg(name),
-        QMessageBox::Question, QMessageBox::Yes | QMessageBox::No);
+    const int answer =
+        showMessage(this, QStringLiteral("Confirm Connection Delete"),
+                    QStringLiteral("Are you sure delete connection\n'%1'?").arg(name),
+                    QMessageBox::Question, QMessageBox::Yes | QMessageBox::No);
     if (answer != QMessageBox::Yes)
         return;
     deleteConnection(name);

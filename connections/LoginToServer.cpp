@@ -1,8 +1,8 @@
 // The workstation login; see LoginToServer.h.
 #include "connections/LoginToServer.h"
 
-#include "connections/DatabaseLoginDialog.h"
 #include "connection/Oskconnect.h"
+#include "connections/DatabaseLoginDialog.h"
 #include "platform/ByteText.h"
 #include "platform/MessageBox.h"
 
@@ -56,8 +56,8 @@ std::string judge(TOskConnect& connection, const std::string& expression,
 
 bool loginReplyAccepted(const std::string& reply)
 {
-    const auto end = std::find_if(reply.begin(), reply.end(),
-                                  [](char c) { return c < '0' || c > '9'; });
+    const auto end =
+        std::find_if(reply.begin(), reply.end(), [](char c) { return c < '0' || c > '9'; });
     return std::any_of(reply.begin(), end, [](char c) { return c != '0'; });
 }
 
@@ -83,8 +83,8 @@ bool LoginToServer(TOskConnect& connection, const std::string& databaseName, QWi
             if (loginReplyAccepted(reply))
                 return true;
             showMessage(parent, applicationTitle(),
-                        QStringLiteral("Password is not valid. Try again."),
-                        QMessageBox::Critical, QMessageBox::Ok);
+                        QStringLiteral("Password is not valid. Try again."), QMessageBox::Critical,
+                        QMessageBox::Ok);
         }
     } catch (const std::exception& error) {
         showException(parent, error);

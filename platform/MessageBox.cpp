@@ -42,8 +42,8 @@ QString applicationTitle()
 
 void showException(QWidget* parent, const std::exception& error)
 {
-    showMessage(parent, applicationTitle(), toQString(error.what()),
-                QMessageBox::Critical, QMessageBox::Ok);
+    showMessage(parent, applicationTitle(), toQString(error.what()), QMessageBox::Critical,
+                QMessageBox::Ok);
 }
 
 MessageBoxAnswerer setMessageBoxAnswerer(MessageBoxAnswerer answerer)

@@ -27,8 +27,7 @@ using MessageBoxAnswerer = std::function<QMessageBox::StandardButton(const Messa
 // Shows a modal message box and returns the button pressed (QMessageBox::StandardButton).
 // With no buttons given, an OK button is shown.
 int showMessage(QWidget* parent, const QString& caption, const QString& text,
-                QMessageBox::Icon icon,
-                QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+                QMessageBox::Icon icon, QMessageBox::StandardButtons buttons = QMessageBox::Ok,
                 QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
 
 // The application's title, used as the caption of messages that belong to no window.

@@ -80,8 +80,7 @@ bool SettingsKey::readBool(const QString& name, bool defaultValue) const
     return number != 0;
 }
 
-QStringList SettingsKey::readStringList(const QString& name,
-                                        const QStringList& defaultValue) const
+QStringList SettingsKey::readStringList(const QString& name, const QStringList& defaultValue) const
 {
     const QVariant value = openSettings()->value(fullName(name));
     return value.isValid() ? value.toStringList() : defaultValue;

@@ -23,8 +23,8 @@ QString findProgram(const QString& name)
         const QFileInfo info(base);
         return info.isFile() && info.isExecutable() ? info.absoluteFilePath() : QString();
     }
-    const QString beside = QStandardPaths::findExecutable(
-        base, {QCoreApplication::applicationDirPath()});
+    const QString beside =
+        QStandardPaths::findExecutable(base, {QCoreApplication::applicationDirPath()});
     if (!beside.isEmpty())
         return beside;
     return QStandardPaths::findExecutable(base);
@@ -43,9 +43,9 @@ bool openDocument(const QString& pathOrUrl)
     const QUrl asUrl(pathOrUrl, QUrl::StrictMode);
     // A scheme of one letter is a drive letter, not a URL.
     const bool isUrl = asUrl.isValid() && asUrl.scheme().size() > 1;
-    const QUrl url = isUrl ? asUrl
-                           : QUrl::fromLocalFile(
-                               QDir::cleanPath(QDir::current().absoluteFilePath(pathOrUrl)));
+    const QUrl url =
+        isUrl ? asUrl
+              : QUrl::fromLocalFile(QDir::cleanPath(QDir::current().absoluteFilePath(pathOrUrl)));
     return QDesktopServices::openUrl(url);
 }
 

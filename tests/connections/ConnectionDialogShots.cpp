@@ -28,8 +28,8 @@ bool save(QWidget* dialog, const QString& folder, const QString& name)
         QApplication::processEvents();
     const QString path = QDir(folder).filePath(name + QStringLiteral(".png"));
     const bool ok = dialog->grab().save(path);
-    std::printf("%s %s (%dx%d)\n", ok ? "saved" : "FAILED", qPrintable(path),
-                dialog->width(), dialog->height());
+    std::printf("%s %s (%dx%d)\n", ok ? "saved" : "FAILED", qPrintable(path), dialog->width(),
+                dialog->height());
     dialog->hide();
     return ok;
 }

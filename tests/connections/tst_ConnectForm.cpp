@@ -154,8 +154,7 @@ TEST_F(ConnectFormTest, AddSavesAtOnceAndSelectsTheNewRow)
     loadConnection(QStringLiteral("Local"), stored);
     EXPECT_EQ(stored, (TConnection{"", "", "127.0.0.1", "5001", "USER"}));
     ASSERT_EQ(form.lwConnections->topLevelItemCount(), 1);
-    EXPECT_EQ(rowTexts(form.lwConnections, 0),
-              (QStringList{"Local", "127.0.0.1", "USER"}));
+    EXPECT_EQ(rowTexts(form.lwConnections, 0), (QStringList{"Local", "127.0.0.1", "USER"}));
     TConnection chosen;
     ASSERT_TRUE(form.GetConnection(chosen));
     EXPECT_EQ(chosen.Name, QStringLiteral("Local"));
@@ -177,8 +176,7 @@ TEST_F(ConnectFormTest, DuplicateNameInAnotherCaseIsRefusedAndTheDialogReopensWi
     modal.expect(QStringLiteral("EditConnectionForm"), [&](QDialog* dialog) {
         reopenedWith = static_cast<TEditConnectionForm*>(dialog)->connection();
         dialog->findChild<QLineEdit*>(QStringLiteral("edtName"))->setText("Local 2");
-        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("btnOK")),
-                          Qt::LeftButton);
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("btnOK")), Qt::LeftButton);
     });
     QTest::mouseClick(form.btnAdd, Qt::LeftButton);
     EXPECT_EQ(modal.pending(), 0);
@@ -205,8 +203,7 @@ TEST_F(ConnectFormTest, CancelInTheDuplicateLoopChangesNothing)
     form.show();
     ModalScript modal;
     modal.expect(QStringLiteral("EditConnectionForm"), fillEdit({"local", "", "", "", ""}));
-    modal.expect(QStringLiteral("EditConnectionForm"),
-                 [](QDialog* dialog) { dialog->reject(); });
+    modal.expect(QStringLiteral("EditConnectionForm"), [](QDialog* dialog) { dialog->reject(); });
     QTest::mouseClick(form.btnAdd, Qt::LeftButton);
     EXPECT_EQ(modal.pending(), 0);
     EXPECT_EQ(listConnectionNames(), QStringList{QStringLiteral("Local")});
@@ -247,8 +244,7 @@ TEST_F(ConnectFormTest, EditCancelledChangesNothing)
     TConnectForm form;
     form.show();
     ModalScript modal;
-    modal.expect(QStringLiteral("EditConnectionForm"),
-                 fillEdit({"", "x", "y", "1", "z"}, false));
+    modal.expect(QStringLiteral("EditConnectionForm"), fillEdit({"", "x", "y", "1", "z"}, false));
     QTest::mouseClick(form.btnEdit, Qt::LeftButton);
     TConnection stored;
     loadConnection(QStringLiteral("Prod"), stored);

@@ -75,8 +75,8 @@ TEST_F(ConnectionStoreTest, NamesThatCannotBeAKeyAreNeverStored)
 {
     const QString longest(MaxConnectionNameLength, QLatin1Char('x'));
     saveConnection({longest, "h", "", "", ""});
-    for (const QString& bad : {QString(), longest + QLatin1Char('x'), QStringLiteral("a/b"),
-                               QStringLiteral("a\\b")})
+    for (const QString& bad :
+         {QString(), longest + QLatin1Char('x'), QStringLiteral("a/b"), QStringLiteral("a\\b")})
         saveConnection({bad, "h", "", "", ""});
     EXPECT_EQ(listConnectionNames(), QStringList{longest});
     EXPECT_FALSE(SettingsKey(QStringLiteral("Connections/a")).exists());
@@ -111,9 +111,9 @@ TEST(ConnectionRules, ServerColumnFallsBackToTheAddress)
 
 TEST_F(ConnectionStoreTest, NamesWithSpacesAndPunctuationRoundTrip)
 {
-    for (const QString& name : {QStringLiteral(" leading and trailing "),
-                                QStringLiteral("#hash;semi=eq,comma"),
-                                QStringLiteral("Kr\u00e4mer \u00a7 %41")}) {
+    for (const QString& name :
+         {QStringLiteral(" leading and trailing "), QStringLiteral("#hash;semi=eq,comma"),
+          QStringLiteral("Kr\u00e4mer \u00a7 %41")}) {
         saveConnection({name, "h", "", "1", "USER"});
         EXPECT_TRUE(listConnectionNames().contains(name)) << name.toStdString();
         TConnection loaded;

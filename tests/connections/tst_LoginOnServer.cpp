@@ -5,8 +5,8 @@
 // attempt while %username stays. Skipped when this build has no oskrad.
 #include "connections/LoginToServer.h"
 
-#include "connections/DatabaseLoginDialog.h"
 #include "connection/Oskconnect.h"
+#include "connections/DatabaseLoginDialog.h"
 #include "tests/harness/MessageBoxScript.h"
 #include "tests/harness/ModalScript.h"
 #include "tests/harness/OskradServer.h"

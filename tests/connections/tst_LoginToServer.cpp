@@ -4,8 +4,8 @@
 // name kept and the password empty, the message), Cancel and connection failures.
 #include "connections/LoginToServer.h"
 
-#include "connections/DatabaseLoginDialog.h"
 #include "connection/Requests.h"
+#include "connections/DatabaseLoginDialog.h"
 #include "tests/connection/ConnectTestSupport.h"
 #include "tests/harness/MessageBoxScript.h"
 #include "tests/harness/ModalScript.h"
@@ -171,9 +171,17 @@ TEST(LoginReply, LeadingDigitsDecide)
         bool accepted;
     };
     const Case cases[] = {
-        {"1", true},     {"1abc", true},  {"0", false},  {"", false},
-        {"abc", false},  {"00", false},   {"007", true}, {"0x1", false},
-        {" 1", false},   {"-1", false},   {"99999999999999999999999", true},
+        {"1", true},
+        {"1abc", true},
+        {"0", false},
+        {"", false},
+        {"abc", false},
+        {"00", false},
+        {"007", true},
+        {"0x1", false},
+        {" 1", false},
+        {"-1", false},
+        {"99999999999999999999999", true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(loginReplyAccepted(c.reply), c.accepted) << '"' << c.reply << '"';

@@ -59,8 +59,8 @@ void ModalScript::poll()
     }
     if (m_steps.empty() || modal->objectName() != m_steps.front().objectName) {
         // A dialog nobody expected: fail, and close it so the test goes on.
-        ADD_FAILURE() << "unexpected modal window "
-                      << modal->objectName().toStdString() << " (expected "
+        ADD_FAILURE() << "unexpected modal window " << modal->objectName().toStdString()
+                      << " (expected "
                       << (m_steps.empty() ? std::string("none")
                                           : m_steps.front().objectName.toStdString())
                       << ")";

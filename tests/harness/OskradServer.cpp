@@ -60,8 +60,8 @@ bool OskradServer::start()
             return true;
         }
     }
-    m_error = QStringLiteral("oskrad did not report its port: ")
-              + QString::fromLocal8Bit(output + m_process.readAllStandardError());
+    m_error = QStringLiteral("oskrad did not report its port: ") +
+              QString::fromLocal8Bit(output + m_process.readAllStandardError());
     stop();
     return false;
 }
@@ -80,8 +80,8 @@ void OskradServer::stop()
 bool OskradServer::setPassword(const QString& user, const QString& password)
 {
     QProcess tool;
-    tool.start(executable(), {QStringLiteral("--dir"), m_dir.path(),
-                              QStringLiteral("--set-password"), user});
+    tool.start(executable(),
+               {QStringLiteral("--dir"), m_dir.path(), QStringLiteral("--set-password"), user});
     if (!tool.waitForStarted(10000))
         return false;
     tool.write(password.toUtf8() + '\n');
@@ -98,8 +98,7 @@ bool OskradServer::setPassword(const QString& user, const QString& password)
     return true;
 }
 
-bool OskradServer::setConfigValue(const QString& section, const QString& key,
-                                  const QString& value)
+bool OskradServer::setConfigValue(const QString& section, const QString& key, const QString& value)
 {
     // The server keeps its configuration in its manager folder.
     const QDir root(m_dir.path());
@@ -124,8 +123,7 @@ bool OskradServer::setConfigValue(const QString& section, const QString& key,
             continue;
         if (line.startsWith(QLatin1Char('[')))
             break;
-        if (line.section(QLatin1Char('='), 0, 0).trimmed().compare(key, Qt::CaseInsensitive)
-            == 0) {
+        if (line.section(QLatin1Char('='), 0, 0).trimmed().compare(key, Qt::CaseInsensitive) == 0) {
             lines[i] = key + QLatin1Char('=') + value;
             sectionStart = -2; // replaced
             break;

@@ -11,8 +11,7 @@
 #include <gtest/gtest.h>
 
 // The child of root named name, of type T.
-template <class T>
-T* findWidget(const QObject* root, const QString& name)
+template <class T> T* findWidget(const QObject* root, const QString& name)
 {
     T* found = root ? root->findChild<T*>(name) : nullptr;
     if (!found)
@@ -21,8 +20,7 @@ T* findWidget(const QObject* root, const QString& name)
 }
 
 // The visible top-level window named name, of type T.
-template <class T = QWidget>
-T* findTopLevel(const QString& name)
+template <class T = QWidget> T* findTopLevel(const QString& name)
 {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         if (widget->objectName() == name && widget->isVisible()) {

@@ -16,14 +16,14 @@ TEST(MessageBox, ScriptRecordsTheCallAndAnswers)
 {
     MessageBoxScript script;
     script.answer(QMessageBox::Yes);
-    const int answer = showMessage(nullptr, QStringLiteral("Confirm Connection Delete"),
-                                   QStringLiteral("Sure?"), QMessageBox::Question,
-                                   QMessageBox::Yes | QMessageBox::No);
+    const int answer =
+        showMessage(nullptr, QStringLiteral("Confirm Connection Delete"), QStringLiteral("Sure?"),
+                    QMessageBox::Question, QMessageBox::Yes | QMessageBox::No);
     EXPECT_EQ(answer, QMessageBox::Yes);
     // Unscripted: the answer of a user closing the box.
-    EXPECT_EQ(showMessage(nullptr, "c", "t", QMessageBox::Question,
-                          QMessageBox::Yes | QMessageBox::No),
-              QMessageBox::No);
+    EXPECT_EQ(
+        showMessage(nullptr, "c", "t", QMessageBox::Question, QMessageBox::Yes | QMessageBox::No),
+        QMessageBox::No);
     EXPECT_EQ(showMessage(nullptr, "c", "t", QMessageBox::Information), QMessageBox::Ok);
 
     ASSERT_EQ(script.count(), 3);
@@ -72,9 +72,9 @@ TEST(MessageBox, WithoutTheSeamARealBoxIsShown)
         seenIcon = box->icon();
         box->button(QMessageBox::Yes)->click();
     });
-    const int answer = showMessage(nullptr, QStringLiteral("Caption"), QStringLiteral("Text"),
-                                   QMessageBox::Question, QMessageBox::Yes | QMessageBox::No,
-                                   QMessageBox::No);
+    const int answer =
+        showMessage(nullptr, QStringLiteral("Caption"), QStringLiteral("Text"),
+                    QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     EXPECT_EQ(answer, QMessageBox::Yes);
     EXPECT_EQ(seenCaption, QStringLiteral("Caption"));
     EXPECT_EQ(seenText, QStringLiteral("Text"));

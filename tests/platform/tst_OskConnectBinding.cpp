@@ -34,8 +34,7 @@ bool spinUntil(const std::function<bool()>& done, int timeoutMs = 3000)
     return done();
 }
 
-std::string eventFrame(const std::string& marker, const std::string& id,
-                       const std::string& payload)
+std::string eventFrame(const std::string& marker, const std::string& id, const std::string& payload)
 {
     return marker + id + ":" + std::to_string(payload.size()) + "\0"s + payload;
 }

@@ -75,8 +75,9 @@ TEST_F(SettingsTest, SubkeyNamesKeepSpacesCaseAndPunctuation)
     const QStringList names = {QStringLiteral("My server #1"), QStringLiteral("LOCAL"),
                                QStringLiteral("local"), QStringLiteral("a=b;c,d")};
     for (const QString& name : names)
-        SettingsKey(QStringLiteral("Connections")).subKey(name).writeString(
-            QStringLiteral("Host"), name + QStringLiteral("-host"));
+        SettingsKey(QStringLiteral("Connections"))
+            .subKey(name)
+            .writeString(QStringLiteral("Host"), name + QStringLiteral("-host"));
 
     QStringList listed = SettingsKey(QStringLiteral("Connections")).subKeys();
     listed.sort();
@@ -84,9 +85,9 @@ TEST_F(SettingsTest, SubkeyNamesKeepSpacesCaseAndPunctuation)
     expected.sort();
     EXPECT_EQ(listed, expected);
     for (const QString& name : names)
-        EXPECT_EQ(SettingsKey(QStringLiteral("Connections/") + name)
-                      .readString(QStringLiteral("Host")),
-                  name + QStringLiteral("-host"));
+        EXPECT_EQ(
+            SettingsKey(QStringLiteral("Connections/") + name).readString(QStringLiteral("Host")),
+            name + QStringLiteral("-host"));
 }
 
 TEST_F(SettingsTest, DeleteKeyRemovesItsSubtreeOnly)

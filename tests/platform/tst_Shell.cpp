@@ -114,8 +114,8 @@ TEST(Shell, DocumentsAndLinksOpenAsUrls)
 
     ASSERT_EQ(recorder.urls.size(), 3);
     EXPECT_EQ(recorder.urls.at(0),
-              QUrl::fromLocalFile(QDir::cleanPath(QDir::currentPath() +
-                                                  QStringLiteral("/../doc/oskralang.pdf"))));
+              QUrl::fromLocalFile(
+                  QDir::cleanPath(QDir::currentPath() + QStringLiteral("/../doc/oskralang.pdf"))));
     EXPECT_EQ(recorder.urls.at(1), QUrl(QStringLiteral("https://example.org/oskra?a=1")));
     EXPECT_EQ(recorder.urls.at(2), QUrl::fromLocalFile(QStringLiteral("/tmp/a file.txt")));
 }
