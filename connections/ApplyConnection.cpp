@@ -1,0 +1,17 @@
+// Applying a saved connection to a TOskConnect; see ApplyConnection.h.
+#include "connections/ApplyConnection.h"
+
+#include "connection/Oskconnect.h"
+#include "platform/ByteText.h"
+
+void applyConnection(const TConnection& connection, TOskConnect& connect)
+{
+    bool ok = false;
+    const int port = connection.Port.trimmed().toInt(&ok, 10);
+    if (!ok)
+        throw EConvertError("'" + toBytes(connection.Port) + "' is not a valid integer value");
+    connect.SetHost(toBytes(connection.Host));
+    connect.SetServerAddress(toBytes(connection.Address));
+    connect.SetServerPort(port);
+    connect.NameSpace = toBytes(connection.Database);
+}
