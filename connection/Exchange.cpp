@@ -73,19 +73,28 @@ void TOskConnect::SysGet()
     // TimeOut bounds one wait, not the reply: a slow reply is waited for as long as
     // the connection stays up.
     for (;;) {
-        const Transport::WaitResult waited = waitSliced(m_timeOut);
-        if (waited == Transport::WaitResult::Closed) {
-            deactivate();
-            m_replyText.clear();
-            return;
+        const int space = m_receiver->freeCount();
+        // While a long reply streams in, the last receive filled the buffer and more
+        // is usually there already: take it without a wait first.
+        long received = m_streaming && space > 0
+                            ? m_transport->receiveNow(m_receiver->freeSpace(),
+                                                      static_cast<std::size_t>(space))
+                            : -1;
+        if (received < 0) {
+            const Transport::WaitResult waited = waitSliced(m_timeOut);
+            if (waited == Transport::WaitResult::Closed) {
+                deactivate();
+                m_replyText.clear();
+                return;
+            }
+            if (waited == Transport::WaitResult::Data)
+                received = space > 0 ? m_transport->receive(m_receiver->freeSpace(),
+                                                             static_cast<std::size_t>(space))
+                                     : 0;
         }
-        if (waited == Transport::WaitResult::Data) {
-            const int space = m_receiver->freeCount();
-            const long received =
-                space > 0 ? m_transport->receive(m_receiver->freeSpace(),
-                                                  static_cast<std::size_t>(space))
-                          : 0;
+        if (received >= 0) {
             m_receiver->commit(static_cast<int>(received));
+            m_streaming = space > 0 && received == space;
             if (!m_transport->isConnected()) {
                 deactivate();
                 m_replyText.clear();

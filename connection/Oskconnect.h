@@ -249,6 +249,7 @@ private:
     int m_blockedDepth = 0;
     bool m_chunkPending = false;       // last exchange ended with a chunk not handed on
     ExchangeEnd m_exchangeEnd = ExchangeEnd::Ok;
+    bool m_streaming = false;          // the last receive filled the buffer's free space
     std::string m_eventBytes;          // an unsolicited frame still incomplete
     int m_reportedDescriptor = -1;
 };

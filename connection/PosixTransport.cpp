@@ -204,12 +204,22 @@ long PosixTransport::receive(char* buffer, std::size_t length)
     }
 }
 
+long PosixTransport::receiveNow(char* buffer, std::size_t length)
+{
+    return receiveWithFlags(buffer, length, MSG_DONTWAIT);
+}
+
 long PosixTransport::peek(char* buffer, std::size_t length)
+{
+    return receiveWithFlags(buffer, length, MSG_PEEK | MSG_DONTWAIT);
+}
+
+long PosixTransport::receiveWithFlags(char* buffer, std::size_t length, int flags)
 {
     if (m_fd < 0)
         return -1;
     for (;;) {
-        const ssize_t n = ::recv(m_fd, buffer, length, MSG_PEEK | MSG_DONTWAIT);
+        const ssize_t n = ::recv(m_fd, buffer, length, flags);
         if (n > 0)
             return static_cast<long>(n);
         if (n == 0) {

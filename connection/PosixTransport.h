@@ -30,6 +30,7 @@ public:
 
     long send(const char* data, std::size_t length) override;
     long receive(char* buffer, std::size_t length) override;
+    long receiveNow(char* buffer, std::size_t length) override;
     long peek(char* buffer, std::size_t length) override;
     WaitResult waitForData(int timeoutMs) override;
     std::string receiveAvailable() override;
@@ -40,6 +41,8 @@ public:
 private:
     // Reports a failure: onError with the mapped code.
     void fail(int code);
+    // recv without waiting: the count, 0 at the end of the stream, -1 when nothing.
+    long receiveWithFlags(char* buffer, std::size_t length, int flags);
     // One connect attempt to one address; returns 0 or an errno value.
     int connectOne(const void* address, unsigned addressLength, int family);
 

@@ -52,6 +52,9 @@ public:
     // Receives up to length bytes; returns the count (0 when the peer ended the
     // stream, after which isConnected() is false), or -1 after onError.
     virtual long receive(char* buffer, std::size_t length) = 0;
+    // Receives up to length bytes that are already there, without waiting: the count,
+    // 0 at the end of the stream, -1 when nothing is there (or after onError).
+    virtual long receiveNow(char* buffer, std::size_t length) = 0;
     // Copies up to length bytes that are already there without consuming them;
     // returns the count, 0 at end of stream, -1 when nothing is there yet.
     virtual long peek(char* buffer, std::size_t length) = 0;
