@@ -9,10 +9,12 @@
 //                            Ended <-- client closed, HALT, stop <-----------+ time-out
 //
 // AwaitingLogon: the session port accepts connections until one sends "lg:" with the
-// token (then the port is closed: one logon per port). Serving: requests are read with
+// token; while Serving, the port stays open but is not served (one logon per token). Serving: requests are read with
 // RequestReader and answered in order; each reply is built in an Exchange that buffers
 // frames and sends them when large or when the request ends. Stored: the connection is
-// closed but the handler (the job with its locals) is kept for reopen().
+// closed but the handler (the job with its locals) is kept; the session port answers
+// "MR:op:id" (the client sends it there) with a fresh token, and so does the listener
+// through reopen().
 #include "server/net/Session.h"
 
 #include "server/net/Frame.h"
@@ -155,7 +157,8 @@ std::string Session::openPortLocked()
         return {};
     }
     m_token = randomToken();
-    return "<CONNECT>:" + std::to_string(localPort(m_listen.get())) + ":" + m_token;
+    m_port = localPort(m_listen.get());
+    return "<CONNECT>:" + std::to_string(m_port) + ":" + m_token;
 }
 
 std::string Session::start()
@@ -180,14 +183,12 @@ std::string Session::start()
 std::string Session::reopen()
 {
     std::lock_guard lock(m_mutex);
-    if (m_state != State::Stored || m_stop)
+    if (m_state != State::Stored || m_stop || !m_listen.valid())
         return {};
-    std::string reply = openPortLocked();
-    if (!reply.empty()) {
-        m_state = State::AwaitingLogon;
-        m_wake.notify_all();
-    }
-    return reply;
+    m_token = randomToken();
+    m_state = State::AwaitingLogon;
+    log("session reopened");
+    return "<CONNECT>:" + std::to_string(m_port) + ":" + m_token;
 }
 
 void Session::stop()
@@ -196,7 +197,6 @@ void Session::stop()
     m_cancel = true;
     if (m_handler)
         m_handler->interrupt();
-    m_wake.notify_all();
 }
 
 void Session::join()
@@ -208,8 +208,10 @@ void Session::join()
 void Session::run()
 {
     for (;;) {
-        if (!awaitLogon()) {
-            log("no logon on the session port; session dropped");
+        if (!awaitClient()) {
+            std::lock_guard lock(m_mutex);
+            log(m_state == State::Stored ? "stored session not reopened in time; session ended"
+                                         : "no logon on the session port; session dropped");
             break;
         }
         {
@@ -224,12 +226,9 @@ void Session::run()
                                            : "client closed the connection; session ended");
             break;
         }
+        std::lock_guard lock(m_mutex);
+        m_state = State::Stored;
         log("session stored");
-        if (!waitForReopen()) {
-            log("stored session not reopened in time; session ended");
-            break;
-        }
-        log("session reopened");
     }
     std::lock_guard lock(m_mutex);
     m_state = State::Ended;
@@ -237,59 +236,79 @@ void Session::run()
     m_ended = true;
 }
 
-bool Session::waitForReopen()
-{
-    std::unique_lock lock(m_mutex);
-    m_state = State::Stored;
-    bool woke = m_wake.wait_for(lock, std::chrono::milliseconds(m_options.storedTimeoutMs),
-                                [this] { return m_stop || m_state != State::Stored; });
-    return woke && !m_stop && m_state == State::AwaitingLogon;
-}
-
-bool Session::awaitLogon()
+bool Session::awaitClient()
 {
     using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(m_options.logonTimeoutMs);
+    State seen = State::Created;
+    Clock::time_point deadline;
     int listenFd;
-    std::string token;
     {
         std::lock_guard lock(m_mutex);
         listenFd = m_listen.get();
-        token = m_token;
     }
-    while (!m_stop && Clock::now() < deadline) {
+    while (!m_stop) {
+        {
+            // Each state has its own time limit, counted from when it was entered.
+            std::lock_guard lock(m_mutex);
+            if (m_state != seen) {
+                seen = m_state;
+                deadline = Clock::now() + std::chrono::milliseconds(
+                               seen == State::Stored ? m_options.storedTimeoutMs
+                                                     : m_options.logonTimeoutMs);
+            }
+        }
+        if (Clock::now() > deadline)
+            return false;
         if (!waitReadable(listenFd, PollSliceMs))
             continue;
         Fd conn = acceptConnection(listenFd);
         if (!conn.valid())
             continue;
-        // The logon request must follow promptly; a silent or wrong caller is turned away.
-        RequestReader reader(RequestReader::MaxHeaderLength);
         Request request;
-        RequestReader::Status st = RequestReader::Status::NeedMore;
-        const auto logonDeadline = std::min(deadline, Clock::now() + std::chrono::seconds(5));
-        char buffer[512];
-        while (st == RequestReader::Status::NeedMore && !m_stop && Clock::now() < logonDeadline) {
-            if (!waitReadable(conn.get(), PollSliceMs))
-                continue;
-            long n = receiveSome(conn.get(), buffer, sizeof buffer);
-            if (n <= 0)
-                break;
-            reader.feed(buffer, static_cast<std::size_t>(n));
-            st = reader.next(request);
-        }
-        if (st == RequestReader::Status::Complete && request.type == RequestType::Logon
-            && sameToken(request.first, token)) {
+        const bool complete = readOneRequest(conn.get(), request);
+        std::unique_lock lock(m_mutex);
+        if (complete && request.type == RequestType::Logon && m_state == State::AwaitingLogon
+            && sameToken(request.first, m_token)) {
+            lock.unlock();
             if (!sendAll(conn.get(), plainFrame("<OK>:" + std::to_string(m_id))))
-                return false;
+                continue;
             m_conn = std::move(conn);
             m_reader = RequestReader(m_options.maxRequestLength);
-            std::lock_guard lock(m_mutex);
-            m_listen.reset();
             return true;
         }
-        log("refused a logon without the session's token");
+        if (complete && request.type == RequestType::SessionReopen && m_state == State::Stored
+            && request.first == std::to_string(m_id)) {
+            m_token = randomToken();
+            m_state = State::AwaitingLogon;
+            const std::string reply = "<CONNECT>:" + std::to_string(m_port) + ":" + m_token;
+            lock.unlock();
+            log("session reopened");
+            sendAll(conn.get(), plainFrame(reply));
+            continue;
+        }
+        lock.unlock();
+        log("refused a connection without the session's token");
         sendAll(conn.get(), plainFrame("<NO SESSION>"));
+    }
+    return false;
+}
+
+bool Session::readOneRequest(int fd, Request& request)
+{
+    using Clock = std::chrono::steady_clock;
+    RequestReader reader(RequestReader::MaxHeaderLength);
+    const auto deadline = Clock::now() + std::chrono::seconds(5);
+    char buffer[512];
+    while (!m_stop && Clock::now() < deadline) {
+        if (!waitReadable(fd, PollSliceMs))
+            continue;
+        long n = receiveSome(fd, buffer, sizeof buffer);
+        if (n <= 0)
+            return false;
+        reader.feed(buffer, static_cast<std::size_t>(n));
+        RequestReader::Status st = reader.next(request);
+        if (st != RequestReader::Status::NeedMore)
+            return st == RequestReader::Status::Complete;
     }
     return false;
 }

@@ -10,7 +10,6 @@
 #include "server/net/Socket.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -42,7 +41,7 @@ public:
     // Opens the session port with a fresh token and starts the thread. Returns the
     // redirect header "<CONNECT>:port:token", or "" when no port could be opened.
     std::string start();
-    // A stored session opens a new port and token and waits for the logon again; returns
+    // A stored session issues a fresh token on its port and waits for the logon; returns
     // the redirect header, or "" when the session is not stored.
     std::string reopen();
     // Cancels the stream of the request in progress (a group read); harmless otherwise.
@@ -59,12 +58,15 @@ private:
 
     std::string openPortLocked();
     void run();
-    bool awaitLogon();
+    // Serves the session port until a logon with the token succeeds (true), answering
+    // "MR:op" while stored; false on time-out or stop.
+    bool awaitClient();
     ServeEnd serve();
     // Runs one request and replies; returns true when the session must leave serve().
     bool handle(const Request& request, ServeEnd& end);
     void replyFinal(Exchange& exchange, const std::string& frame);
-    bool waitForReopen();
+    // One request from a fresh connection within a few seconds; false otherwise.
+    bool readOneRequest(int fd, Request& request);
     void log(const std::string& line) const;
 
     const std::uint64_t m_id;
@@ -72,10 +74,10 @@ private:
     const SessionOptions m_options;
 
     std::mutex m_mutex;
-    std::condition_variable m_wake;
     State m_state = State::Created;
-    Fd m_listen;         // the session port while awaiting a logon
+    Fd m_listen;         // the session port, open for the session's whole life
     std::string m_token; // the token that port accepts
+    std::uint16_t m_port = 0; // the session port's number
     Fd m_conn;           // the client connection while serving
     RequestReader m_reader;
 

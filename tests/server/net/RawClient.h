@@ -91,6 +91,7 @@ public:
         std::size_t colon = rest.find(':');
         std::uint16_t port = static_cast<std::uint16_t>(std::stoi(rest.substr(0, colon)));
         std::string token = rest.substr(colon + 1);
+        m_sessionPort = port;
         close();
         if (!connectTo(port) || !send("lg:" + token + std::string(1, '\0')))
             return {};
@@ -99,6 +100,9 @@ public:
             return {};
         return ok->header.substr(5);
     }
+
+    // The session port of the last openSession().
+    std::uint16_t sessionPort() const { return m_sessionPort; }
 
 private:
     bool fill(int timeoutMs)
@@ -115,7 +119,18 @@ private:
 
     Fd m_fd;
     std::string m_buffer;
+    std::uint16_t m_sessionPort = 0;
 };
+
+// A frame's header or payload; a marker text when no frame came (never a crash).
+inline std::string headerOf(const std::optional<RawFrame>& f)
+{
+    return f ? f->header : std::string("(no frame)");
+}
+inline std::string payloadOf(const std::optional<RawFrame>& f)
+{
+    return f ? f->payload : std::string("(no frame)");
+}
 
 // Request builders: the wire layout, written out once.
 inline std::string nul() { return std::string(1, '\0'); }

@@ -170,11 +170,11 @@ TEST_F(SessionTest, BareConnectionAndSessionCreateBothGetASession)
 {
     RawClient bare = open();
     ASSERT_TRUE(bare.send(dataRequest('r', "ns")));
-    EXPECT_EQ(bare.readFrame()->payload, "USER");
+    EXPECT_EQ(payloadOf(bare.readFrame()), "USER");
 
     RawClient named = open(nullptr, "MR:cr:SAMPLES:13" + nul() + listOf({"bob", "pw", "ge"}));
     ASSERT_TRUE(named.send(dataRequest('r', "ns")));
-    EXPECT_EQ(named.readFrame()->payload, "SAMPLES");
+    EXPECT_EQ(payloadOf(named.readFrame()), "SAMPLES");
     std::lock_guard lock(m_logMutex);
     EXPECT_NE(m_log.find("user bob"), std::string::npos);
     EXPECT_EQ(m_log.find("pw"), std::string::npos) << "the password must never be logged";
@@ -204,7 +204,7 @@ TEST_F(SessionTest, SessionPortAcceptsOnlyItsToken)
     RawClient wrong;
     ASSERT_TRUE(wrong.connectTo(sessionPort));
     wrong.send("lg:" + std::string(32, '0') + nul());
-    EXPECT_EQ(wrong.readFrame()->header, "<NO SESSION>");
+    EXPECT_EQ(headerOf(wrong.readFrame()), "<NO SESSION>");
 
     RawClient right;
     ASSERT_TRUE(right.connectTo(sessionPort));
@@ -221,19 +221,19 @@ TEST_F(SessionTest, EveryRequestFormIsAnswered)
     c.send("si:11" + nul() + listOf({"192.0.2.1"}));
     expectOk(c);
     c.send(dataRequest('r', "client"));
-    EXPECT_EQ(c.readFrame()->payload, "192.0.2.1");
+    EXPECT_EQ(payloadOf(c.readFrame()), "192.0.2.1");
     expectOk(c);
     // w then r, the value holding every byte sort; then k, and r fails.
     const std::string value("q\"\0\x01\r\n", 6);
     c.send(writeRequest("v", value));
     expectOk(c);
     c.send(dataRequest('r', "v"));
-    EXPECT_EQ(c.readFrame()->payload, value);
+    EXPECT_EQ(payloadOf(c.readFrame()), value);
     expectOk(c);
     c.send(dataRequest('k', "v"));
     expectOk(c);
     c.send(dataRequest('r', "v"));
-    EXPECT_EQ(c.readFrame()->header, "<ERROR><UNDEFINED> *v");
+    EXPECT_EQ(headerOf(c.readFrame()), "<ERROR><UNDEFINED> *v");
     // An empty value is a bare <OK>.
     c.send(writeRequest("e", ""));
     expectOk(c);
@@ -253,7 +253,7 @@ TEST_F(SessionTest, EveryRequestFormIsAnswered)
     expectOk(c);
     // fl evaluates the list's first element.
     c.send("fl:4" + nul() + listOf({"ns"}));
-    EXPECT_EQ(c.readFrame()->payload, "USER");
+    EXPECT_EQ(payloadOf(c.readFrame()), "USER");
     expectOk(c);
 }
 
@@ -285,7 +285,7 @@ TEST_F(SessionTest, TerminalStreamIsRawThenNulThenFinalFrame)
     expectOk(c);
     c.send(dataRequest('t', "fail after output"));
     EXPECT_EQ(c.readUntilNul(), std::string("partial"));
-    EXPECT_EQ(c.readFrame()->header, "<ERROR><DIVIDE>");
+    EXPECT_EQ(headerOf(c.readFrame()), "<ERROR><DIVIDE>");
     // A long terminal output passes whole.
     std::string longText(50000, 'z');
     c.send(dataRequest('t', "w " + longText));
@@ -298,20 +298,20 @@ TEST_F(SessionTest, MalformedRequestsGetErrorFramesAndNeverHurtTheServer)
     {
         RawClient c = open();
         c.send("zz" + nul());
-        EXPECT_EQ(c.readFrame()->header, "<INVALID TYPE>");
+        EXPECT_EQ(headerOf(c.readFrame()), "<INVALID TYPE>");
         c.send(dataRequest('r', "ns")); // the session goes on
-        EXPECT_EQ(c.readFrame()->payload, "USER");
+        EXPECT_EQ(payloadOf(c.readFrame()), "USER");
         expectOk(c);
         c.send("lg:x" + nul()); // session requests are not served on a session port
-        EXPECT_EQ(c.readFrame()->header, "<INVALID TYPE>");
+        EXPECT_EQ(headerOf(c.readFrame()), "<INVALID TYPE>");
         // Oversize: refused, skipped, the session goes on.
         c.send(dataRequest('x', std::string(100000, 'x')) + dataRequest('r', "ns"));
-        EXPECT_EQ(c.readFrame()->header, "<ERROR><MAXSTRING>request too long");
-        EXPECT_EQ(c.readFrame()->payload, "USER");
+        EXPECT_EQ(headerOf(c.readFrame()), "<ERROR><MAXSTRING>request too long");
+        EXPECT_EQ(payloadOf(c.readFrame()), "USER");
         expectOk(c);
         // A length that is not a number: error frame, then the server closes.
         c.send("r" + nul() + "1x" + nul());
-        EXPECT_EQ(c.readFrame()->header, "<ERROR><PROTOCOL>malformed request");
+        EXPECT_EQ(headerOf(c.readFrame()), "<ERROR><PROTOCOL>malformed request");
         EXPECT_TRUE(c.closedByServer());
     }
     {
@@ -329,7 +329,7 @@ TEST_F(SessionTest, MalformedRequestsGetErrorFramesAndNeverHurtTheServer)
         RawClient c;
         ASSERT_TRUE(c.connectTo(port()));
         c.send("garbage" + nul());
-        EXPECT_EQ(c.readFrame()->header, "<INVALID TYPE>");
+        EXPECT_EQ(headerOf(c.readFrame()), "<INVALID TYPE>");
     }
     expectHealthy();
 }
@@ -354,16 +354,49 @@ TEST_F(SessionTest, StoredSessionIsReopenedWithItsLocals)
     RawClient s;
     ASSERT_TRUE(s.connectTo(static_cast<std::uint16_t>(std::stoi(rest.substr(0, rest.find(':'))))));
     s.send("lg:" + rest.substr(rest.find(':') + 1) + nul());
-    EXPECT_EQ(s.readFrame()->header, "<OK>:" + id);
+    EXPECT_EQ(headerOf(s.readFrame()), "<OK>:" + id);
     s.send(dataRequest('r', "kept"));
-    EXPECT_EQ(s.readFrame()->payload, "42");
+    EXPECT_EQ(payloadOf(s.readFrame()), "42");
     expectOk(s);
 
     // A session that is not stored cannot be reopened.
     RawClient third;
     ASSERT_TRUE(third.connectTo(port()));
     third.send("MR:op:" + id + nul() + nul());
-    EXPECT_EQ(third.readFrame()->header, "<NO SESSION>");
+    EXPECT_EQ(headerOf(third.readFrame()), "<NO SESSION>");
+}
+
+TEST_F(SessionTest, StoredSessionIsReopenedThroughItsOwnPort)
+{
+    std::string id;
+    RawClient c = open(&id);
+    const std::uint16_t sessionPort = c.sessionPort();
+    c.send(writeRequest("kept", "7"));
+    expectOk(c);
+    c.send("st");
+    EXPECT_TRUE(c.closedByServer());
+
+    // A wrong identifier is refused; the right one gets a fresh token on the same port.
+    RawClient wrong;
+    ASSERT_TRUE(wrong.connectTo(sessionPort));
+    wrong.send("MR:op:999" + nul() + nul());
+    EXPECT_EQ(headerOf(wrong.readFrame()), "<NO SESSION>");
+
+    RawClient again;
+    ASSERT_TRUE(again.connectTo(sessionPort));
+    again.send("MR:op:" + id + nul() + nul());
+    auto redirect = again.readFrame();
+    ASSERT_TRUE(redirect);
+    ASSERT_EQ(redirect->header.rfind("<CONNECT>:" + std::to_string(sessionPort) + ":", 0), 0u)
+        << redirect->header;
+    std::string token = redirect->header.substr(redirect->header.rfind(':') + 1);
+    RawClient s;
+    ASSERT_TRUE(s.connectTo(sessionPort));
+    s.send("lg:" + token + nul());
+    EXPECT_EQ(headerOf(s.readFrame()), "<OK>:" + id);
+    s.send(dataRequest('r', "kept"));
+    EXPECT_EQ(payloadOf(s.readFrame()), "7");
+    expectOk(s);
 }
 
 TEST_F(SessionTest, GroupReadIsCancelledFromASecondConnection)
@@ -389,7 +422,7 @@ TEST_F(SessionTest, GroupReadIsCancelledFromASecondConnection)
         }
     }
     c.send(dataRequest('r', "ns"));
-    EXPECT_EQ(c.readFrame()->payload, "USER");
+    EXPECT_EQ(payloadOf(c.readFrame()), "USER");
 }
 
 TEST_F(SessionTest, HaltEndsTheSession)

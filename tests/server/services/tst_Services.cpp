@@ -1,0 +1,151 @@
+// The services as M code calls them, through a real Engine and Job over the in-memory
+// store: %INI on files of a temporary installation, $v("db",15), $v("proc",6), $zdll,
+// wo^%srv through a ServiceChannel (empty values included, and a cancelled stream),
+// and the login check against a stored Argon2id hash.
+#include "server/engine/Engine.h"
+#include "server/engine/MemoryGlobalStore.h"
+#include "server/services/PasswordHash.h"
+#include "server/services/ServiceChannel.h"
+#include "server/services/Services.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+using namespace oskra::server;
+namespace fs = std::filesystem;
+
+namespace {
+
+class RecordingChannel : public ServiceChannel
+{
+public:
+    bool sendChunk(std::string_view value) override
+    {
+        chunks.emplace_back(value);
+        return static_cast<int>(chunks.size()) < limit;
+    }
+    std::vector<std::string> chunks;
+    int limit = 1000000;
+};
+
+class ServicesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_root = fs::temp_directory_path() / ("oskra-svc-" + std::to_string(::getpid()));
+        fs::create_directories(m_root / "mgr");
+        fs::create_directories(m_root / "nat");
+        std::ofstream(m_root / "mgr/oskra.ini") << "; keep me\n[Login]\nGUI=\n";
+        std::ofstream(m_root / "nat/nat.ini") << "[CollationFiles]\nb.col=Bee\na.col=Ay\n";
+        m_paths = std::make_unique<ServerPaths>(m_root);
+        m_engine = std::make_unique<Engine>(m_store);
+        registerServices(*m_engine, *m_paths);
+        JobOptions options;
+        options.userData = static_cast<ServiceChannel*>(&m_channel);
+        m_job = m_engine->createJob(options);
+    }
+    void TearDown() override
+    {
+        m_job.reset();
+        m_engine.reset();
+        fs::remove_all(m_root);
+    }
+
+    std::string eval(const std::string& e) { return m_job->evaluate(e); }
+
+    fs::path m_root;
+    MemoryGlobalStore m_store;
+    std::unique_ptr<ServerPaths> m_paths;
+    std::unique_ptr<Engine> m_engine;
+    RecordingChannel m_channel;
+    std::unique_ptr<Job> m_job;
+};
+
+} // namespace
+
+TEST_F(ServicesTest, ViewServicesAndZdll)
+{
+    EXPECT_EQ(eval("$v(\"db\",15)"), "%SYS*USER*TEMP*SAMPLES");
+    EXPECT_EQ(eval("$v(\"proc\",6)"), m_paths->serverDirectoryText());
+    EXPECT_EQ(eval("$zdll(\"load\",$$LibName^%INI())"), "1");
+    EXPECT_EQ(eval("$zdll(\"unload\",$$LibName^%INI())"), "1");
+    EXPECT_THROW(eval("$zdll(\"call\",\"x\")"), MError);
+}
+
+TEST_F(ServicesTest, IniRoutines)
+{
+    const std::string ini = "$v(\"proc\",6)_\"oskra.ini\"";
+    EXPECT_EQ(eval("$$ReadString^%INI(" + ini + ",\"Login\",\"GUI\")"), "");
+    m_job->setLocal("tmp", "a \"quoted\" value");
+    EXPECT_EQ(eval("$$WriteString^%INI(" + ini + ",\"Server\",\"Locale\",tmp)"), "1");
+    EXPECT_EQ(eval("$$ReadString^%INI(\"oskra.ini\",\"server\",\"locale\")"),
+              "a \"quoted\" value");
+
+    // ReadSection fills keys(name)=value; ReadSections fills sections(name)="".
+    EXPECT_EQ(eval("$$ReadSection^%INI(\"../nat/nat.ini\",\"CollationFiles\",$na(keys))"), "2");
+    EXPECT_EQ(eval("$o(keys(\"\"))"), "a.col");
+    EXPECT_EQ(eval("keys(\"b.col\")"), "Bee");
+    EXPECT_EQ(eval("$$ReadSection^%INI(\"../nat/nat.ini\",\"CollationFiles\",$na(^G(1)))"),
+              "2");
+    EXPECT_EQ(eval("^G(1,\"a.col\")"), "Ay");
+    EXPECT_EQ(eval("$$ReadSections^%INI(" + ini + ",$na(sections))"), "2");
+    EXPECT_EQ(eval("$o(sections(\"\"))"), "Login");
+    EXPECT_EQ(eval("$o(sections(\"Login\"))"), "Server");
+
+    EXPECT_EQ(eval("$$DeleteSection^%INI(" + ini + ",\"Server\")"), "1");
+    EXPECT_EQ(eval("$$DeleteSection^%INI(" + ini + ",\"Server\")"), "0");
+    std::ifstream in(m_root / "mgr/oskra.ini");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("; keep me"), std::string::npos);
+    EXPECT_EQ(text.find("Locale"), std::string::npos);
+
+    // Nothing outside the installation is reached.
+    for (const char* bad : {"/etc/passwd", "../../etc/passwd"}) {
+        try {
+            eval(std::string("$$ReadString^%INI(\"") + bad + "\",\"a\",\"b\")");
+            ADD_FAILURE() << bad;
+        } catch (const MError& e) {
+            EXPECT_EQ(e.code(), "PROTECT") << bad;
+        }
+    }
+}
+
+TEST_F(ServicesTest, WoStreamsEveryValueAndStopsWhenCancelled)
+{
+    m_job->execute("d wo^%srv(\"a\"),wo^%srv(\"\"),wo^%srv(3)");
+    EXPECT_EQ(m_channel.chunks, (std::vector<std::string>{"a", "", "3"}));
+    m_channel.chunks.clear();
+    m_channel.limit = 5; // the client cancels after five values
+    try {
+        m_job->execute("f i=1:1:1000 d wo^%srv(i)");
+        ADD_FAILURE() << "the loop should end with an error";
+    } catch (const MError& e) {
+        EXPECT_EQ(e.code(), "INTERRUPT");
+    }
+    EXPECT_EQ(m_channel.chunks.size(), 5u);
+}
+
+TEST_F(ServicesTest, LoginCheck)
+{
+    storeLogin(m_store, "alice", "correct horse");
+    auto hash = m_store.get("%SYS", "%SYS", {"login", "alice"});
+    ASSERT_TRUE(hash);
+    EXPECT_EQ(hash->find("correct horse"), std::string::npos);
+    EXPECT_EQ(hash->rfind("$argon2id$", 0), 0u);
+    struct Case
+    {
+        const char* user;
+        const char* password;
+        const char* verdict;
+    };
+    for (Case c : {Case{"alice", "correct horse", "1"}, Case{"alice", "Correct horse", "0"},
+                   Case{"bob", "correct horse", "0"}, Case{"", "", "0"}}) {
+        m_job->setLocal("%username", c.user);
+        m_job->setLocal("%password", c.password);
+        EXPECT_EQ(eval(LoginJudgingExpression), c.verdict) << c.user << "/" << c.password;
+    }
+    // The same password hashes differently each time (salted).
+    EXPECT_NE(hashPassword("x"), hashPassword("x"));
+}
