@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -127,7 +128,9 @@ bool TConnectForm::GetConnection(TConnection& connection) const
 void TConnectForm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    FormShow();
+    // A window restored by the window system is not shown anew.
+    if (!event->spontaneous())
+        FormShow();
 }
 
 void TConnectForm::FormShow()

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 DatabaseLoginDialog::DatabaseLoginDialog(QWidget* parent) : QDialog(parent)
@@ -66,6 +67,8 @@ DatabaseLoginDialog::DatabaseLoginDialog(QWidget* parent) : QDialog(parent)
 void DatabaseLoginDialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    if (event->spontaneous())
+        return;
     // A name already known: the password is what is left to type.
     if (edtUserName->text().isEmpty())
         edtUserName->setFocus();

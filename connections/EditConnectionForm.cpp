@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 TEditConnectionForm::TEditConnectionForm(QWidget* parent) : QDialog(parent)
@@ -92,7 +93,9 @@ void TEditConnectionForm::setNameReadOnly(bool readOnly)
 void TEditConnectionForm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    FormShow();
+    // A window restored by the window system is not shown anew.
+    if (!event->spontaneous())
+        FormShow();
 }
 
 void TEditConnectionForm::FormShow()
