@@ -209,6 +209,30 @@ TEST_F(Exchange, SubscriptionCommands)
     connect.UnsubscribeEvent("ev");
 }
 
+TEST_F(Exchange, FullSizeFramesStreamThroughTheBuffer)
+{
+    // Header, NUL and payload of each frame fill the 32768-byte buffer exactly.
+    const std::string payload(32768 - 14, 'p');
+    std::string stream;
+    for (char c : {'a', 'b', 'c'})
+        stream += chunk(std::string(1, c) + payload.substr(1));
+    peer.expect(request('x', "d big")).send(stream + "<OK>\0"s);
+    peer.expect(request('x', "d cut")).send(stream).close();
+    activate();
+    collectChunks();
+    EXPECT_EQ(connect.Execute("d big").size(), payload.size());
+    ASSERT_EQ(chunks.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(chunks[i].size(), payload.size());
+        EXPECT_EQ(chunks[i][0], "abc"[i]);
+    }
+    chunks.clear();
+    // The same stream cut off by the server: the request ends, nothing hangs.
+    EXPECT_EQ(connect.Execute("d cut"), "");
+    EXPECT_EQ(chunks.size(), 2u);
+    EXPECT_FALSE(connect.GetActive());
+}
+
 TEST_F(Exchange, OrderlyCloseWhileWaitingEndsTheRequest)
 {
     peer.expect(request('r', "x")).send("<GO ON>:10\0abc"s).close();
