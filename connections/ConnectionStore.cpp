@@ -19,7 +19,8 @@ const QString DatabaseValue = QStringLiteral("Database");
 // would address the whole list and a separator a key below another connection.
 bool isKeyName(const QString& name)
 {
-    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'));
+    const bool separator = name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\'));
+    return !name.isEmpty() && !separator;
 }
 
 } // namespace

@@ -176,7 +176,8 @@ TEST_F(ConnectFormTest, DuplicateNameInAnotherCaseIsRefusedAndTheDialogReopensWi
     modal.expect(QStringLiteral("EditConnectionForm"), [&](QDialog* dialog) {
         reopenedWith = static_cast<TEditConnectionForm*>(dialog)->connection();
         dialog->findChild<QLineEdit*>(QStringLiteral("edtName"))->setText("Local 2");
-        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("btnOK")), Qt::LeftButton);
+        auto* ok = dialog->findChild<QPushButton*>(QStringLiteral("btnOK"));
+        QTest::mouseClick(ok, Qt::LeftButton);
     });
     QTest::mouseClick(form.btnAdd, Qt::LeftButton);
     EXPECT_EQ(modal.pending(), 0);

@@ -112,7 +112,8 @@ TEST(EditConnectionForm, EditedConnectionHasAReadOnlyNameAndAddressFocused)
 TEST(EditConnectionForm, UnstorableNamesAreRefusedAndTheDialogStaysOpen)
 {
     const QString tooLong(88, QLatin1Char('n'));
-    for (const QString& bad : {QString(), tooLong, QStringLiteral("a/b"), QStringLiteral("a\\b")}) {
+    const QString badNames[] = {QString(), tooLong, QStringLiteral("a/b"), QStringLiteral("a\\b")};
+    for (const QString& bad : badNames) {
         TEditConnectionForm form;
         MessageBoxScript boxes;
         ModalScript modal;

@@ -123,7 +123,8 @@ bool OskradServer::setConfigValue(const QString& section, const QString& key, co
             continue;
         if (line.startsWith(QLatin1Char('[')))
             break;
-        if (line.section(QLatin1Char('='), 0, 0).trimmed().compare(key, Qt::CaseInsensitive) == 0) {
+        const QString name = line.section(QLatin1Char('='), 0, 0).trimmed();
+        if (name.compare(key, Qt::CaseInsensitive) == 0) {
             lines[i] = key + QLatin1Char('=') + value;
             sectionStart = -2; // replaced
             break;

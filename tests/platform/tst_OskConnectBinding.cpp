@@ -34,9 +34,9 @@ bool spinUntil(const std::function<bool()>& done, int timeoutMs = 3000)
     return done();
 }
 
-std::string eventFrame(const std::string& marker, const std::string& id, const std::string& payload)
+std::string eventFrame(const std::string& marker, const std::string& id, const std::string& body)
 {
-    return marker + id + ":" + std::to_string(payload.size()) + "\0"s + payload;
+    return marker + id + ":" + std::to_string(body.size()) + "\0"s + body;
 }
 
 class BindingTest : public ::testing::Test
