@@ -107,7 +107,6 @@ TConnectForm::TConnectForm(QWidget* parent) : QDialog(parent)
     auto* layout = new QHBoxLayout(this);
     layout->addLayout(listColumn, 1);
     layout->addLayout(buttonColumn);
-    setLayout(layout);
 
     setTabOrder(lwConnections, btnOK);
     setTabOrder(btnOK, btnCancel);

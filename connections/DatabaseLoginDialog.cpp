@@ -1,9 +1,9 @@
 // The Database Login dialog; see DatabaseLoginDialog.h.
 #include "connections/DatabaseLoginDialog.h"
 
+#include "platform/DialogParts.h"
+
 #include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -20,43 +20,23 @@ DatabaseLoginDialog::DatabaseLoginDialog(QWidget* parent) : QDialog(parent)
     lblDatabaseName->setObjectName(QStringLiteral("lblDatabaseName"));
     lblDatabaseName->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
-    edtUserName = new QLineEdit(this);
-    edtUserName->setObjectName(QStringLiteral("edtUserName"));
-    edtUserName->setMinimumWidth(200);
-    auto* userCaption = new QLabel(QStringLiteral("&User Name:"), this);
-    userCaption->setBuddy(edtUserName);
-
-    edtPassword = new QLineEdit(this);
-    edtPassword->setObjectName(QStringLiteral("edtPassword"));
-    edtPassword->setEchoMode(QLineEdit::Password);
-    auto* passwordCaption = new QLabel(QStringLiteral("&Password:"), this);
-    passwordCaption->setBuddy(edtPassword);
-
     auto* fields = new QGridLayout;
     fields->addWidget(databaseCaption, 0, 0);
     fields->addWidget(lblDatabaseName, 0, 1);
-    fields->addWidget(userCaption, 1, 0);
-    fields->addWidget(edtUserName, 1, 1);
-    fields->addWidget(passwordCaption, 2, 0);
-    fields->addWidget(edtPassword, 2, 1);
+    edtUserName = addCaptionedEdit(this, fields, 1, QStringLiteral("&User Name:"), "edtUserName");
+    edtUserName->setMinimumWidth(200);
+    edtPassword = addCaptionedEdit(this, fields, 2, QStringLiteral("&Password:"), "edtPassword");
+    edtPassword->setEchoMode(QLineEdit::Password);
 
-    btnOK = new QPushButton(QStringLiteral("&OK"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
+    const DialogButtons buttons =
+        makeOkCancelButtons(this, QStringLiteral("&OK"), QStringLiteral("Cancel"));
+    btnOK = buttons.ok;
+    btnCancel = buttons.cancel;
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(fields);
     layout->addSpacing(8);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.row);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     setTabOrder(edtUserName, edtPassword);

@@ -2,11 +2,10 @@
 #include "connections/EditConnectionForm.h"
 
 #include "connections/ConnectionStore.h"
+#include "platform/DialogParts.h"
 #include "platform/MessageBox.h"
 
 #include <QGridLayout>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
@@ -21,14 +20,8 @@ TEditConnectionForm::TEditConnectionForm(QWidget* parent) : QDialog(parent)
     auto* fields = new QGridLayout;
     int row = 0;
     const auto addField = [&](const QString& caption, const QString& name) {
-        auto* edit = new QLineEdit(this);
-        edit->setObjectName(name);
+        QLineEdit* edit = addCaptionedEdit(this, fields, row++, caption, name);
         edit->setMinimumWidth(220);
-        auto* label = new QLabel(caption, this);
-        label->setBuddy(edit);
-        fields->addWidget(label, row, 0);
-        fields->addWidget(edit, row, 1);
-        ++row;
         return edit;
     };
     edtName = addField(QStringLiteral("Connection &Name:"), QStringLiteral("edtName"));
@@ -38,24 +31,15 @@ TEditConnectionForm::TEditConnectionForm(QWidget* parent) : QDialog(parent)
     edtPort = addField(QStringLiteral("&Port:"), QStringLiteral("edtPort"));
     edtDatabase = addField(QStringLiteral("&Database:"), QStringLiteral("edtDatabase"));
 
-    btnOK = new QPushButton(QStringLiteral("&OK"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("&Cancel"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    connect(btnOK, &QPushButton::clicked, this, &TEditConnectionForm::accept);
-    connect(btnCancel, &QPushButton::clicked, this, &TEditConnectionForm::reject);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
+    const DialogButtons buttons =
+        makeOkCancelButtons(this, QStringLiteral("&OK"), QStringLiteral("&Cancel"));
+    btnOK = buttons.ok;
+    btnCancel = buttons.cancel;
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(fields);
     layout->addSpacing(8);
-    layout->addLayout(buttons);
-    setLayout(layout);
+    layout->addLayout(buttons.row);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     setTabOrder(edtName, edtAddress);
