@@ -2,7 +2,7 @@
 // installation: filling one page of 41 nodes (^Wide of SAMPLES, values included) and a
 // wildcard search over a global of 10 000 nodes that this benchmark creates. The
 // requests each operation sends are reported as a counter. Never gates anything.
-#include "tests/globaleditor/OskradServer.h"
+#include "benchmarks/globaleditor/LocalOskrad.h"
 
 #include "globaleditor/GlobalBrowse.h"
 #include "mvalue/ValueDisplay.h"
@@ -36,7 +36,7 @@ private:
 
 struct Session
 {
-    OskradServer server;
+    LocalOskrad server;
     TOskConnect connect;
     std::unique_ptr<OskConnectAccess> access;
 

@@ -2,7 +2,7 @@
 // installation, opens the window on ^Person of SAMPLES, expands a node, selects a value
 // and grabs the window to the PNG file named on the command line. Run it under
 // xvfb-run; it is a tool for looking at the window, not a test.
-#include "tests/globaleditor/OskradServer.h"
+#include "tests/harness/OskradServer.h"
 
 #include "globaleditor/GlobalEditorForm.h"
 #include "globaleditor/GlobalEditorStartup.h"
@@ -21,8 +21,8 @@ int main(int argc, char* argv[])
         return 2;
     }
     OskradServer server;
-    if (!server.port()) {
-        std::fprintf(stderr, "%s\n", server.why().c_str());
+    if (!server.start()) {
+        std::fprintf(stderr, "%s\n", qPrintable(server.errorText()));
         return 1;
     }
     TForm1 form;

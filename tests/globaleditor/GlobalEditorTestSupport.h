@@ -3,7 +3,7 @@
 // put back to their defaults, and small readers of a QTreeWidget's captions.
 #pragma once
 
-#include "tests/globaleditor/OskradServer.h"
+#include "tests/harness/OskradServer.h"
 #include "tests/globaleditor/RecordingAccess.h"
 
 #include "globaleditor/GlobalAccess.h"
@@ -17,6 +17,15 @@
 #include <string>
 #include <vector>
 
+// The one oskrad of the test program, started on first use.
+inline OskradServer& sharedServer()
+{
+    static OskradServer server;
+    static const bool started = server.start();
+    (void)started;
+    return server;
+}
+
 class ServerTest : public ::testing::Test
 {
 protected:
@@ -24,13 +33,16 @@ protected:
     {
         Times = 40;
         MaxLen = 200;
-        OskradServer& server = OskradServer::shared();
-        ASSERT_NE(server.port(), 0) << server.why();
+        if (!OskradServer::available())
+            GTEST_SKIP() << "no oskrad in this build";
+        OskradServer& server = sharedServer();
+        ASSERT_NE(server.port(), 0) << server.errorText().toStdString();
         connect.SetHost("127.0.0.1");
         connect.SetServerPort(server.port());
         connect.NameSpace = "SAMPLES";
         connect.SetActive(true);
         ASSERT_TRUE(connect.GetActive()) << connect.MError;
+        ASSERT_EQ(connect.Execute("zn \"SAMPLES\""), "");
     }
 
     void TearDown() override

@@ -16,26 +16,34 @@ public:
     std::string Read(const std::string& e) override
     {
         requests.push_back("R " + e);
-        return m_inner.Read(e);
+        return reply(m_inner.Read(e));
     }
     std::string Write(const std::string& r, const std::string& v) override
     {
         requests.push_back("W " + r + "=" + v);
-        return m_inner.Write(r, v);
+        return reply(m_inner.Write(r, v));
     }
     std::string Execute(const std::string& c) override
     {
         requests.push_back("X " + c);
-        return m_inner.Execute(c);
+        return reply(m_inner.Execute(c));
     }
     std::string Kill(const std::string& r) override
     {
         requests.push_back("K " + r);
-        return m_inner.Kill(r);
+        return reply(m_inner.Kill(r));
     }
 
     std::vector<std::string> requests;
+    // The reply to each request, in the same order.
+    std::vector<std::string> replies;
 
 private:
+    std::string reply(std::string text)
+    {
+        replies.push_back(text);
+        return text;
+    }
+
     GlobalAccess& m_inner;
 };

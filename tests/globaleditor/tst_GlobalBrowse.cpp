@@ -143,9 +143,13 @@ TEST_F(GlobalBrowseTest, PagingContinuesAfterSubscriptHoldingQuote)
     recorder.requests.clear();
     GENextBtnClick({}, &tree, recorder);
     EXPECT_EQ(recorder.requests.front(), "W getmp=^GEQuote(\"b\"\"c\")");
+    // The second page is full too, so a marker stands for what may follow.
     EXPECT_EQ(childCaptions(&tree, top),
               (std::vector<std::string>{"^GEQuote(\"a\")=v a", "^GEQuote(\"b\"\"c\")=v b\"c",
-                                        "^GEQuote(\"d\")=v d", "^GEQuote(\"e\")=v e"}));
+                                        "^GEQuote(\"d\")=v d", "^GEQuote(\"e\")=v e",
+                                        "..."}));
+    GENextBtnClick({}, &tree, recorder);
+    EXPECT_EQ(top->childCount(), 4);
 }
 
 TEST_F(GlobalBrowseTest, SubscriptedReferenceShowsThatNode)
@@ -177,14 +181,16 @@ TEST_F(GlobalBrowseTest, RefusedReferencesSendNothing)
     {
         std::string reference;
         bool message;
+        bool emptied;
     };
     const Case cases[] = {
-        {"", false},
-        {"^|\"X\"|A", true},
-        {"Person", true},
-        {"^Person(1) k ^Wide", true},
-        {"^Person(x)", true},
-        {"^Pers*on k ^Wide(*)", true},
+        {"", false, true},
+        {"^|\"X\"|A", true, true},
+        {"Person", true, true},
+        {"^Person(1) k ^Wide(2)", true, true},
+        {"^Person(x)", true, true},
+        {"^Pers*on k ^Wide(*)", true, true},
+        {"^Person(1", false, false}, // unclosed: nothing happens
     };
     for (const Case& c : cases) {
         MessageBoxScript messages;
@@ -193,7 +199,7 @@ TEST_F(GlobalBrowseTest, RefusedReferencesSendNothing)
         recorder.requests.clear();
         enter(c.reference);
         EXPECT_TRUE(recorder.requests.empty()) << c.reference;
-        EXPECT_EQ(tree.topLevelItemCount(), 0) << c.reference;
+        EXPECT_EQ(tree.topLevelItemCount(), c.emptied ? 0 : 1) << c.reference;
         ASSERT_EQ(messages.count(), c.message ? 1 : 0) << c.reference;
         if (c.message) {
             EXPECT_EQ(messages.calls()[0].text.toStdString(), IllegalReferenceMessage);

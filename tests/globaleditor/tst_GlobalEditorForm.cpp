@@ -14,7 +14,9 @@
 #include "globaleditor/GlobalEditorStartup.h"
 #include "globaleditor/GlobalReference.h"
 #include "mvalue/MList.h"
+#include "platform/Settings.h"
 
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QPushButton>
@@ -34,7 +36,7 @@ protected:
     {
         auto form = std::make_unique<TForm1>();
         QStringList arguments{"-host", "127.0.0.1", "-port",
-                              QString::number(OskradServer::shared().port()), "-database",
+                              QString::number(sharedServer().port()), "-database",
                               "SAMPLES"};
         if (!name.isEmpty())
             arguments << "-name" << name;
@@ -70,7 +72,7 @@ TEST_F(GlobalEditorFormTest, CommandLineNameShowsTheGlobalAtOnce)
     EXPECT_GE(form->cbDatabases->findText("USER"), 0);
 }
 
-TEST_F(GlobalEditorFormTest, CommandLineParsing)
+TEST(GECommandLine, PairsOfOptionAndValue)
 {
     const GECommandLine line = ParseGECommandLine(
         {"-name", "^A", "-x", "skipped", "-port", "5001", "-database", "USER", "-host"});
@@ -98,9 +100,24 @@ TEST_F(GlobalEditorFormTest, StringPageRoundTripsControlBytesQuotesAndHighBytes)
     EXPECT_EQ(toBytes(form->memoString->document()->toRawText()), ViewAsText(original));
 }
 
+TEST_F(GlobalEditorFormTest, SubscriptWithControlBytesSurvivesTheReferenceBox)
+{
+    connect.Kill("^GETab");
+    put("^GETab(\"a\ttab\")", "tabbed");
+    auto form = startForm("^GETab");
+    QTreeWidgetItem* node = form->TreeView->topLevelItem(0)->child(0);
+    ASSERT_NE(node, nullptr);
+    form->TreeView->setCurrentItem(node);
+    EXPECT_EQ(toBytes(form->cbGlobals->currentText()), "^GETab(\"a\ttab\")");
+    form->memoString->setPlainText("\"changed\"");
+    form->sbWrite->click();
+    EXPECT_EQ(value("^GETab(\"a\ttab\")"), "changed");
+    EXPECT_EQ(connect.Read("$o(^GETab(\"a\ttab\"))"), "");
+    EXPECT_EQ(connect.Read("$o(^GETab(\"\"))"), "a\ttab");
+}
+
 TEST_F(GlobalEditorFormTest, ListPageWritesAListBack)
 {
-    TMList list;
     const std::string original = TMList::MakeStringList("Ann") + TMList::MakeStringList("x\"y")
                                  + TMList::MakeStringList("");
     put("^GEValue(\"list\")", original);
@@ -114,7 +131,7 @@ TEST_F(GlobalEditorFormTest, ListPageWritesAListBack)
     ASSERT_EQ(written.GetLength(), 3);
     EXPECT_EQ(written.GetList(1), "Bo");
     EXPECT_EQ(written.GetList(2), "x\"y");
-    EXPECT_EQ(form->TreeView->topLevelItem(0)->text(0).left(18), "^GEValue(\"list\")=");
+    EXPECT_EQ(form->TreeView->topLevelItem(0)->text(0).left(17), "^GEValue(\"list\")=");
 }
 
 TEST_F(GlobalEditorFormTest, KillSelectsTheNextSibling)

@@ -1,8 +1,7 @@
-// A real oskrad for the Global Editor's end-to-end tests: started once per test program
-// in a temporary installation on a free loopback port (it creates the SAMPLES database
-// on its first start), stopped with SIGTERM at the end. The server's program is the one
-// built with the tests (OSKRAD_PATH). A small local stand-in until a shared fixture of
-// the server's test folder is available.
+// A real oskrad for the Global Editor's benchmark: started in a temporary installation
+// on a free loopback port (it creates the SAMPLES database on its first start), stopped
+// with SIGTERM at the end. The program is the oskrad of this build (OSKRAD_PATH) unless
+// $OSKRAD names another. The benchmark build has no test harness, hence this small copy.
 #pragma once
 
 #include <QProcess>
@@ -12,13 +11,14 @@
 #include <memory>
 #include <string>
 
-class OskradServer
+class LocalOskrad
 {
 public:
     // Starts the server; port() is 0 when it did not come up (why() says why).
-    OskradServer()
+    LocalOskrad()
     {
-        m_process.setProgram(QStringLiteral(OSKRAD_PATH));
+        m_process.setProgram(
+            qEnvironmentVariable("OSKRAD", QStringLiteral(OSKRAD_PATH)));
         m_process.setArguments({"--dir", m_dir.path() + "/oskra", "--port", "0"});
         m_process.setProcessChannelMode(QProcess::SeparateChannels);
         m_process.start();
@@ -40,7 +40,7 @@ public:
                 + m_process.readAllStandardError().toStdString();
     }
 
-    ~OskradServer()
+    ~LocalOskrad()
     {
         if (m_process.state() != QProcess::NotRunning) {
             m_process.terminate();
@@ -50,18 +50,11 @@ public:
         }
     }
 
-    OskradServer(const OskradServer&) = delete;
-    OskradServer& operator=(const OskradServer&) = delete;
+    LocalOskrad(const LocalOskrad&) = delete;
+    LocalOskrad& operator=(const LocalOskrad&) = delete;
 
     int port() const { return m_port; }
     const std::string& why() const { return m_why; }
-
-    // The one server of the test program, started on first use.
-    static OskradServer& shared()
-    {
-        static OskradServer server;
-        return server;
-    }
 
 private:
     QTemporaryDir m_dir;
