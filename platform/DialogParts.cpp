@@ -8,22 +8,20 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-DialogButtons makeOkCancelButtons(QDialog* dialog, const QString& okText, const QString& cancelText)
+DialogButtons makeOkCancelButtons(QDialog* dialog, const QString& okText, const QString& noText)
 {
-    auto* ok = new QPushButton(okText, dialog);
-    ok->setObjectName(QStringLiteral("btnOK"));
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(cancelText, dialog);
-    cancel->setObjectName(QStringLiteral("btnCancel"));
-    // Through the virtual slots, so a dialog's own accept() (validation) runs.
-    QObject::connect(ok, &QPushButton::clicked, dialog, [dialog] { dialog->accept(); });
-    QObject::connect(cancel, &QPushButton::clicked, dialog, [dialog] { dialog->reject(); });
-
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    row->addWidget(ok);
-    row->addWidget(cancel);
-    return {ok, cancel, row};
+    DialogButtons buttons{new QPushButton(okText, dialog), new QPushButton(noText, dialog),
+                          new QHBoxLayout};
+    buttons.ok->setObjectName(QStringLiteral("btnOK"));
+    buttons.ok->setDefault(true);
+    buttons.cancel->setObjectName(QStringLiteral("btnCancel"));
+    // accept and reject are virtual: a dialog's own accept() (validation) runs.
+    QObject::connect(buttons.ok, &QPushButton::clicked, dialog, &QDialog::accept);
+    QObject::connect(buttons.cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    buttons.row->addStretch();
+    buttons.row->addWidget(buttons.ok);
+    buttons.row->addWidget(buttons.cancel);
+    return buttons;
 }
 
 QLineEdit* addCaptionedEdit(QWidget* parent, QGridLayout* grid, int row, const QString& caption,
