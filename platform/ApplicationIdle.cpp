@@ -1,6 +1,8 @@
 // The idle event on QAbstractEventDispatcher::aboutToBlock; see ApplicationIdle.h.
 #include "platform/ApplicationIdle.h"
 
+#include "platform/MessageBox.h"
+
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QThread>
@@ -25,11 +27,11 @@ void ApplicationIdle::idle()
     if (m_running || !m_handler)
         return;
     m_running = true;
+    // An exception must not cross Qt's event loop: it is shown like any other.
     try {
         m_handler();
-    } catch (...) {
-        m_running = false;
-        throw;
+    } catch (const std::exception& error) {
+        showException(nullptr, error);
     }
     m_running = false;
 }

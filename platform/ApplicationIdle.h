@@ -1,7 +1,8 @@
 // The application's idle event: a handler run each time the GUI thread's event loop has
 // handled what was waiting and is about to sleep, the moment a program decides which of
 // its commands are enabled. Runs on the GUI thread only; a handler that itself waits in
-// an event loop (a message box, say) is not entered again meanwhile.
+// an event loop (a message box, say) is not entered again meanwhile. An exception out
+// of the handler is shown by the standard exception display.
 #pragma once
 
 #include <QMetaObject>

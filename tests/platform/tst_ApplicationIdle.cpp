@@ -2,12 +2,16 @@
 // object, and a handler that waits in an event loop of its own is not entered again.
 #include "platform/ApplicationIdle.h"
 
+#include "tests/harness/MessageBoxScript.h"
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QStringList>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <stdexcept>
 
 TEST(ApplicationIdle, RunsAfterTheWaitingEventsAndStopsWithItsObject)
 {
@@ -55,4 +59,21 @@ TEST(ApplicationIdle, HandlerIsNotEnteredAgainWhileItWaits)
     loop.exec();
     EXPECT_GE(calls, 2);
     EXPECT_EQ(deepest, 1);
+}
+
+TEST(ApplicationIdle, FailingHandlerIsShownNotThrownIntoTheEventLoop)
+{
+    MessageBoxScript boxes;
+    bool failed = false;
+    ApplicationIdle idle([&] {
+        if (!failed) {
+            failed = true;
+            throw std::runtime_error("idle failed");
+        }
+    });
+    QEventLoop loop;
+    QTimer::singleShot(50, &loop, &QEventLoop::quit);
+    loop.exec();
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.calls().at(0).text, QStringLiteral("idle failed"));
 }
