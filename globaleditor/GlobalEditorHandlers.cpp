@@ -105,10 +105,9 @@ void TForm1::Timer2Timer()
     const int top = key.readInteger("Top", current.top());
     const int width = key.readInteger("Width", current.width());
     const int height = key.readInteger("Height", current.height());
-    if (QRect(left, top, width, height) != current) {
-        move(left, top);
-        resize(width, height);
-    }
+    // Saved as the normal geometry (without the frame), restored the same way.
+    if (QRect(left, top, width, height) != current)
+        setGeometry(left, top, width, height);
     const int state = key.readInteger("WindowState", isMaximized() ? 2 : 0);
     if (state == 2)
         showMaximized();

@@ -42,7 +42,9 @@ protected:
             arguments << "-name" << name;
         EXPECT_TRUE(StartGlobalEditor(*form, arguments));
         form->show();
-        QTest::qWait(60);
+        // The start timers run once, soon after the window is shown.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return !form->Timer1->isActive() && !form->Timer2->isActive(); }, 10000));
         return form;
     }
 
@@ -200,6 +202,28 @@ TEST_F(GlobalEditorFormTest, DataOptionsFetchCountTenGivesPagesOfEleven)
     EXPECT_EQ(form->cbGlobals->currentText(), "^Wide(\"12\")");
     form->close();
     EXPECT_EQ(SettingsKey("GlobalViewer").readInteger("FetchTimes", 0), 10);
+}
+
+TEST_F(GlobalEditorFormTest, StoredSettingsApplyAfterShowAndAFirstStartKeepsTheSize)
+{
+    {
+        auto form = startForm();
+        EXPECT_EQ(form->size(), QSize(640, 560));
+        EXPECT_EQ(Times, 40);
+    }
+    SettingsKey key("GlobalViewer");
+    key.writeInteger("FetchTimes", 5);
+    key.writeInteger("MaxLen", 4);
+    key.writeInteger("Width", 700);
+    key.writeInteger("Height", 500);
+    auto form = startForm("^Wide");
+    EXPECT_EQ(Times, 5);
+    EXPECT_EQ(MaxLen, 4);
+    EXPECT_EQ(form->size(), QSize(700, 500));
+    QTreeWidgetItem* top = form->TreeView->topLevelItem(0);
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(top->childCount(), 7);
+    EXPECT_EQ(top->child(0)->text(0), "^Wide(\"1\")=item...");
 }
 
 TEST_F(GlobalEditorFormTest, ExpandingLoadsTheLevelAndNextExtendsIt)
