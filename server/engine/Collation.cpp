@@ -2,85 +2,100 @@
 // than through double, so that long canonic numbers keep their exact order.
 #include "Collation.h"
 
-#include <algorithm>
-#include <cctype>
-#include <string>
 
 namespace oskra::server {
 
-bool isCanonicNumber(std::string_view t)
-{
-    if (t.empty())
-        return false;
-    std::size_t i = 0;
-    if (t[0] == '-') {
-        i = 1;
-        if (t.size() == 1)
-            return false;
-    }
-    std::string_view body = t.substr(i);
-    if (body == "0")
-        return i == 0; // "-0" is not canonic
-    std::size_t dot = body.find('.');
-    std::string_view intPart = body.substr(0, dot);
-    std::string_view frac = dot == std::string_view::npos ? std::string_view{} : body.substr(dot + 1);
-    if (!std::all_of(intPart.begin(), intPart.end(), [](unsigned char c) { return std::isdigit(c); }))
-        return false;
-    if (!std::all_of(frac.begin(), frac.end(), [](unsigned char c) { return std::isdigit(c); }))
-        return false;
-    if (dot != std::string_view::npos) {
-        if (frac.empty() || frac.back() == '0')
-            return false; // "1." and "1.50" are not canonic
-        if (!intPart.empty())
-            return intPart[0] != '0'; // "0.5" is written ".5"
-        return true;
-    }
-    return !intPart.empty() && intPart[0] != '0';
-}
-
 namespace {
 
-// Compares two non-negative canonic magnitudes written as digits with an optional point.
-int compareMagnitude(std::string_view a, std::string_view b)
+// One pass over a subscript: whether it is a canonic number, its sign and the length of
+// its integer part (digits before the point, the sign not counted).
+struct NumberShape
 {
-    std::size_t da = a.find('.'), db = b.find('.');
-    std::string_view ia = a.substr(0, da), ib = b.substr(0, db);
-    // Zero is the only canonic number whose integer part is "0"; a fraction has none.
-    if (ia == "0")
-        ia = {};
-    if (ib == "0")
-        ib = {};
-    if (ia.size() != ib.size())
-        return ia.size() < ib.size() ? -1 : 1;
-    if (int c = ia.compare(ib))
-        return c < 0 ? -1 : 1;
-    std::string_view fa = da == std::string_view::npos ? "" : a.substr(da + 1);
-    std::string_view fb = db == std::string_view::npos ? "" : b.substr(db + 1);
-    if (int c = fa.compare(fb)) // no trailing zeros, so plain comparison is numeric
-        return c < 0 ? -1 : 1;
-    return 0;
+    bool number = false;
+    bool negative = false;
+    bool zero = false;
+    std::size_t intLength = 0;
+};
+
+NumberShape shapeOf(std::string_view t)
+{
+    NumberShape shape;
+    std::size_t n = t.size();
+    if (n == 0)
+        return shape;
+    std::size_t i = 0;
+    if (t[0] == '-') {
+        shape.negative = true;
+        i = 1;
+        if (n == 1)
+            return shape;
+    }
+    std::size_t start = i;
+    if (t[i] == '0') {
+        // "0" alone is canonic; "-0", "01" and "0.5" are not
+        shape.number = n == 1;
+        shape.zero = shape.number;
+        return shape;
+    }
+    while (i < n && t[i] >= '0' && t[i] <= '9')
+        ++i;
+    shape.intLength = i - start;
+    if (i == n) {
+        shape.number = shape.intLength > 0;
+        return shape;
+    }
+    if (t[i] != '.' || i + 1 == n)
+        return shape;
+    ++i;
+    while (i < n && t[i] >= '0' && t[i] <= '9')
+        ++i;
+    shape.number = i == n && t[n - 1] != '0';
+    return shape;
 }
 
-int compareNumbers(std::string_view a, std::string_view b)
+// Compares two canonic numbers of the given shapes by their digits.
+int compareNumbers(std::string_view a, const NumberShape& sa, std::string_view b,
+                   const NumberShape& sb)
 {
-    bool na = a[0] == '-', nb = b[0] == '-';
-    if (na != nb)
-        return na ? -1 : 1;
-    int c = compareMagnitude(na ? a.substr(1) : a, nb ? b.substr(1) : b);
-    return na ? -c : c;
+    if (sa.zero || sb.zero) {
+        if (sa.zero && sb.zero)
+            return 0;
+        if (sa.zero)
+            return sb.negative ? 1 : -1;
+        return sa.negative ? -1 : 1;
+    }
+    if (sa.negative != sb.negative)
+        return sa.negative ? -1 : 1;
+    std::string_view ma = sa.negative ? a.substr(1) : a;
+    std::string_view mb = sb.negative ? b.substr(1) : b;
+    int c;
+    if (sa.intLength != sb.intLength) {
+        c = sa.intLength < sb.intLength ? -1 : 1;
+    } else {
+        // Equal integer lengths: the points line up, and with no trailing zeros the plain
+        // byte order is the numeric order.
+        int r = ma.compare(mb);
+        c = r < 0 ? -1 : (r > 0 ? 1 : 0);
+    }
+    return sa.negative ? -c : c;
 }
 
 } // namespace
+
+bool isCanonicNumber(std::string_view t)
+{
+    return shapeOf(t).number;
+}
 
 int compareSubscripts(std::string_view a, std::string_view b)
 {
     if (a.empty() || b.empty())
         return a.empty() ? (b.empty() ? 0 : -1) : 1;
-    bool numA = isCanonicNumber(a), numB = isCanonicNumber(b);
-    if (numA && numB)
-        return compareNumbers(a, b);
-    if (numA != numB)
-        return numA ? -1 : 1;
+    NumberShape sa = shapeOf(a), sb = shapeOf(b);
+    if (sa.number && sb.number)
+        return compareNumbers(a, sa, b, sb);
+    if (sa.number != sb.number)
+        return sa.number ? -1 : 1;
     int c = a.compare(b);
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }

@@ -4,6 +4,10 @@
 // the in-memory store's routing of percent and ^mtemp globals.
 #include "EngineFixture.h"
 
+#include "server/engine/Collation.h"
+
+#include <iterator>
+
 namespace oskra::server::test {
 
 namespace {
@@ -163,6 +167,30 @@ TEST(MemoryGlobalStore, OrderAndQueryAtTheEdges)
                                return old.value_or("0") + "1";
                            }),
               "01");
+}
+
+} // namespace oskra::server::test
+
+namespace oskra::server::test {
+
+TEST(Collation, NumbersByValueThenStringsByBytes)
+{
+    // each subscript sorts strictly after the one before it
+    const char* ordered[] = {"",     "-1000", "-99.5", "-10",  "-9.75", "-1", "-.5", "-.25",
+                             "0",    ".25",   ".5",    "1",    "1.05",  "1.5", "9", "10",
+                             "99.5", "100",   "123456789012345678901234567890",
+                             " ",    "-",     "-0",    ".",    "0.5",   "01",  "1.",
+                             "1.50", "1E2",   "A",     "a",    "ab"};
+    for (std::size_t i = 0; i + 1 < std::size(ordered); ++i) {
+        EXPECT_LT(compareSubscripts(ordered[i], ordered[i + 1]), 0)
+            << ordered[i] << " < " << ordered[i + 1];
+        EXPECT_GT(compareSubscripts(ordered[i + 1], ordered[i]), 0);
+    }
+    EXPECT_EQ(compareSubscripts("1.5", "1.5"), 0);
+    for (const char* canonic : {"0", "-1", ".5", "-.25", "12", "1.05"})
+        EXPECT_TRUE(isCanonicNumber(canonic)) << canonic;
+    for (const char* other : {"", "-0", "01", "1.", "1.50", "0.5", "+1", "1E2", "-", "."})
+        EXPECT_FALSE(isCanonicNumber(other)) << other;
 }
 
 } // namespace oskra::server::test

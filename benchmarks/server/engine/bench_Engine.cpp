@@ -1,0 +1,131 @@
+// Speed of the M engine on the loops the tools run most: SET of 100 000 global nodes and
+// a full $ORDER walk over them inside one Execute, on the in-memory store; the same with
+// locals; and, for comparison, the very same loops timed inside the reference M
+// implementation (fis-gtm) when it is installed. Never gating: figures for the report.
+#include "server/engine/Engine.h"
+#include "server/engine/MemoryGlobalStore.h"
+
+#include "tests/server/engine/GtmReference.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+using namespace oskra::server;
+
+namespace {
+
+constexpr const char* setGlobals = "f i=1:1:100000 s ^b(i)=i";
+constexpr const char* walkGlobals = "s n=\"\",c=0 f  s n=$o(^b(n)) q:n=\"\"  s c=c+1";
+constexpr const char* setLocals = "f i=1:1:100000 s l(i)=i";
+constexpr const char* walkLocals = "s n=\"\",c=0 f  s n=$o(l(n)) q:n=\"\"  s c=c+1";
+
+struct Fixture
+{
+    MemoryGlobalStore store;
+    Engine engine{store};
+    std::unique_ptr<Job> job = engine.createJob(JobOptions{});
+};
+
+void BM_SetGlobals(benchmark::State& state)
+{
+    Fixture f;
+    for (auto _ : state) {
+        state.PauseTiming();
+        f.job->execute("k ^b");
+        state.ResumeTiming();
+        f.job->execute(setGlobals);
+    }
+    state.SetItemsProcessed(state.iterations() * 100000);
+}
+
+void BM_OrderWalkGlobals(benchmark::State& state)
+{
+    Fixture f;
+    f.job->execute(setGlobals);
+    for (auto _ : state)
+        f.job->execute(walkGlobals);
+    if (f.job->evaluate("c") != "100000")
+        state.SkipWithError("the walk did not see every node");
+    state.SetItemsProcessed(state.iterations() * 100000);
+}
+
+void BM_SetLocals(benchmark::State& state)
+{
+    Fixture f;
+    for (auto _ : state) {
+        state.PauseTiming();
+        f.job->execute("k l");
+        state.ResumeTiming();
+        f.job->execute(setLocals);
+    }
+    state.SetItemsProcessed(state.iterations() * 100000);
+}
+
+void BM_OrderWalkLocals(benchmark::State& state)
+{
+    Fixture f;
+    f.job->execute(setLocals);
+    for (auto _ : state)
+        f.job->execute(walkLocals);
+    state.SetItemsProcessed(state.iterations() * 100000);
+}
+
+// The loop timed by the reference itself with $ZUT (microseconds), so that starting
+// the process is not counted. prepare runs first, on a line of its own, untimed.
+void runReference(benchmark::State& state, const std::string& prepare, const std::string& loop)
+{
+    static oskra::server::test::GtmReference reference;
+    if (!reference.available()) {
+        state.SkipWithError("fis-gtm is not installed");
+        return;
+    }
+    for (auto _ : state) {
+        auto out = reference.run({prepare + "\n s t=$zut " + loop + "\n w $zut-t"});
+        if (out.empty()) {
+            state.SkipWithError(reference.error().c_str());
+            return;
+        }
+        state.SetIterationTime(std::stod(out[0].substr(out[0].find_last_of('\n') + 1)) / 1e6);
+    }
+    state.SetItemsProcessed(state.iterations() * 100000);
+}
+
+void BM_Reference_SetGlobals(benchmark::State& state)
+{
+    runReference(state, "k ^b", setGlobals);
+}
+
+void BM_Reference_OrderWalkGlobals(benchmark::State& state)
+{
+    runReference(state, std::string("k ^b ") + setGlobals, walkGlobals);
+}
+
+void BM_Reference_SetLocals(benchmark::State& state)
+{
+    runReference(state, "k l", setLocals);
+}
+
+void BM_Reference_OrderWalkLocals(benchmark::State& state)
+{
+    runReference(state, setLocals, walkLocals);
+}
+
+} // namespace
+
+BENCHMARK(BM_SetGlobals)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Reference_SetGlobals)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_OrderWalkGlobals)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Reference_OrderWalkGlobals)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+BENCHMARK(BM_SetLocals)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Reference_SetLocals)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_OrderWalkLocals)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Reference_OrderWalkLocals)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+
+BENCHMARK_MAIN();
