@@ -132,7 +132,8 @@ void loadSampleData(GlobalStore& store, const std::string& ns)
         put(store, ns, "Wide41", {std::to_string(i)}, "row " + std::to_string(i));
 
     // Values and subscripts the editor must show and write back unchanged.
-    put(store, ns, "Values", {"control"}, std::string("tab\there\r\nbell\x07" "esc\x1b" "del\x7f"));
+    put(store, ns, "Values", {"control"},
+        std::string("tab\there\r\nbell\x07" "esc\x1b" "del\x7f"));
     put(store, ns, "Values", {"nul"}, std::string("before\0after", 12));
     put(store, ns, "Values", {"high"}, std::string("\xe4\xf6\xfc\xff", 4));
     put(store, ns, "Values", {"quote"}, "He said \"hi\" and \"\"bye\"\"");

@@ -9,12 +9,12 @@
 //                            Ended <-- client closed, HALT, stop <-----------+ time-out
 //
 // AwaitingLogon: the session port accepts connections until one sends "lg:" with the
-// token; while Serving, the port stays open but is not served (one logon per token). Serving: requests are read with
-// RequestReader and answered in order; each reply is built in an Exchange that buffers
-// frames and sends them when large or when the request ends. Stored: the connection is
-// closed but the handler (the job with its locals) is kept; the session port answers
-// "MR:op:id" (the client sends it there) with a fresh token, and so does the listener
-// through reopen().
+// token; while Serving, the port stays open but is not served (one logon per token).
+// Serving: requests are read with RequestReader and answered in order; each reply is
+// built in an Exchange that buffers frames and sends them when large, every few
+// milliseconds, or when the request ends. Stored: the connection is closed but the
+// handler (the job with its locals) is kept; the session port answers "MR:op:id" (the
+// client sends it there) with a fresh token, and so does the listener through reopen().
 #include "server/net/Session.h"
 
 #include "server/net/Frame.h"
@@ -219,16 +219,21 @@ void Session::run()
             m_state = State::Serving;
         }
         ServeEnd end = serve();
-        m_conn.reset();
-        if (end != ServeEnd::Stored) {
-            log(end == ServeEnd::Halted    ? "job halted; session ended"
-                : end == ServeEnd::Stopped ? "server stopping; session ended"
-                                           : "client closed the connection; session ended");
-            break;
+        if (end == ServeEnd::Stored) {
+            // Stored before the client can see the close, so an immediate reopen finds it.
+            {
+                std::lock_guard lock(m_mutex);
+                m_state = State::Stored;
+            }
+            m_conn.reset();
+            log("session stored");
+            continue;
         }
-        std::lock_guard lock(m_mutex);
-        m_state = State::Stored;
-        log("session stored");
+        m_conn.reset();
+        log(end == ServeEnd::Halted    ? "job halted; session ended"
+            : end == ServeEnd::Stopped ? "server stopping; session ended"
+                                       : "client closed the connection; session ended");
+        break;
     }
     std::lock_guard lock(m_mutex);
     m_state = State::Ended;

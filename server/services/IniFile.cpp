@@ -92,7 +92,8 @@ void IniFile::parse(const std::string& text)
     std::size_t pos = 0;
     while (pos < text.size()) {
         std::size_t nl = text.find('\n', pos);
-        std::string line = text.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
+        std::size_t len = nl == std::string::npos ? std::string::npos : nl - pos;
+        std::string line = text.substr(pos, len);
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         m_lines.push_back(std::move(line));

@@ -109,8 +109,8 @@ TEST_F(OskradTest, ServicesTheToolsCall)
     c->Kill("keys");
     EXPECT_EQ(c->Read("$$ReadSection^%INI(\"../nat/nat.ini\",\"CollationFiles\",$na(keys))"), "2");
     EXPECT_EQ(c->Read("$o(keys(\"\"))"), "enu8.col");
-    EXPECT_EQ(c->Read("$$ReadString^%INI(\"/etc/passwd\",\"a\",\"b\")").rfind("<ERROR><PROTECT>", 0),
-              0u);
+    const std::string refused = c->Read("$$ReadString^%INI(\"/etc/passwd\",\"a\",\"b\")");
+    EXPECT_EQ(refused.rfind("<ERROR><PROTECT>", 0), 0u);
 }
 
 TEST_F(OskradTest, SamplesHoldRoutinesAndGlobals)
@@ -298,6 +298,23 @@ TEST_F(OskradTest, VanishingAndMalformedClientsLeaveTheServerHealthy)
     EXPECT_EQ(c->Read("2*21"), "42");
 }
 
+TEST_F(OskradTest, StreamIsCancelledFromInsideTheHandler)
+{
+    auto c = connectTo(*s_server);
+    ASSERT_TRUE(c->GetActive());
+    int received = 0;
+    c->OnGroupRead = [&](TOskConnect* sender, const std::string&, bool&) {
+        if (++received == 3)
+            sender->CancelGroupRead();
+    };
+    c->Execute("f i=1:1:10000000 d wo^%srv(i)");
+    c->OnGroupRead = nullptr;
+    EXPECT_GE(received, 3);
+    EXPECT_LT(received, 10000000);
+    EXPECT_TRUE(c->GetActive());
+    EXPECT_EQ(c->Read("1+1"), "2");
+}
+
 TEST_F(OskradTest, StoredSessionKeepsItsLocals)
 {
     auto c = connectTo(*s_server);
@@ -364,7 +381,8 @@ TEST(OskradLifecycle, AcknowledgedWritesSurviveSigkill)
         } catch (const std::exception&) {
         }
     });
-    while (acknowledged < 200)
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (acknowledged < 200 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     server.kill();
     running = false;

@@ -352,7 +352,8 @@ TEST_F(SessionTest, StoredSessionIsReopenedWithItsLocals)
     ASSERT_EQ(redirect->header.rfind("<CONNECT>:", 0), 0u) << redirect->header;
     std::string rest = redirect->header.substr(10);
     RawClient s;
-    ASSERT_TRUE(s.connectTo(static_cast<std::uint16_t>(std::stoi(rest.substr(0, rest.find(':'))))));
+    auto sessionPort = static_cast<std::uint16_t>(std::stoi(rest.substr(0, rest.find(':'))));
+    ASSERT_TRUE(s.connectTo(sessionPort));
     s.send("lg:" + rest.substr(rest.find(':') + 1) + nul());
     EXPECT_EQ(headerOf(s.readFrame()), "<OK>:" + id);
     s.send(dataRequest('r', "kept"));
