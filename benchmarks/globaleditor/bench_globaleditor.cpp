@@ -50,6 +50,7 @@ struct Session
         connect.SetServerPort(server.port());
         connect.NameSpace = "SAMPLES";
         connect.SetActive(true);
+        connect.Execute("zn \"SAMPLES\"");
         access = std::make_unique<OskConnectAccess>(connect);
         connect.Execute("k ^GEBench f i=1:1:10000 s ^GEBench(i)=\"value \"_i");
     }
