@@ -2,6 +2,7 @@
 // than through double, so that long canonic numbers keep their exact order.
 #include "Collation.h"
 
+#include <algorithm>
 
 namespace oskra::server {
 
@@ -74,8 +75,14 @@ int compareNumbers(std::string_view a, const NumberShape& sa, std::string_view b
     } else {
         // Equal integer lengths: the points line up, and with no trailing zeros the plain
         // byte order is the numeric order.
-        int r = ma.compare(mb);
-        c = r < 0 ? -1 : (r > 0 ? 1 : 0);
+        // Short keys are the rule, so a plain loop beats a library call here.
+        std::size_t n = std::min(ma.size(), mb.size()), i = 0;
+        while (i < n && ma[i] == mb[i])
+            ++i;
+        if (i < n)
+            c = static_cast<unsigned char>(ma[i]) < static_cast<unsigned char>(mb[i]) ? -1 : 1;
+        else
+            c = ma.size() == mb.size() ? 0 : (ma.size() < mb.size() ? -1 : 1);
     }
     return sa.negative ? -c : c;
 }

@@ -54,6 +54,7 @@ bool killBelow(LocalNode& node, const Subscripts& subs, std::size_t i)
 
 void SymbolTable::kill(const std::string& name, const Subscripts& subs)
 {
+    ++m_generation;
     auto it = m_vars.find(name);
     if (it == m_vars.end() || !it->second)
         return;
@@ -80,8 +81,20 @@ std::string SymbolTable::order(const std::string& name, const Subscripts& subs,
     const std::string& last = subs.back();
     const auto& kids = node->kids;
     if (direction >= 0) {
-        auto it = last.empty() ? kids.begin() : kids.upper_bound(last);
-        return it == kids.end() ? std::string() : it->first;
+        KidIterator it;
+        if (last.empty())
+            it = kids.begin();
+        else if (m_hintParent == node && m_hintGeneration == m_generation &&
+                 m_hint != kids.end() && m_hint->first == last)
+            it = std::next(m_hint);
+        else
+            it = kids.upper_bound(last);
+        if (it == kids.end())
+            return {};
+        m_hintParent = node;
+        m_hint = it;
+        m_hintGeneration = m_generation;
+        return it->first;
     }
     auto it = last.empty() ? kids.end() : kids.lower_bound(last);
     if (it == kids.begin())
@@ -176,6 +189,7 @@ std::optional<Subscripts> SymbolTable::query(const std::string& name, const Subs
 
 LocalPtr SymbolTable::take(const std::string& name)
 {
+    ++m_generation;
     auto it = m_vars.find(name);
     if (it == m_vars.end())
         return nullptr;
@@ -186,6 +200,7 @@ LocalPtr SymbolTable::take(const std::string& name)
 
 void SymbolTable::put(const std::string& name, LocalPtr tree)
 {
+    ++m_generation;
     if (tree)
         m_vars[name] = std::move(tree);
     else

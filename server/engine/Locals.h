@@ -6,6 +6,7 @@
 #include "server/engine/Collation.h"
 #include "server/engine/GlobalStore.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -41,7 +42,11 @@ public:
     // The node at subs under name, created on the way.
     LocalNode& make(const std::string& name, const Subscripts& subs);
     void kill(const std::string& name, const Subscripts& subs);
-    void killAll() { m_vars.clear(); }
+    void killAll()
+    {
+        m_vars.clear();
+        ++m_generation;
+    }
     int data(const std::string& name, const Subscripts& subs) const;
     std::string order(const std::string& name, const Subscripts& subs, int direction) const;
     std::optional<Subscripts> query(const std::string& name, const Subscripts& subs,
@@ -55,6 +60,15 @@ public:
 
 private:
     std::unordered_map<std::string, LocalPtr> m_vars;
+
+    // $ORDER walks ask for the sibling after the one they got last time; remembering
+    // where that was saves the search. Any removal of nodes invalidates the hint (map
+    // iterators survive insertions).
+    using KidIterator = std::map<std::string, LocalNode, CollationLess>::const_iterator;
+    mutable const LocalNode* m_hintParent = nullptr;
+    mutable KidIterator m_hint;
+    mutable std::uint64_t m_hintGeneration = 0;
+    std::uint64_t m_generation = 1;
 };
 
 } // namespace oskra::server

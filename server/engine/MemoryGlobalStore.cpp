@@ -121,6 +121,7 @@ void MemoryGlobalStore::kill(const std::string& nspace, const std::string& name,
     Tree* t = findTree(nspace, name);
     if (!t)
         return;
+    ++m_generation;
     t->erase(t->lower_bound(subs), t->lower_bound(SubscriptsLess::SubtreeEnd{&subs}));
     if (t->empty())
         m_globals[databaseFor(nspace, name)].erase(name);
@@ -158,11 +159,31 @@ std::string MemoryGlobalStore::order(const std::string& nspace, const std::strin
         return it != t->end() && it->first.size() > level && hasPrefix(it->first, parent);
     };
     if (direction >= 0) {
-        auto it = last.empty() ? t->upper_bound(parent)
-                               : t->lower_bound(SubscriptsLess::SubtreeEnd{&subs});
+        Tree::iterator it = t->end();
+        bool found = false;
+        if (!last.empty() && m_hintTree == t && m_hintGeneration == m_generation &&
+            m_hint != t->end() && childOf(m_hint) && m_hint->first[level] == last) {
+            // Step over the rest of last's subtree from where the previous call ended.
+            it = std::next(m_hint);
+            for (int steps = 0; steps < 16 && it != t->end(); ++steps, ++it) {
+                if (!hasPrefix(it->first, subs)) {
+                    found = true;
+                    break;
+                }
+            }
+            found = found || it == t->end();
+        }
+        if (!found)
+            it = last.empty() ? t->upper_bound(parent)
+                              : t->lower_bound(SubscriptsLess::SubtreeEnd{&subs});
         while (it != t->end() && it->first.size() <= level && hasPrefix(it->first, parent))
             ++it; // the parent node itself
-        return childOf(it) ? it->first[level] : std::string();
+        if (!childOf(it))
+            return {};
+        m_hintTree = t;
+        m_hint = it;
+        m_hintGeneration = m_generation;
+        return it->first[level];
     }
     auto it = last.empty() ? t->lower_bound(SubscriptsLess::SubtreeEnd{&parent})
                            : t->lower_bound(subs);
@@ -217,8 +238,10 @@ std::string MemoryGlobalStore::update(
     try {
         value = update(old);
     } catch (...) {
-        if (t.empty())
+        if (t.empty()) {
+            ++m_generation;
             m_globals[databaseFor(nspace, name)].erase(name);
+        }
         throw;
     }
     t.insert_or_assign(subs, value);

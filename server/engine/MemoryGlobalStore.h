@@ -7,6 +7,7 @@
 
 #include "server/engine/GlobalStore.h"
 
+#include <cstdint>
 #include <map>
 #include <mutex>
 
@@ -59,6 +60,13 @@ private:
     using Tree = std::map<Subscripts, std::string, SubscriptsLess>;
     Tree* findTree(const std::string& nspace, const std::string& name);
     Tree& tree(const std::string& nspace, const std::string& name);
+
+    // Where the last forward $ORDER ended, so that a walk does not search the tree for
+    // every step. Removals invalidate it; map iterators survive insertions.
+    Tree* m_hintTree = nullptr;
+    Tree::iterator m_hint;
+    std::uint64_t m_hintGeneration = 0;
+    std::uint64_t m_generation = 1;
 
     std::mutex m_mutex;
     std::vector<std::string> m_databases;

@@ -72,6 +72,16 @@ TEST_P(Collation, DataGetAndIncrement)
     EXPECT_EQ(value("$o(@r@(.5))"), "2");
 }
 
+TEST_P(Collation, WalkSeesChangesMadeDuringIt)
+{
+    job->execute("k @r f i=1:1:5 s @r@(i)=i f j=1:1:40 s @r@(2,j)=j");
+    // removing the node just returned, adding one just ahead, and a deep subtree
+    EXPECT_EQ(run("s s=\"\" f  s s=$o(@r@(s)) q:s=\"\"  w s,\";\" k:s=3 @r@(3) s:s=1 @r@(1.5)=0"),
+              "1;1.5;2;3;4;5;");
+    EXPECT_EQ(run("s s=\"\" f  s s=$o(@r@(s)) q:s=\"\"  w s,\";\" k:s=2 @r@(4)"), "1;1.5;2;5;");
+    EXPECT_EQ(run("s s=\"\" f  s s=$o(@r@(2,s)) q:s>3!(s=\"\")  w s,\";\""), "1;2;3;");
+}
+
 INSTANTIATE_TEST_SUITE_P(LocalAndGlobal, Collation, ::testing::Values("loc", "^glo"));
 
 class Variables : public EngineTest
