@@ -210,8 +210,9 @@ void Session::run()
     for (;;) {
         if (!awaitClient()) {
             std::lock_guard lock(m_mutex);
-            log(m_state == State::Stored ? "stored session not reopened in time; session ended"
-                                         : "no logon on the session port; session dropped");
+            log(m_stop                     ? "server stopping; session ended"
+                : m_state == State::Stored ? "stored session not reopened in time; session ended"
+                                           : "no logon on the session port; session dropped");
             break;
         }
         {

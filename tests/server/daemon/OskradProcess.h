@@ -112,12 +112,13 @@ public:
         return false;
     }
 
-    // SIGTERM and wait; the exit status (-1 when not running or not exited normally).
-    int stop(int timeoutMs = 30000)
+    // SIGTERM (or the signal given) and wait; the exit status (-1 when not running or not
+    // exited normally).
+    int stop(int timeoutMs = 30000, int signal = SIGTERM)
     {
         if (!running())
             return -1;
-        ::kill(m_pid, SIGTERM);
+        ::kill(m_pid, signal);
         return reap(timeoutMs);
     }
 

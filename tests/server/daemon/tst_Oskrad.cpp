@@ -361,6 +361,17 @@ TEST(OskradLifecycle, StopsCleanlyAndReusesTheInstallation)
     EXPECT_EQ(c->Read("^Kept"), "across restarts");
 }
 
+TEST(OskradLifecycle, StopsOnSigint)
+{
+    OskradProcess server;
+    ASSERT_TRUE(server.start());
+    auto c = connectTo(server);
+    ASSERT_TRUE(c->GetActive());
+    EXPECT_EQ(server.stop(30000, SIGINT), 0);
+    EXPECT_NE(fileText(server.dir() / "mgr/oskra.log").find("stopping on SIGINT"),
+              std::string::npos);
+}
+
 TEST(OskradLifecycle, AcknowledgedWritesSurviveSigkill)
 {
     OskradProcess server;
