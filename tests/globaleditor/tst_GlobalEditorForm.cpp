@@ -7,6 +7,8 @@
 #include "tests/harness/IsolatedSettings.h"
 #include "tests/harness/MessageBoxScript.h"
 #include "tests/harness/ModalScript.h"
+#include "connections/ConnectForm.h"
+#include "connections/ConnectionStore.h"
 #include "globaleditor/DataOptionsForm.h"
 #include "globaleditor/DropDownComboBox.h"
 #include "globaleditor/GlobalBrowse.h"
@@ -224,6 +226,39 @@ TEST_F(GlobalEditorFormTest, StoredSettingsApplyAfterShowAndAFirstStartKeepsTheS
     ASSERT_NE(top, nullptr);
     EXPECT_EQ(top->childCount(), 7);
     EXPECT_EQ(top->child(0)->text(0), "^Wide(\"1\")=item...");
+}
+
+TEST_F(GlobalEditorFormTest, ReconnectSwitchesToTheChosenConnection)
+{
+    auto form = startForm("^Person");
+    saveConnection({"Local", "127.0.0.1", "", QString::number(sharedServer().port()), "USER"});
+    ModalScript dialogs;
+    dialogs.expect("ConnectForm", [](QDialog* dialog) {
+        static_cast<TConnectForm*>(dialog)->btnOK->click();
+    });
+    form->Reconnect1->trigger();
+    EXPECT_EQ(dialogs.pending(), 0);
+    ASSERT_TRUE(form->Connection().GetActive());
+    EXPECT_EQ(form->Connection().Read("$znspace"), "USER");
+    EXPECT_EQ(form->TreeView->topLevelItemCount(), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->cbDatabases->count() > 0; }, 10000));
+    EXPECT_EQ(form->cbDatabases->currentText(), "USER");
+}
+
+TEST_F(GlobalEditorFormTest, ReconnectThatFailsSaysSoAndEnds)
+{
+    auto form = startForm();
+    saveConnection({"Nowhere", "127.0.0.1", "", "1", "USER"});
+    ModalScript dialogs;
+    dialogs.expect("ConnectForm", [](QDialog* dialog) {
+        static_cast<TConnectForm*>(dialog)->btnOK->click();
+    });
+    MessageBoxScript messages;
+    form->Reconnect1->trigger();
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_EQ(messages.calls()[0].text, "Failed to connect to Nowhere");
+    EXPECT_EQ(messages.calls()[0].icon, QMessageBox::Critical);
+    EXPECT_FALSE(form->isVisible());
 }
 
 TEST_F(GlobalEditorFormTest, ExpandingLoadsTheLevelAndNextExtendsIt)
