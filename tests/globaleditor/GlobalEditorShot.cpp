@@ -33,6 +33,7 @@ int main(int argc, char* argv[])
     form.show();
     QTest::qWait(300);
     if (QTreeWidgetItem* top = form.TreeView->topLevelItem(0)) {
+        form.TreeView->setCurrentItem(top);
         if (QTreeWidgetItem* first = top->child(0)) {
             first->setExpanded(true);
             if (QTreeWidgetItem* address = first->child(0)) {
