@@ -69,21 +69,11 @@ public:
             return false;
         std::vector<std::string> args = {binary(), "--dir", m_dir.string(), "--port", "0",
                                          "--bind", "127.0.0.1"};
-        pid_t pid = ::fork();
-        if (pid < 0)
-            return false;
-        if (pid == 0) {
-            ::dup2(out[1], STDOUT_FILENO);
+        pid_t pid = spawn(args, out, STDOUT_FILENO);
+        if (pid < 0) {
             ::close(out[0]);
-            ::close(out[1]);
-            std::vector<char*> argv;
-            for (std::string& a : args)
-                argv.push_back(a.data());
-            argv.push_back(nullptr);
-            ::execv(argv[0], argv.data());
-            ::_exit(127);
+            return false;
         }
-        ::close(out[1]);
         m_pid = pid;
         std::string text;
         const auto deadline = std::chrono::steady_clock::now()
@@ -140,19 +130,11 @@ public:
             return -1;
         std::vector<std::string> args = {binary(), "--dir", m_dir.string()};
         args.insert(args.end(), extra.begin(), extra.end());
-        pid_t pid = ::fork();
-        if (pid == 0) {
-            ::dup2(in[0], STDIN_FILENO);
-            ::close(in[0]);
+        pid_t pid = spawn(args, in, STDIN_FILENO);
+        if (pid < 0) {
             ::close(in[1]);
-            std::vector<char*> argv;
-            for (std::string& a : args)
-                argv.push_back(a.data());
-            argv.push_back(nullptr);
-            ::execv(argv[0], argv.data());
-            ::_exit(127);
+            return -1;
         }
-        ::close(in[0]);
         if (::write(in[1], input.data(), input.size()) < 0) {
             // the child may have exited early; its status tells
         }
@@ -163,6 +145,27 @@ public:
     }
 
 private:
+    // Starts args with one end of the pipe as its descriptor target (the read end for
+    // standard input, the write end otherwise); closes that end here. -1 on failure.
+    static pid_t spawn(std::vector<std::string> args, int ends[2], int target)
+    {
+        const int childEnd = target == STDIN_FILENO ? ends[0] : ends[1];
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            ::dup2(childEnd, target);
+            ::close(ends[0]);
+            ::close(ends[1]);
+            std::vector<char*> argv;
+            for (std::string& a : args)
+                argv.push_back(a.data());
+            argv.push_back(nullptr);
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+        ::close(childEnd);
+        return pid;
+    }
+
     int reap(int timeoutMs)
     {
         int status = 0;
