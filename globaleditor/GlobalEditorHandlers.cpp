@@ -191,6 +191,9 @@ void TForm1::cbGlobalsDropDown()
     } catch (const std::exception&) {
         // A failure ends the filling; the names read so far stay.
     }
+    // Adding the first name would make it the box's text; the box stays empty.
+    cbGlobals->setCurrentIndex(-1);
+    cbGlobals->setEditText(QString());
 }
 
 void TForm1::cbGlobalsKeyDown(int& Key, Qt::KeyboardModifiers Shift)

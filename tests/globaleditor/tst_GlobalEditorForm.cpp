@@ -228,6 +228,24 @@ TEST_F(GlobalEditorFormTest, StoredSettingsApplyAfterShowAndAFirstStartKeepsTheS
     EXPECT_EQ(top->child(0)->text(0), "^Wide(\"1\")=item...");
 }
 
+TEST_F(GlobalEditorFormTest, GlobalListAndNamespaceSwitch)
+{
+    auto form = startForm();
+    form->cbGlobals->setEditText("^Person");
+    form->cbGlobalsDropDown();
+    EXPECT_EQ(form->cbGlobals->currentText(), "");
+    EXPECT_GE(form->cbGlobals->findText("^Person"), 0);
+    EXPECT_GE(form->cbGlobals->findText("^Wide41"), 0);
+    EXPECT_LT(form->cbGlobals->findText("^Person"), form->cbGlobals->findText("^Wide"));
+
+    const int user = form->cbDatabases->findText("USER");
+    ASSERT_GE(user, 0);
+    form->cbDatabases->setCurrentIndex(user);
+    form->cbDatabasesChange();
+    EXPECT_EQ(form->Connection().NameSpace, "USER");
+    EXPECT_EQ(form->Connection().Read("$znspace"), "USER");
+}
+
 TEST_F(GlobalEditorFormTest, ReconnectSwitchesToTheChosenConnection)
 {
     auto form = startForm("^Person");
