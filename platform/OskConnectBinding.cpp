@@ -5,6 +5,8 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QSocketNotifier>
+#include <QTimer>
 #include <QWidget>
 
 OskConnectBinding::OskConnectBinding(TOskConnect& connect, QObject* parent)
@@ -43,13 +45,20 @@ void OskConnectBinding::dropNotifier()
 void OskConnectBinding::descriptorChanged()
 {
     const int descriptor = m_connect.SocketDescriptor();
-    if (m_notifier && m_notifier->isEnabled() && m_notifier->socket() == descriptor)
-        return;
-    dropNotifier();
-    if (descriptor < 0)
-        return;
-    m_notifier = new QSocketNotifier(descriptor, QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, &OskConnectBinding::dataArrived);
+    if (!(m_notifier && m_notifier->isEnabled() && m_notifier->socket() == descriptor)) {
+        dropNotifier();
+        if (descriptor < 0)
+            return;
+        m_notifier = new QSocketNotifier(descriptor, QSocketNotifier::Read, this);
+        connect(m_notifier, &QSocketNotifier::activated, this, &OskConnectBinding::dataArrived);
+    }
+    // Frames that arrived behind a reply are already buffered: the descriptor will not
+    // turn readable for them, so hand them over from the event loop.
+    if (m_connect.IdleDataPending())
+        QTimer::singleShot(0, this, [this] {
+            if (m_connect.SocketDescriptor() >= 0 && m_connect.IdleDataPending())
+                dataArrived();
+        });
 }
 
 void OskConnectBinding::dataArrived()

@@ -104,6 +104,25 @@ TEST_F(BindingTest, CallbackIsAnsweredAndRequestsWorkAfterwards)
     EXPECT_EQ(binding.watchedDescriptor(), m_connect.SocketDescriptor());
 }
 
+TEST_F(BindingTest, EventArrivingBehindAReplyIsHandledWithoutFurtherTraffic)
+{
+    // The event frame comes in the same segment as the end of the reply, so it sits in
+    // the receive buffer and the descriptor never turns readable for it.
+    const std::string event = TMList().lb({"RouChanged"s, "X.INT"s});
+    acceptDirectly(m_peer)
+        .expect(request('r', "1"))
+        .send(chunk("1") + "<OK>\0"s + eventFrame("<ONMSGCALLBACK>", "0", event));
+    activate();
+    OskConnectBinding binding(m_connect);
+    std::string name;
+    m_connect.OnServerEvent = [&](TOskConnect*, const std::string& n, const std::string&) {
+        name = n;
+    };
+    EXPECT_EQ(m_connect.Read("1"), "1");
+    ASSERT_TRUE(spinUntil([&] { return !name.empty(); }));
+    EXPECT_EQ(name, "RouChanged");
+}
+
 TEST_F(BindingTest, TimersRunThroughThePumpButTheSocketIsNotWatchedDuringARequest)
 {
     acceptDirectly(m_peer).expect(request('r', "slow")).pause(400).send(chunk("1") + "<OK>\0"s);
