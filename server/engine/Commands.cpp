@@ -483,9 +483,20 @@ Flow cmdLock(JobContext& job, const Line& line, std::size_t index)
     return Flow::Next;
 }
 
+} // namespace
+
+// Device commands (Devices.cpp).
+Flow cmdOpen(JobContext& job, const Line& line, std::size_t index);
+Flow cmdUse(JobContext& job, const Line& line, std::size_t index);
+Flow cmdClose(JobContext& job, const Line& line, std::size_t index);
+Flow cmdRead(JobContext& job, const Line& line, std::size_t index);
+
+namespace {
+
 const std::vector<CommandDef>& commandTable()
 {
     static const std::vector<CommandDef> table = {
+        {"CLOSE", "C", ArgSyntax::Devices, cmdClose},
         {"DO", "D", ArgSyntax::Do, cmdDo},
         {"ELSE", "E", ArgSyntax::None, cmdElse},
         {"FOR", "F", ArgSyntax::For, cmdFor},
@@ -497,8 +508,11 @@ const std::vector<CommandDef>& commandTable()
         {"LOCK", "L", ArgSyntax::Lock, cmdLock},
         {"MERGE", "M", ArgSyntax::Merge, cmdMerge},
         {"NEW", "N", ArgSyntax::New, cmdNew},
+        {"OPEN", "O", ArgSyntax::Devices, cmdOpen},
         {"QUIT", "Q", ArgSyntax::Expressions, cmdQuit},
+        {"READ", "R", ArgSyntax::Read, cmdRead},
         {"SET", "S", ArgSyntax::Set, cmdSet},
+        {"USE", "U", ArgSyntax::Devices, cmdUse},
         {"WRITE", "W", ArgSyntax::Write, cmdWrite},
         {"XECUTE", "X", ArgSyntax::Xecute, cmdXecute},
         {"ZNSPACE", "ZN", ArgSyntax::Expressions, cmdZnspace},

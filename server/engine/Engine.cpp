@@ -67,6 +67,20 @@ ViewService Engine::Impl::function(const std::string& upperName) const
     return it == functions.end() ? ViewService() : it->second;
 }
 
+DeviceOpener Engine::Impl::deviceOpener(const std::string& name) const
+{
+    std::shared_lock lock(registryMutex);
+    DeviceOpener best;
+    std::size_t bestLength = 0;
+    for (const auto& [prefix, fn] : deviceTypes) {
+        if (name.compare(0, prefix.size(), prefix) == 0 && prefix.size() >= bestLength) {
+            best = fn;
+            bestLength = prefix.size();
+        }
+    }
+    return best;
+}
+
 Engine::Engine(GlobalStore& store) : m_impl(std::make_unique<Impl>(store)) {}
 
 Engine::~Engine() = default;
@@ -93,6 +107,12 @@ void Engine::registerFunction(const std::string& upperName, ViewService fn)
 {
     std::unique_lock lock(m_impl->registryMutex);
     m_impl->functions[upper(upperName)] = std::move(fn);
+}
+
+void Engine::registerDeviceType(const std::string& prefix, DeviceOpener fn)
+{
+    std::unique_lock lock(m_impl->registryMutex);
+    m_impl->deviceTypes[prefix] = std::move(fn);
 }
 
 std::unique_ptr<Job> Engine::createJob(const JobOptions& options)

@@ -53,6 +53,22 @@ public:
     virtual void write(std::string_view bytes) = 0;
 };
 
+// A device a job can OPEN besides its principal device (a file, for the services).
+class MDevice
+{
+public:
+    virtual ~MDevice() = default;
+    virtual void write(std::string_view bytes) = 0;
+    // The next line without its line end; nullopt at the end of the data ($ZEOF).
+    virtual std::optional<std::string> readLine() = 0;
+};
+
+// Opens the device called name ("|FILE|/dir/oskra.log") with the OPEN parameters.
+// Returns null when it cannot be opened now (OPEN with a time-out then sets $TEST to 0,
+// without one it raises <NOTOPEN>); throws MError for a name it refuses.
+using DeviceOpener = std::function<std::unique_ptr<MDevice>(
+    Job& job, const std::string& name, const std::vector<std::string>& parameters)>;
+
 // Arguments of a server routine written in C++. Each argument is passed by value unless
 // the caller wrote ".name"; then byRefName holds that local's name and the routine may
 // set it through Job::setReference.
@@ -98,6 +114,8 @@ public:
     // A Z function of the services, e.g. registerFunction("ZDLL", fn) for $zdll(...): fn
     // receives the evaluated arguments. Built-in functions cannot be replaced this way.
     void registerFunction(const std::string& upperName, ViewService fn);
+    // Devices whose names start with prefix ("|FILE|") are opened by fn.
+    void registerDeviceType(const std::string& prefix, DeviceOpener fn);
 
     // A new job with its own $JOB, entered in the job table (^$J) until destroyed.
     std::unique_ptr<Job> createJob(const JobOptions& options);

@@ -407,7 +407,9 @@ std::optional<std::string> JobContext::call(const EntryRef& entry,
 
 void JobContext::write(std::string_view text)
 {
-    if (device)
+    if (!currentDevice.empty())
+        openDevices.at(currentDevice)->write(text);
+    else if (device)
         device->write(text);
     for (char c : text) {
         if (c == '\n') {

@@ -82,6 +82,11 @@ void setNamespace(JobContext& job, const std::string& v)
 
 std::string getIo(JobContext& job)
 {
+    return job.currentDevice.empty() ? job.deviceName : job.currentDevice;
+}
+
+std::string getPrincipal(JobContext& job)
+{
     return job.deviceName;
 }
 
@@ -175,7 +180,7 @@ const std::vector<SpecialDef>& specialVariables()
         {"HOROLOG", "H", getHorolog, nullptr},
         {"IO", "I", getIo, nullptr},
         {"JOB", "J", getJob, nullptr},
-        {"PRINCIPAL", "P", getIo, nullptr},
+        {"PRINCIPAL", "P", getPrincipal, nullptr},
         {"QUIT", "Q", getQuit, nullptr},
         {"STACK", "ST", getStack, nullptr},
         {"TEST", "T", getTest, nullptr},

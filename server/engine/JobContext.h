@@ -10,6 +10,7 @@
 #include "server/engine/Locals.h"
 
 #include <atomic>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -79,6 +80,8 @@ public:
     std::string etrap, ztrap;
     int childPid = 0;
     bool zeof = false;
+    std::map<std::string, std::unique_ptr<MDevice>> openDevices; // by name
+    std::string currentDevice; // "" for the principal device
     std::string pendingGotoRoutine; // set with Flow::Goto
     std::size_t pendingGotoLine = 0;
 

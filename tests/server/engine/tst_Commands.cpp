@@ -176,3 +176,65 @@ TEST_F(Commands, NewEndsWithTheRequest)
 }
 
 } // namespace oskra::server::test
+
+namespace oskra::server::test {
+
+namespace {
+
+// A device of fixed lines that records what is written to it.
+class LinesDevice : public MDevice
+{
+public:
+    LinesDevice(std::vector<std::string> lines, std::string* written)
+        : m_lines(std::move(lines)), m_written(written)
+    {
+    }
+    void write(std::string_view bytes) override { m_written->append(bytes); }
+    std::optional<std::string> readLine() override
+    {
+        if (m_next >= m_lines.size())
+            return std::nullopt;
+        return m_lines[m_next++];
+    }
+
+private:
+    std::vector<std::string> m_lines;
+    std::size_t m_next = 0;
+    std::string* m_written;
+};
+
+} // namespace
+
+TEST_F(Commands, DevicesOpenUseReadAndClose)
+{
+    std::string written;
+    engine.registerDeviceType("|MEM|", [&](Job&, const std::string& name,
+                                           const std::vector<std::string>&) {
+        if (name == "|MEM|busy")
+            return std::unique_ptr<MDevice>();
+        return std::unique_ptr<MDevice>(
+            std::make_unique<LinesDevice>(std::vector<std::string>{"one", "two"}, &written));
+    });
+    // the log reader's sequence of requests
+    job->execute("s filedev=\"|MEM|log\" s failed=0 o filedev::1 e  s failed=1");
+    EXPECT_EQ(job->getLocal("failed"), "0");
+    std::string lines;
+    for (int i = 0; i < 5; ++i) {
+        job->execute("u filedev r line s eof=$zeof");
+        if (job->getLocal("eof") != "0")
+            break;
+        lines += *job->getLocal("line") + ";";
+    }
+    EXPECT_EQ(lines, "one;two;");
+    EXPECT_EQ(run("w $io"), ""); // output goes to the device in use
+    EXPECT_EQ(written, "|MEM|log");
+    job->execute("c filedev");
+    EXPECT_EQ(run("w $io"), "|TCP|");
+    job->execute("s failed=0 o \"|MEM|busy\"::1 e  s failed=1");
+    EXPECT_EQ(job->getLocal("failed"), "1");
+    EXPECT_EQ(errorOf("o \"|MEM|busy\""), "<NOTOPEN> *|MEM|busy");
+    EXPECT_EQ(errorOf("o \"|NONE|x\""), "<NOTOPEN> *|NONE|x");
+    EXPECT_EQ(errorOf("u \"|MEM|log\""), "<NOTOPEN> *|MEM|log");
+}
+
+} // namespace oskra::server::test
