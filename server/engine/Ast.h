@@ -14,21 +14,22 @@ struct FunctionDef;
 struct SpecialDef;
 struct CommandDef;
 
-enum class NodeKind {
-    Literal,    // text: the value
-    Local,      // text: name; kids: subscripts
-    Global,     // text: name; kids: subscripts; extra: namespace expression or null
-    Naked,      // kids: subscripts of ^(...)
-    Ssvn,       // text: "G", "R", "J" or "L"; kids: subscripts
-    Indirect,   // kids[0]: the name expression; kids[1..]: subscripts of @x@(...)
-    Unary,      // text: "+", "-" or "'"; kids[0]
-    Binary,     // text: operator ("_", "+", "'=", "]]", ...); kids[0], kids[1]
-    Pattern,    // text: pattern source (or kids[1] for ?@x); kids[0]: the subject; negated
-    Function,   // function (def or text for a registered Z function); kids: arguments
-    Extrinsic,  // entry: label^routine; kids: actual parameters
-    Special,    // special: the $ variable
-    ByRef,      // text: local name passed by reference (.name)
-    Omitted,    // an empty actual argument
+enum class NodeKind
+{
+    Literal,   // text: the value
+    Local,     // text: name; kids: subscripts
+    Global,    // text: name; kids: subscripts; extra: namespace expression or null
+    Naked,     // kids: subscripts of ^(...)
+    Ssvn,      // text: "G", "R", "J" or "L"; kids: subscripts
+    Indirect,  // kids[0]: the name expression; kids[1..]: subscripts of @x@(...)
+    Unary,     // text: "+", "-" or "'"; kids[0]
+    Binary,    // text: operator ("_", "+", "'=", "]]", ...); kids[0], kids[1]
+    Pattern,   // text: pattern source (or kids[1] for ?@x); kids[0]: the subject; negated
+    Function,  // function (def or text for a registered Z function); kids: arguments
+    Extrinsic, // entry: label^routine; kids: actual parameters
+    Special,   // special: the $ variable
+    ByRef,     // text: local name passed by reference (.name)
+    Omitted,   // an empty actual argument
 };
 
 struct Node;
@@ -47,7 +48,7 @@ struct Node
     std::string text;
     std::vector<NodePtr> kids;
     NodePtr extra;
-    bool negated = false;     // "'?" pattern
+    bool negated = false;       // "'?" pattern
     bool hasSubscripts = false; // Indirect with @(...); Extrinsic with (...)
     const FunctionDef* function = nullptr;
     const SpecialDef* special = nullptr;
@@ -57,19 +58,19 @@ struct Node
 // One argument of a command. Which fields are used depends on the command.
 struct Argument
 {
-    NodePtr indirect;            // argument indirection: the whole argument is @indirect
-    NodePtr postcondition;       // DO, GOTO and XECUTE argument post-conditions
-    std::vector<NodePtr> names;  // SET/MERGE targets, KILL/NEW/LOCK names; NEW (...) exclusive
-    NodePtr value;               // SET/MERGE source, WRITE/XECUTE/ZN/IF/HALT expression
-    NodePtr timeout;             // LOCK, OPEN, READ time-out
-    char format = 0;             // WRITE '!', '#', '?' or '*'; LOCK '+'/'-'; KILL/NEW '('
-    NodePtr loopVar;             // FOR's control variable
+    NodePtr indirect;           // argument indirection: the whole argument is @indirect
+    NodePtr postcondition;      // DO, GOTO and XECUTE argument post-conditions
+    std::vector<NodePtr> names; // SET/MERGE targets, KILL/NEW/LOCK names; NEW (...) exclusive
+    NodePtr value;              // SET/MERGE source, WRITE/XECUTE/ZN/IF/HALT expression
+    NodePtr timeout;            // LOCK, OPEN, READ time-out
+    char format = 0;            // WRITE '!', '#', '?' or '*'; LOCK '+'/'-'; KILL/NEW '('
+    NodePtr loopVar;            // FOR's control variable
     struct Range
     {
         NodePtr start, increment, limit; // increment and limit may be null
     };
-    std::vector<Range> ranges;   // FOR
-    EntryRef entry;              // DO, GOTO
+    std::vector<Range> ranges; // FOR
+    EntryRef entry;            // DO, GOTO
     bool hasActuals = false;
     std::vector<NodePtr> actuals; // DO parameters (expressions or ByRef)
 };

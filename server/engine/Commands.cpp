@@ -355,10 +355,10 @@ Flow cmdGoto(JobContext& job, const Line& line, std::size_t index)
             return job.runArgumentIndirection(cmd, *a.indirect);
         if (a.postcondition && !job.truth(*a.postcondition))
             continue;
-        std::string label = a.entry.labelIndirect ? job.eval(*a.entry.labelIndirect)
-                                                  : a.entry.label;
-        std::string routine = a.entry.routineIndirect ? job.eval(*a.entry.routineIndirect)
-                                                      : a.entry.routine;
+        std::string label =
+            a.entry.labelIndirect ? job.eval(*a.entry.labelIndirect) : a.entry.label;
+        std::string routine =
+            a.entry.routineIndirect ? job.eval(*a.entry.routineIndirect) : a.entry.routine;
         if (routine.empty()) {
             for (auto f = job.frames.rbegin(); f != job.frames.rend(); ++f)
                 if (f->routine) {
@@ -377,8 +377,8 @@ Flow cmdGoto(JobContext& job, const Line& line, std::size_t index)
             lineIndex = it->second;
         }
         if (a.entry.offset)
-            lineIndex += static_cast<std::size_t>(
-                std::max(0LL, toInteger(job.eval(*a.entry.offset))));
+            lineIndex +=
+                static_cast<std::size_t>(std::max(0LL, toInteger(job.eval(*a.entry.offset))));
         job.pendingGotoRoutine = routine;
         job.pendingGotoLine = lineIndex;
         return Flow::Goto;

@@ -38,13 +38,6 @@ NativeRoutine Engine::Impl::native(const std::string& routine, const std::string
     return it == natives.end() ? NativeRoutine() : it->second;
 }
 
-bool Engine::Impl::hasNativeRoutine(const std::string& routine) const
-{
-    std::shared_lock lock(registryMutex);
-    auto it = natives.lower_bound({routine, std::string()});
-    return it != natives.end() && it->first.first == routine;
-}
-
 ViewService Engine::Impl::view(const std::string& kind) const
 {
     std::shared_lock lock(registryMutex);
@@ -90,8 +83,7 @@ GlobalStore& Engine::store()
     return m_impl->store;
 }
 
-void Engine::registerNative(const std::string& routine, const std::string& label,
-                            NativeRoutine fn)
+void Engine::registerNative(const std::string& routine, const std::string& label, NativeRoutine fn)
 {
     std::unique_lock lock(m_impl->registryMutex);
     m_impl->natives[{routine, label}] = std::move(fn);

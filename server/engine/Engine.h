@@ -90,11 +90,11 @@ using ViewService = std::function<std::string(Job& job, const std::vector<std::s
 
 struct JobOptions
 {
-    std::string nspace = "USER";       // initial $ZNSPACE
-    OutputDevice* device = nullptr;     // principal device; nullptr drops output
-    std::string deviceName = "|TCP|";   // $IO and the device element of ^$J
-    std::function<void()> onKill;       // called (from another thread) when k ^$J(pid) ends it
-    void* userData = nullptr;           // the session, for native routines
+    std::string nspace = "USER";      // initial $ZNSPACE
+    OutputDevice* device = nullptr;   // principal device; nullptr drops output
+    std::string deviceName = "|TCP|"; // $IO and the device element of ^$J
+    std::function<void()> onKill;     // called (from another thread) when k ^$J(pid) ends it
+    void* userData = nullptr;         // the session, for native routines
 };
 
 class Engine

@@ -23,15 +23,14 @@ struct Engine::Impl
 
     mutable std::shared_mutex registryMutex;
     std::map<std::pair<std::string, std::string>, NativeRoutine> natives; // (routine, label)
-    std::map<std::string, ViewService> views;     // kind as registered
-    std::map<std::string, ViewService> functions; // upper-case name without "$"
+    std::map<std::string, ViewService> views;                             // kind as registered
+    std::map<std::string, ViewService> functions;    // upper-case name without "$"
     std::map<std::string, DeviceOpener> deviceTypes; // name prefix
 
     // Copies of the registered entries (empty functions when none is registered).
     NativeRoutine native(const std::string& routine, const std::string& label) const;
     ViewService view(const std::string& kind) const;
     ViewService function(const std::string& upperName) const;
-    bool hasNativeRoutine(const std::string& routine) const;
     DeviceOpener deviceOpener(const std::string& name) const; // by the longest prefix
 };
 

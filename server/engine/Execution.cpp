@@ -16,8 +16,7 @@ namespace {
 
 constexpr std::size_t maxCacheEntries = 2000;
 
-template <typename Map, typename Make>
-auto cached(Map& cache, std::string_view text, Make make)
+template <typename Map, typename Make> auto cached(Map& cache, std::string_view text, Make make)
 {
     std::string key(text);
     auto it = cache.find(key);
@@ -50,11 +49,9 @@ constexpr std::size_t maxFrames = 2000;
 
 } // namespace
 
-JobContext::JobContext(Engine& e, const JobOptions& options, int p,
-                       std::shared_ptr<JobStatus> s)
-    : engine(e), shared(e.impl()), pid(p), nspace(options.nspace),
-      device(options.device), deviceName(options.deviceName), userData(options.userData),
-      status(std::move(s))
+JobContext::JobContext(Engine& e, const JobOptions& options, int p, std::shared_ptr<JobStatus> s)
+    : engine(e), shared(e.impl()), pid(p), nspace(options.nspace), device(options.device),
+      deviceName(options.deviceName), userData(options.userData), status(std::move(s))
 {
 }
 
@@ -263,9 +260,10 @@ RoutinePtr JobContext::loadRoutine(const std::string& name)
         return nullptr;
     // Source lines live in ^ROUTINE(name,1..n); node 0 holds the change stamp, which
     // tells a cached parse apart from a stale one.
-    std::string ns = name[0] == '%' && nspace != "%SYS" && !shared.store.data(nspace, "ROUTINE", {name})
-                         ? std::string("%SYS")
-                         : nspace;
+    std::string ns =
+        name[0] == '%' && nspace != "%SYS" && !shared.store.data(nspace, "ROUTINE", {name})
+            ? std::string("%SYS")
+            : nspace;
     GlobalStore& store = shared.store;
     if (!store.data(ns, "ROUTINE", {name}))
         return nullptr;
@@ -289,12 +287,11 @@ RoutinePtr JobContext::loadRoutine(const std::string& name)
 }
 
 std::optional<std::string> JobContext::call(const EntryRef& entry,
-                                            const std::vector<NodePtr>& actuals,
-                                            bool hasActuals, bool extrinsic)
+                                            const std::vector<NodePtr>& actuals, bool hasActuals,
+                                            bool extrinsic)
 {
     std::string label = entry.labelIndirect ? eval(*entry.labelIndirect) : entry.label;
-    std::string routineName = entry.routineIndirect ? eval(*entry.routineIndirect)
-                                                    : entry.routine;
+    std::string routineName = entry.routineIndirect ? eval(*entry.routineIndirect) : entry.routine;
     long long offset = entry.offset ? toInteger(eval(*entry.offset)) : 0;
 
     // Actual parameters are evaluated in the caller's context, before the call.
@@ -351,8 +348,8 @@ std::optional<std::string> JobContext::call(const EntryRef& entry,
     } else {
         routine = loadRoutine(routineName);
         if (!routine)
-            throw MError("NOROUTINE", place(), label.empty() ? "^" + routineName
-                                                            : label + "^" + routineName);
+            throw MError("NOROUTINE", place(),
+                         label.empty() ? "^" + routineName : label + "^" + routineName);
     }
     std::size_t lineIndex = 0;
     if (!label.empty()) {

@@ -13,8 +13,8 @@ std::string setExtract(const std::string& old, long long from, long long to,
                        const std::string& value);
 // With sublist false, value is one element's value put at from; with true, value is a
 // list whose elements replace elements from..to.
-std::string setList(const std::string& old, long long from, long long to,
-                    const std::string& value, bool sublist);
+std::string setList(const std::string& old, long long from, long long to, const std::string& value,
+                    bool sublist);
 
 // A value as an M literal: canonic numbers as they are, other strings quoted.
 std::string quoteValue(const std::string& value);

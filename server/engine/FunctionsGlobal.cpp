@@ -80,10 +80,9 @@ std::string fnIncrement(JobContext& job, const Node& call)
         if (ref.subs.end() != std::find(ref.subs.begin(), ref.subs.end(), std::string()))
             throw MError("SUBSCRIPT", job.place(), job.nameText(ref));
         job.noteGlobal(ref.name);
-        return job.shared.store.update(job.globalNamespace(ref), ref.name, ref.subs,
-                                       [&](const std::optional<std::string>& old) {
-                                           return add(old.value_or("0"), by);
-                                       });
+        return job.shared.store.update(
+            job.globalNamespace(ref), ref.name, ref.subs,
+            [&](const std::optional<std::string>& old) { return add(old.value_or("0"), by); });
     }
     std::string value = add(job.get(ref).value_or("0"), by);
     job.set(ref, value);

@@ -103,8 +103,8 @@ std::string fnListfind(JobContext& job, Args& a)
 
 } // namespace
 
-std::string setList(const std::string& old, long long from, long long to,
-                    const std::string& value, bool sublist)
+std::string setList(const std::string& old, long long from, long long to, const std::string& value,
+                    bool sublist)
 {
     auto decoded = decodeList(old);
     if (!decoded)

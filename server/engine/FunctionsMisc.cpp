@@ -198,8 +198,8 @@ const std::vector<SpecialDef>& specialVariables()
 
 const FunctionDef* findFunction(std::string_view name)
 {
-    for (auto family : {stringFunctions, listFunctions, globalFunctions, dateFunctions,
-                        miscFunctions})
+    for (auto family :
+         {stringFunctions, listFunctions, globalFunctions, dateFunctions, miscFunctions})
         for (const FunctionDef& def : family())
             if (equalsUpper(name, def.abbreviation) || equalsUpper(name, def.name))
                 return &def;

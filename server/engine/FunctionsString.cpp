@@ -208,8 +208,8 @@ std::string fnFnumber(JobContext&, Args& a)
     std::string codes = a.size() > 1 ? a[1] : std::string();
     for (char& c : codes)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    std::string number = a.size() > 2 && !a[2].empty() ? fixed(a[0], toInteger(a[2]))
-                                                        : canonic(a[0]);
+    std::string number =
+        a.size() > 2 && !a[2].empty() ? fixed(a[0], toInteger(a[2])) : canonic(a[0]);
     bool negative = number[0] == '-';
     if (negative)
         number.erase(0, 1);
@@ -280,7 +280,8 @@ std::string setPiece(const std::string& old, const std::string& d, long long fro
         pieces.resize(static_cast<std::size_t>(from));
     std::size_t first = static_cast<std::size_t>(from - 1);
     std::size_t last = std::min(pieces.size(), static_cast<std::size_t>(to));
-    pieces.erase(pieces.begin() + static_cast<long>(first), pieces.begin() + static_cast<long>(last));
+    pieces.erase(pieces.begin() + static_cast<long>(first),
+                 pieces.begin() + static_cast<long>(last));
     pieces.insert(pieces.begin() + static_cast<long>(first), value);
     std::string out;
     for (std::size_t i = 0; i < pieces.size(); ++i) {

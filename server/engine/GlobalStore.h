@@ -47,10 +47,9 @@ public:
                                             const Subscripts& subs, int direction) = 0;
     // Atomic read-modify-write of one node ($INCREMENT): update receives the current value
     // (nullopt when the node has none) and returns the new one, which is stored and returned.
-    virtual std::string update(const std::string& nspace, const std::string& name,
-                               const Subscripts& subs,
-                               const std::function<std::string(const std::optional<std::string>&)>&
-                                   update) = 0;
+    virtual std::string
+    update(const std::string& nspace, const std::string& name, const Subscripts& subs,
+           const std::function<std::string(const std::optional<std::string>&)>& update) = 0;
     // Names of the globals visible from a namespace (its own and the percent globals), in
     // collation order, without the caret.
     virtual std::vector<std::string> globalNames(const std::string& nspace) = 0;

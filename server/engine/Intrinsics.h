@@ -15,7 +15,8 @@ namespace oskra::server {
 class JobContext;
 
 // What running part of a line asks of the caller.
-enum class Flow {
+enum class Flow
+{
     Next,     // go on with the next command
     SkipLine, // the rest of the line is not run (IF false, ELSE with $TEST true)
     Quit,     // QUIT: leave the FOR scope or the frame
@@ -23,20 +24,21 @@ enum class Flow {
 };
 
 // How the parser reads a command's arguments.
-enum class ArgSyntax {
+enum class ArgSyntax
+{
     None,        // no arguments allowed (ELSE)
     Expressions, // comma-separated expressions (IF, HANG, HALT, ZN, QUIT: one)
     Set,
-    Kill,        // names or (names) exclusive
+    Kill, // names or (names) exclusive
     New,
     Write,
     For,
-    Do,          // entry references with actuals and post-conditions (DO, GOTO)
+    Do, // entry references with actuals and post-conditions (DO, GOTO)
     Lock,
     Merge,
-    Xecute,      // expressions with post-conditions
-    Devices,     // device expressions with ":parameters" (OPEN, USE, CLOSE) — accepted
-    Read,        // READ targets
+    Xecute,  // expressions with post-conditions
+    Devices, // device expressions with ":parameters" (OPEN, USE, CLOSE) — accepted
+    Read,    // READ targets
 };
 
 using CommandHandler = Flow (*)(JobContext& job, const Line& line, std::size_t index);
@@ -52,7 +54,8 @@ struct CommandDef
 // Looks a command up by its full name or abbreviation, letter case ignored.
 const CommandDef* findCommand(std::string_view name);
 
-enum FunctionFlags : unsigned {
+enum FunctionFlags : unsigned
+{
     FnEvaluateArgs = 1, // arguments evaluated before the call (most functions)
     FnGlvnFirst = 2,    // first argument is a variable reference, not a value
     FnSettable = 4,     // may be a SET target ($PIECE, $EXTRACT, $LIST)

@@ -26,7 +26,12 @@ constexpr std::size_t maxStringLength = 32000;
 // A resolved variable reference.
 struct Ref
 {
-    enum class Kind { Local, Global, Ssvn };
+    enum class Kind
+    {
+        Local,
+        Global,
+        Ssvn
+    };
     Kind kind = Kind::Local;
     std::string name;   // local or global name without caret; SSVN letter
     std::string nspace; // global: explicit namespace of ^|"NS"|G, else empty
@@ -45,13 +50,13 @@ struct JobStatus
 
 struct Frame
 {
-    RoutinePtr routine;          // null for a command line or XECUTE text
-    std::size_t lineIndex = 0;   // the line running in this frame
-    int level = 0;               // dot level of the block this frame runs
+    RoutinePtr routine;                                  // null for a command line or XECUTE text
+    std::size_t lineIndex = 0;                           // the line running in this frame
+    int level = 0;                                       // dot level of the block this frame runs
     std::vector<std::pair<std::string, LocalPtr>> newed; // restored when the frame ends
     bool restoresTest = false;
     bool savedTest = false;
-    bool extrinsic = false;      // $$: QUIT must return a value
+    bool extrinsic = false; // $$: QUIT must return a value
     std::optional<std::string> quitValue;
 };
 
@@ -76,13 +81,13 @@ public:
     std::vector<Frame> frames;
     bool test = false;
     long x = 0, y = 0;
-    std::optional<Ref> naked;    // the last global reference, for ^(...)
+    std::optional<Ref> naked; // the last global reference, for ^(...)
     std::string etrap, ztrap;
     int childPid = 0;
     bool zeof = false;
     std::map<std::string, std::unique_ptr<MDevice>> openDevices; // by name
-    std::string currentDevice; // "" for the principal device
-    std::string pendingGotoRoutine; // set with Flow::Goto
+    std::string currentDevice;                                   // "" for the principal device
+    std::string pendingGotoRoutine;                              // set with Flow::Goto
     std::size_t pendingGotoLine = 0;
 
     // ---- evaluation (Evaluator.cpp)
@@ -96,22 +101,22 @@ public:
     int data(const Ref& ref);
     std::string order(const Ref& ref, int direction);
     std::optional<Ref> query(const Ref& ref, int direction);
-    std::string nameText(const Ref& ref) const; // $NAME form
-    std::string globalNamespace(const Ref& ref);  // the namespace a global ref uses
+    std::string nameText(const Ref& ref) const;  // $NAME form
+    std::string globalNamespace(const Ref& ref); // the namespace a global ref uses
     std::string callFunction(const Node& call);
     std::string callExtrinsic(const Node& call);
     static void checkLength(const std::string& value);
 
     // ---- execution (Execution.cpp)
-    void executeText(std::string_view text);  // a request's command line, in a new frame
+    void executeText(std::string_view text); // a request's command line, in a new frame
     Flow runCommands(const Line& line, std::size_t from);
     Flow runArgumentIndirection(const Command& cmd, const Node& indirect);
     void xecute(const std::string& text);
     // DO or $$ of an entry reference; returns the QUIT value of an extrinsic.
     std::optional<std::string> call(const EntryRef& entry, const std::vector<NodePtr>& actuals,
                                     bool hasActuals, bool extrinsic);
-    void runFrame();  // the lines of the innermost frame, until QUIT or the block ends
-    void runBlock();  // argumentless DO: the dot block below the running line
+    void runFrame(); // the lines of the innermost frame, until QUIT or the block ends
+    void runBlock(); // argumentless DO: the dot block below the running line
     void pushFrame(Frame frame);
     void popFrame();
     void newName(const std::string& name);

@@ -74,8 +74,8 @@ std::string decodeValue(unsigned char type, std::string_view data)
             return "0";
         int exponent = static_cast<unsigned char>(data[0]) - 256;
         std::uint64_t m = readBytes(data.substr(1, 8), type == 7);
-        std::string mantissa = type == 7 ? numberToString(static_cast<MNumber>(m) + 1)
-                                         : std::to_string(m);
+        std::string mantissa =
+            type == 7 ? numberToString(static_cast<MNumber>(m) + 1) : std::to_string(m);
         std::string text = (type == 7 ? "-" : "") + mantissa + "E" + std::to_string(exponent);
         return canonic(text);
     }
@@ -119,12 +119,11 @@ std::optional<std::vector<ListElement>> decodeList(std::string_view bytes)
             continue;
         }
         if (len == 0) {
-            if (i + 3 >= bytes.size() + 0 && i + 3 > bytes.size())
-                return std::nullopt;
             if (i + 3 > bytes.size())
                 return std::nullopt;
-            std::size_t n = static_cast<unsigned char>(bytes[i + 1]) |
-                            (static_cast<std::size_t>(static_cast<unsigned char>(bytes[i + 2])) << 8);
+            std::size_t n =
+                static_cast<unsigned char>(bytes[i + 1]) |
+                (static_cast<std::size_t>(static_cast<unsigned char>(bytes[i + 2])) << 8);
             if (n == 0 || i + 3 + n > bytes.size())
                 return std::nullopt;
             type = static_cast<unsigned char>(bytes[i + 3]);

@@ -71,8 +71,7 @@ int SymbolTable::data(const std::string& name, const Subscripts& subs) const
     return (node->value ? 1 : 0) + (node->kids.empty() ? 0 : 10);
 }
 
-std::string SymbolTable::order(const std::string& name, const Subscripts& subs,
-                               int direction) const
+std::string SymbolTable::order(const std::string& name, const Subscripts& subs, int direction) const
 {
     Subscripts parent(subs.begin(), subs.end() - 1);
     const LocalNode* node = find(name, parent);
@@ -84,8 +83,8 @@ std::string SymbolTable::order(const std::string& name, const Subscripts& subs,
         KidIterator it;
         if (last.empty())
             it = kids.begin();
-        else if (m_hintParent == node && m_hintGeneration == m_generation &&
-                 m_hint != kids.end() && m_hint->first == last)
+        else if (m_hintParent == node && m_hintGeneration == m_generation && m_hint != kids.end() &&
+                 m_hint->first == last)
             it = std::next(m_hint);
         else
             it = kids.upper_bound(last);

@@ -134,9 +134,8 @@ std::vector<LockTable::Entry> LockTable::entries()
         for (const auto& [key, info] : m_locks)
             out.push_back({displayName(key), info.pid, info.count});
     }
-    std::sort(out.begin(), out.end(), [](const Entry& a, const Entry& b) {
-        return compareSubscripts(a.name, b.name) < 0;
-    });
+    std::sort(out.begin(), out.end(),
+              [](const Entry& a, const Entry& b) { return compareSubscripts(a.name, b.name) < 0; });
     return out;
 }
 

@@ -88,8 +88,7 @@ MemoryGlobalStore::Tree* MemoryGlobalStore::findTree(const std::string& nspace,
     return global == db->second.end() ? nullptr : &global->second;
 }
 
-MemoryGlobalStore::Tree& MemoryGlobalStore::tree(const std::string& nspace,
-                                                 const std::string& name)
+MemoryGlobalStore::Tree& MemoryGlobalStore::tree(const std::string& nspace, const std::string& name)
 {
     return m_globals[databaseFor(nspace, name)][name];
 }
@@ -185,8 +184,8 @@ std::string MemoryGlobalStore::order(const std::string& nspace, const std::strin
         m_hintGeneration = m_generation;
         return it->first[level];
     }
-    auto it = last.empty() ? t->lower_bound(SubscriptsLess::SubtreeEnd{&parent})
-                           : t->lower_bound(subs);
+    auto it =
+        last.empty() ? t->lower_bound(SubscriptsLess::SubtreeEnd{&parent}) : t->lower_bound(subs);
     if (it == t->begin())
         return {};
     --it;
@@ -194,8 +193,8 @@ std::string MemoryGlobalStore::order(const std::string& nspace, const std::strin
 }
 
 std::optional<Subscripts> MemoryGlobalStore::query(const std::string& nspace,
-                                                   const std::string& name,
-                                                   const Subscripts& subs, int direction)
+                                                   const std::string& name, const Subscripts& subs,
+                                                   int direction)
 {
     std::lock_guard lock(m_mutex);
     Tree* t = findTree(nspace, name);

@@ -33,7 +33,7 @@ class MemoryGlobalStore : public GlobalStore
 public:
     // The databases in their configured order; the default is the installation's set.
     explicit MemoryGlobalStore(std::vector<std::string> databases = {"%SYS", "USER", "TEMP",
-                                                                      "SAMPLES"});
+                                                                     "SAMPLES"});
 
     std::vector<std::string> namespaces() override;
     bool namespaceExists(const std::string& nspace) override;
@@ -47,10 +47,9 @@ public:
                       int direction) override;
     std::optional<Subscripts> query(const std::string& nspace, const std::string& name,
                                     const Subscripts& subs, int direction) override;
-    std::string update(const std::string& nspace, const std::string& name,
-                       const Subscripts& subs,
-                       const std::function<std::string(const std::optional<std::string>&)>&
-                           update) override;
+    std::string
+    update(const std::string& nspace, const std::string& name, const Subscripts& subs,
+           const std::function<std::string(const std::optional<std::string>&)>& update) override;
     std::vector<std::string> globalNames(const std::string& nspace) override;
 
     // The database that holds global name when seen from nspace.

@@ -152,8 +152,19 @@ NodePtr Parser::expression()
         case ']':
             op = m_lex.peek(1) == ']' ? "]]" : "]";
             break;
-        case '_': case '+': case '-': case '/': case '\\': case '#':
-        case '=': case '<': case '>': case '&': case '!': case '[': case '?':
+        case '_':
+        case '+':
+        case '-':
+        case '/':
+        case '\\':
+        case '#':
+        case '=':
+        case '<':
+        case '>':
+        case '&':
+        case '!':
+        case '[':
+        case '?':
             op = std::string(1, c);
             break;
         default:
@@ -278,8 +289,8 @@ NodePtr Parser::localOrGlobal()
         if (m_lex.accept('$')) {
             auto n = makeNode(NodeKind::Ssvn, upper(m_lex.readName()));
             const std::string& s = n->text;
-            static const char* names[][2] = {{"G", "GLOBAL"}, {"R", "ROUTINE"},
-                                             {"J", "JOB"},    {"L", "LOCK"}};
+            static const char* names[][2] = {
+                {"G", "GLOBAL"}, {"R", "ROUTINE"}, {"J", "JOB"}, {"L", "LOCK"}};
             bool known = false;
             for (auto& pair : names) {
                 if (s == pair[0] || s == pair[1]) {

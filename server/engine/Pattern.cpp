@@ -16,14 +16,23 @@ namespace {
 struct PatternAtom
 {
     int min = 0, max = INT_MAX;
-    unsigned codes = 0;                            // bit per code letter
-    std::string literal;                           // when codes == 0 and no alternatives
+    unsigned codes = 0;  // bit per code letter
+    std::string literal; // when codes == 0 and no alternatives
     std::vector<std::vector<PatternAtom>> alternatives;
 };
 
 using Sequence = std::vector<PatternAtom>;
 
-enum : unsigned { A = 1, C = 2, E = 4, L = 8, N = 16, P = 32, U = 64 };
+enum : unsigned
+{
+    A = 1,
+    C = 2,
+    E = 4,
+    L = 8,
+    N = 16,
+    P = 32,
+    U = 64
+};
 
 bool matchesCodes(unsigned codes, unsigned char c)
 {
@@ -126,14 +135,29 @@ private:
         }
         while (m_i < m_p.size() && std::isalpha(static_cast<unsigned char>(m_p[m_i]))) {
             switch (std::toupper(static_cast<unsigned char>(m_p[m_i]))) {
-            case 'A': a.codes |= A; break;
-            case 'C': a.codes |= C; break;
-            case 'E': a.codes |= E; break;
-            case 'L': a.codes |= L; break;
-            case 'N': a.codes |= N; break;
-            case 'P': a.codes |= P; break;
-            case 'U': a.codes |= U; break;
-            default: throw MError("SYNTAX");
+            case 'A':
+                a.codes |= A;
+                break;
+            case 'C':
+                a.codes |= C;
+                break;
+            case 'E':
+                a.codes |= E;
+                break;
+            case 'L':
+                a.codes |= L;
+                break;
+            case 'N':
+                a.codes |= N;
+                break;
+            case 'P':
+                a.codes |= P;
+                break;
+            case 'U':
+                a.codes |= U;
+                break;
+            default:
+                throw MError("SYNTAX");
             }
             ++m_i;
         }

@@ -25,8 +25,8 @@ std::string stepThrough(const std::vector<std::string>& sorted, const std::strin
                                : std::upper_bound(sorted.begin(), sorted.end(), from, less);
         return it == sorted.end() ? std::string() : *it;
     }
-    auto it = from.empty() ? sorted.end()
-                           : std::lower_bound(sorted.begin(), sorted.end(), from, less);
+    auto it =
+        from.empty() ? sorted.end() : std::lower_bound(sorted.begin(), sorted.end(), from, less);
     return it == sorted.begin() ? std::string() : *std::prev(it);
 }
 
@@ -35,8 +35,9 @@ std::vector<std::string> globalDirectory(JobContext& job)
     std::vector<std::string> names = job.shared.store.globalNames(job.nspace);
     for (std::string& n : names)
         n.insert(0, "^");
-    std::sort(names.begin(), names.end(),
-              [](const std::string& a, const std::string& b) { return compareSubscripts(a, b) < 0; });
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        return compareSubscripts(a, b) < 0;
+    });
     return names;
 }
 

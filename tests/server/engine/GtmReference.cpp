@@ -62,8 +62,8 @@ bool GtmReference::prepare()
         return false;
     }
     m_dir = pattern;
-    std::ofstream(m_dir + "/gde.txt") << "change -segment DEFAULT -file_name=" << m_dir
-                                      << "/d.dat\nexit\n";
+    std::ofstream(m_dir + "/gde.txt")
+        << "change -segment DEFAULT -file_name=" << m_dir << "/d.dat\nexit\n";
     std::string env = "gtm_dist=" + m_dist + " gtmgbldir=" + m_dir + "/d.gld gtmroutines='" +
                       m_dir + " " + m_dist + "/libgtmutil.so " + m_dist + "' ";
     capture("cd " + m_dir + " && " + env + m_dist + "/mumps -run GDE < gde.txt 2>&1");
@@ -91,8 +91,8 @@ std::vector<std::string> GtmReference::run(const std::vector<std::string>& lines
     fs::remove(m_dir + "/difftest.o");
     std::string env = "gtm_dist=" + m_dist + " gtmgbldir=" + m_dir + "/d.gld gtmroutines='" +
                       m_dir + " " + m_dist + "/libgtmutil.so " + m_dist + "' ";
-    std::string out = capture("cd " + m_dir + " && " + env + m_dist +
-                              "/mumps -run difftest 2>&1 </dev/null");
+    std::string out =
+        capture("cd " + m_dir + " && " + env + m_dist + "/mumps -run difftest 2>&1 </dev/null");
     std::vector<std::string> results;
     std::string token = std::string("\n") + marker + "\n";
     std::size_t at = 0;

@@ -40,7 +40,7 @@ TEST_F(Commands, ForInAllItsForms)
         {"s i=0 f  s i=i+1 q:i>3  w i", "123"},
         {"f i=1:1:3 f j=1:1:2 w i*j", "122436"},
         {"f i=1:1:5 s i=i+1 w i", "246"}, // the loop reads the variable back
-        {"f i=1:1:3 w i i i=2 q", "12"},   // IF false ends the iteration, QUIT the loop
+        {"f i=1:1:3 w i i i=2 q", "12"},  // IF false ends the iteration, QUIT the loop
         {"f i=1:1:3 q:i=2  w i", "1"},
         {"s x(1)=0 f x(1)=1:1:3 w x(1)", "123"},
         {"f i=1:1:3 w i w \"-\"", "1-2-3-"},
@@ -208,13 +208,13 @@ private:
 TEST_F(Commands, DevicesOpenUseReadAndClose)
 {
     std::string written;
-    engine.registerDeviceType("|MEM|", [&](Job&, const std::string& name,
-                                           const std::vector<std::string>&) {
-        if (name == "|MEM|busy")
-            return std::unique_ptr<MDevice>();
-        return std::unique_ptr<MDevice>(
-            std::make_unique<LinesDevice>(std::vector<std::string>{"one", "two"}, &written));
-    });
+    engine.registerDeviceType(
+        "|MEM|", [&](Job&, const std::string& name, const std::vector<std::string>&) {
+            if (name == "|MEM|busy")
+                return std::unique_ptr<MDevice>();
+            return std::unique_ptr<MDevice>(
+                std::make_unique<LinesDevice>(std::vector<std::string>{"one", "two"}, &written));
+        });
     // the log reader's sequence of requests
     job->execute("s filedev=\"|MEM|log\" s failed=0 o filedev::1 e  s failed=1");
     EXPECT_EQ(job->getLocal("failed"), "0");

@@ -26,8 +26,8 @@ TEST_F(Jobs, LocksConflictAlongTheTree)
 {
     job->execute("l +^a(1)");
     const char* cases[][2] = {
-        {"l +^a(1):0", "0"}, {"l +^a(2):0", "1"},  {"l +^a:0", "0"},
-        {"l +^a(1,5):0", "0"}, {"l +a(1):0", "1"}, {"l +(^b,^a(1)):0", "0"},
+        {"l +^a(1):0", "0"},   {"l +^a(2):0", "1"}, {"l +^a:0", "0"},
+        {"l +^a(1,5):0", "0"}, {"l +a(1):0", "1"},  {"l +(^b,^a(1)):0", "0"},
     };
     for (auto& c : cases) {
         other->execute(c[0]);

@@ -48,13 +48,31 @@ TEST_F(Routines, NativeRoutinesTakeValuesAndReferences)
 
 TEST_F(Routines, StoredRoutinesRunWithLabelsFormalsAndBlocks)
 {
-    store("T", {"T ; test routine", " w \"top\" q", "add(a,b) q a+b", "inc(x) s x=x+1 q",
-                "blk i 1 d", " . w \"in\" s y=1", " . q", " . w \"never\"", " w \"after\" q",
-                "fact(n) q:n<2 1 q n*$$fact(n-1)", "loop f i=1:1:5 q:i>3  w i",
-                " w \"done\" q", "g1 g g2", " w \"no\"", "g2 w \"g2\" q",
-                "nw n a s a=2 w a q", "t1 i 0", " d", " . i 1", " w $t q", "t2 i 1 q",
-                "t3 i 0", " d t2 w $t q",
-                "opt(a,b) q $d(a)_$d(b)", "x q $$add(1,2)_$t(1)"});
+    store("T", {"T ; test routine",
+                " w \"top\" q",
+                "add(a,b) q a+b",
+                "inc(x) s x=x+1 q",
+                "blk i 1 d",
+                " . w \"in\" s y=1",
+                " . q",
+                " . w \"never\"",
+                " w \"after\" q",
+                "fact(n) q:n<2 1 q n*$$fact(n-1)",
+                "loop f i=1:1:5 q:i>3  w i",
+                " w \"done\" q",
+                "g1 g g2",
+                " w \"no\"",
+                "g2 w \"g2\" q",
+                "nw n a s a=2 w a q",
+                "t1 i 0",
+                " d",
+                " . i 1",
+                " w $t q",
+                "t2 i 1 q",
+                "t3 i 0",
+                " d t2 w $t q",
+                "opt(a,b) q $d(a)_$d(b)",
+                "x q $$add(1,2)_$t(1)"});
     EXPECT_EQ(run("d ^T"), "top");
     EXPECT_EQ(value("$$add^T(2,3)"), "5");
     EXPECT_EQ(run("s v=5 d inc^T(.v) w v"), "6");
@@ -74,8 +92,8 @@ TEST_F(Routines, StoredRoutinesRunWithLabelsFormalsAndBlocks)
 
 TEST_F(Routines, ErrorsNameTheirPlace)
 {
-    store("E", {"E ;", "err w undefinedvar q", " q", "two s x=1", " w nothere q",
-                "bad s (x=1", "noval q", "argsx q 1"});
+    store("E", {"E ;", "err w undefinedvar q", " q", "two s x=1", " w nothere q", "bad s (x=1",
+                "noval q", "argsx q 1"});
     EXPECT_EQ(errorOf("d err^E"), "<UNDEFINED>err^E *undefinedvar");
     EXPECT_EQ(errorOf("d two^E"), "<UNDEFINED>two+1^E *nothere");
     EXPECT_EQ(errorOf("d bad^E"), "<SYNTAX>bad^E");

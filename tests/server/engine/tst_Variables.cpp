@@ -47,8 +47,8 @@ TEST_P(Collation, QueryWalksDepthFirst)
     std::string root = GetParam();
     std::string q = root[0] == '^' ? root : root;
     std::string expected;
-    for (const char* s : {"-1.5", "-1", ".5", "1", "1,1", "2", "10", "\" \"", "\"01\"",
-                          "\"1E2\"", "\"x\""})
+    for (const char* s :
+         {"-1.5", "-1", ".5", "1", "1,1", "2", "10", "\" \"", "\"01\"", "\"1E2\"", "\"x\""})
         expected += q + "(" + s + ");";
     EXPECT_EQ(run("s n=r f  s n=$q(@n) q:n=\"\"  w n,\";\""), expected);
     EXPECT_EQ(value("$q(@r@(1))"), q + "(1,1)");
@@ -172,11 +172,10 @@ TEST(MemoryGlobalStore, OrderAndQueryAtTheEdges)
     EXPECT_EQ(store.globalNames("USER"), (std::vector<std::string>{"g"}));
     store.kill("USER", "g", {});
     EXPECT_TRUE(store.globalNames("USER").empty());
-    EXPECT_EQ(store.update("USER", "n", {"c"},
-                           [](const std::optional<std::string>& old) {
-                               return old.value_or("0") + "1";
-                           }),
-              "01");
+    EXPECT_EQ(
+        store.update("USER", "n", {"c"},
+                     [](const std::optional<std::string>& old) { return old.value_or("0") + "1"; }),
+        "01");
 }
 
 } // namespace oskra::server::test
@@ -186,11 +185,37 @@ namespace oskra::server::test {
 TEST(Collation, NumbersByValueThenStringsByBytes)
 {
     // each subscript sorts strictly after the one before it
-    const char* ordered[] = {"",     "-1000", "-99.5", "-10",  "-9.75", "-1", "-.5", "-.25",
-                             "0",    ".25",   ".5",    "1",    "1.05",  "1.5", "9", "10",
-                             "99.5", "100",   "123456789012345678901234567890",
-                             " ",    "-",     "-0",    ".",    "0.5",   "01",  "1.",
-                             "1.50", "1E2",   "A",     "a",    "ab"};
+    const char* ordered[] = {"",
+                             "-1000",
+                             "-99.5",
+                             "-10",
+                             "-9.75",
+                             "-1",
+                             "-.5",
+                             "-.25",
+                             "0",
+                             ".25",
+                             ".5",
+                             "1",
+                             "1.05",
+                             "1.5",
+                             "9",
+                             "10",
+                             "99.5",
+                             "100",
+                             "123456789012345678901234567890",
+                             " ",
+                             "-",
+                             "-0",
+                             ".",
+                             "0.5",
+                             "01",
+                             "1.",
+                             "1.50",
+                             "1E2",
+                             "A",
+                             "a",
+                             "ab"};
     for (std::size_t i = 0; i + 1 < std::size(ordered); ++i) {
         EXPECT_LT(compareSubscripts(ordered[i], ordered[i + 1]), 0)
             << ordered[i] << " < " << ordered[i + 1];
