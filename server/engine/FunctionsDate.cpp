@@ -49,7 +49,7 @@ const char* monthNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
 
 std::string two(long long v)
 {
-    char buf[8];
+    char buf[24];
     std::snprintf(buf, sizeof buf, "%02lld", v);
     return buf;
 }
