@@ -70,7 +70,7 @@ template <typename Visit> void forEachQuoted(const std::string& mask, Visit visi
 
 std::string DCopy(const std::string& text, int from, int count)
 {
-    // Like Delphi's Copy: a start before the first byte counts from the first byte.
+    // A start before the first byte counts from the first byte (callers pass 1-based positions).
     const std::size_t start = from < 1 ? 0 : static_cast<std::size_t>(from) - 1;
     if (count <= 0 || start >= text.size())
         return {};
