@@ -107,4 +107,17 @@ int compareSubscripts(std::string_view a, std::string_view b)
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
+std::string subscriptLiteral(std::string_view s)
+{
+    if (isCanonicNumber(s))
+        return std::string(s);
+    std::string out = "\"";
+    for (char c : s) {
+        out += c;
+        if (c == '"')
+            out += '"';
+    }
+    return out + "\"";
+}
+
 } // namespace oskra::server

@@ -3,6 +3,7 @@
 // sorts before everything (it is the start and end marker of $ORDER).
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace oskra::server {
@@ -11,6 +12,10 @@ namespace oskra::server {
 // zeros after the point, no trailing point, "-0" and "" are not canonic; "0", "-1.5",
 // ".5", "-.25", "12" are.
 bool isCanonicNumber(std::string_view text);
+
+// A subscript as written in a reference: canonic numbers bare, any other string quoted
+// with its inner quotes doubled ($NAME, lock names).
+std::string subscriptLiteral(std::string_view subscript);
 
 // <0, 0 or >0 as a sorts before, with or after b in M collation.
 int compareSubscripts(std::string_view a, std::string_view b);

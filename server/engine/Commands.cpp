@@ -522,6 +522,8 @@ const std::vector<CommandDef>& commandTable()
     return table;
 }
 
+} // namespace
+
 bool equalsUpper(std::string_view text, const char* upper)
 {
     std::size_t n = std::char_traits<char>::length(upper);
@@ -532,8 +534,6 @@ bool equalsUpper(std::string_view text, const char* upper)
             return false;
     return true;
 }
-
-} // namespace
 
 const CommandDef* findCommand(std::string_view name)
 {

@@ -4,6 +4,7 @@
 // Execution.cpp and Commands.cpp; intrinsic functions in Functions*.cpp.
 #include "server/engine/JobContext.h"
 
+#include "server/engine/Collation.h"
 #include "server/engine/EngineImpl.h"
 #include "server/engine/Number.h"
 #include "server/engine/Pattern.h"
@@ -20,19 +21,6 @@ const std::string& boolText(bool b)
 {
     static const std::string one = "1", zero = "0";
     return b ? one : zero;
-}
-
-std::string quoteIfNeeded(const std::string& s)
-{
-    if (isCanonicNumber(s))
-        return s;
-    std::string out = "\"";
-    for (char c : s) {
-        out += c;
-        if (c == '"')
-            out += '"';
-    }
-    return out + "\"";
 }
 
 } // namespace
@@ -368,7 +356,7 @@ std::string JobContext::nameText(const Ref& ref) const
         for (std::size_t i = 0; i < ref.subs.size(); ++i) {
             if (i)
                 out += ',';
-            out += quoteIfNeeded(ref.subs[i]);
+            out += subscriptLiteral(ref.subs[i]);
         }
         out += ')';
     }

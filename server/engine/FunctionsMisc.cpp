@@ -155,17 +155,6 @@ std::string getQuit(JobContext& job)
     return !job.frames.empty() && job.frames.back().extrinsic ? "1" : "0";
 }
 
-bool equalsUpper(std::string_view text, const char* upper)
-{
-    std::size_t n = std::char_traits<char>::length(upper);
-    if (text.size() != n)
-        return false;
-    for (std::size_t i = 0; i < n; ++i)
-        if (std::toupper(static_cast<unsigned char>(text[i])) != upper[i])
-            return false;
-    return true;
-}
-
 } // namespace
 
 const std::vector<FunctionDef>& miscFunctions()

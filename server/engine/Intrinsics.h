@@ -52,6 +52,9 @@ struct CommandDef
 };
 
 // Looks a command up by its full name or abbreviation, letter case ignored.
+// True when name, in any letter case, is the upper-case table name given.
+bool equalsUpper(std::string_view name, const char* upper);
+
 const CommandDef* findCommand(std::string_view name);
 
 enum FunctionFlags : unsigned

@@ -18,19 +18,6 @@ bool isPrefix(const LockKey& a, const LockKey& b)
     return a.size() <= b.size() && std::equal(a.begin(), a.end(), b.begin());
 }
 
-std::string quoteSubscript(const std::string& s)
-{
-    if (isCanonicNumber(s))
-        return s;
-    std::string out = "\"";
-    for (char c : s) {
-        out += c;
-        if (c == '"')
-            out += '"';
-    }
-    return out + "\"";
-}
-
 } // namespace
 
 std::string LockTable::displayName(const LockKey& key)
@@ -41,7 +28,7 @@ std::string LockTable::displayName(const LockKey& key)
         for (std::size_t i = 1; i < key.size(); ++i) {
             if (i > 1)
                 out += ',';
-            out += quoteSubscript(key[i]);
+            out += subscriptLiteral(key[i]);
         }
         out += ')';
     }
