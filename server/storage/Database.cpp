@@ -366,26 +366,26 @@ void Database::erase(const std::vector<KeyRange>& ranges)
 
 std::optional<std::string> Database::firstKey(const KeyRange& range)
 {
-    if (!range.hi.empty() && range.lo >= range.hi)
-        return std::nullopt;
-    Lease lease(*this);
-    Connection::Use use(*lease, range.hi.empty() ? stFirstFrom : stFirstIn);
-    use.bind(1, range.lo);
-    if (!range.hi.empty())
-        use.bind(2, range.hi);
-    if (!use.step())
-        return std::nullopt;
-    return use.column(0);
+    return edgeKey(range, false);
 }
 
 std::optional<std::string> Database::lastKey(const KeyRange& range)
 {
-    if (!range.hi.empty() && range.lo >= range.hi)
+    return edgeKey(range, true);
+}
+
+// The lowest (last false) or highest key inside range; an empty hi means no upper bound.
+std::optional<std::string> Database::edgeKey(const KeyRange& range, bool last)
+{
+    const bool bounded = !range.hi.empty();
+    if (bounded && range.lo >= range.hi)
         return std::nullopt;
+    const Statement which =
+        last ? (bounded ? stLastIn : stLastFrom) : (bounded ? stFirstIn : stFirstFrom);
     Lease lease(*this);
-    Connection::Use use(*lease, range.hi.empty() ? stLastFrom : stLastIn);
+    Connection::Use use(*lease, which);
     use.bind(1, range.lo);
-    if (!range.hi.empty())
+    if (bounded)
         use.bind(2, range.hi);
     if (!use.step())
         return std::nullopt;

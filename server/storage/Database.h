@@ -85,6 +85,7 @@ private:
     class Lease;
     class WriteTransaction;
 
+    std::optional<std::string> edgeKey(const KeyRange& range, bool last);
     std::unique_ptr<Connection> acquire();
     void release(std::unique_ptr<Connection> connection);
 
