@@ -8,7 +8,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QVBoxLayout>
 
 DatabaseLoginDialog::DatabaseLoginDialog(QWidget* parent) : QDialog(parent)
 {
@@ -33,11 +32,7 @@ DatabaseLoginDialog::DatabaseLoginDialog(QWidget* parent) : QDialog(parent)
     btnOK = buttons.ok;
     btnCancel = buttons.cancel;
 
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(fields);
-    layout->addSpacing(8);
-    layout->addLayout(buttons.row);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layOutFieldsAndButtons(this, fields, buttons);
 
     setTabOrder(edtUserName, edtPassword);
     setTabOrder(edtPassword, btnOK);

@@ -10,7 +10,6 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QVBoxLayout>
 
 TEditConnectionForm::TEditConnectionForm(QWidget* parent) : QDialog(parent)
 {
@@ -36,11 +35,7 @@ TEditConnectionForm::TEditConnectionForm(QWidget* parent) : QDialog(parent)
     btnOK = buttons.ok;
     btnCancel = buttons.cancel;
 
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(fields);
-    layout->addSpacing(8);
-    layout->addLayout(buttons.row);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layOutFieldsAndButtons(this, fields, buttons);
 
     setTabOrder(edtName, edtAddress);
     setTabOrder(edtAddress, edtHost);

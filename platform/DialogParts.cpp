@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 DialogButtons makeOkCancelButtons(QDialog* dialog, const QString& okText, const QString& noText)
 {
@@ -36,4 +37,13 @@ QLineEdit* addCaptionedEdit(QWidget* parent, QGridLayout* grid, int row, const Q
     if (label)
         *label = captionLabel;
     return edit;
+}
+
+void layOutFieldsAndButtons(QDialog* dialog, QGridLayout* fields, const DialogButtons& buttons)
+{
+    auto* layout = new QVBoxLayout(dialog);
+    layout->addLayout(fields);
+    layout->addSpacing(8);
+    layout->addLayout(buttons.row);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 }

@@ -25,6 +25,9 @@ struct DialogButtons
 DialogButtons makeOkCancelButtons(QDialog* dialog, const QString& okText,
                                   const QString& cancelText);
 
+// Lays out a fixed-size dialog: the fields on top, a gap, then the button row.
+void layOutFieldsAndButtons(QDialog* dialog, QGridLayout* fields, const DialogButtons& buttons);
+
 // Adds "caption" and a QLineEdit named objectName as row `row` of the grid; the label's
 // buddy is the edit, so its access key ("&Host:") focuses the edit.
 QLineEdit* addCaptionedEdit(QWidget* parent, QGridLayout* grid, int row, const QString& caption,
