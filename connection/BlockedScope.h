@@ -5,6 +5,8 @@
 
 #include "connection/Oskconnect.h"
 
+namespace oskra::connection {
+
 class TOskConnect::BlockedScope
 {
 public:
@@ -27,3 +29,5 @@ public:
 private:
     TOskConnect& m_connect;
 };
+
+} // namespace oskra::connection

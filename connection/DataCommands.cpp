@@ -8,6 +8,8 @@
 #include "connection/PosixTransport.h"
 #include "connection/Requests.h"
 
+namespace oskra::connection {
+
 namespace {
 
 // Query's lines, each followed by CR LF.
@@ -145,3 +147,5 @@ void TOskConnect::CancelGroupRead()
     }
     second.close();
 }
+
+} // namespace oskra::connection

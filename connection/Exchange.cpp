@@ -18,8 +18,7 @@
 
 #include <cstring>
 
-using oskra::connection::FrameReceiver;
-using oskra::connection::Transport;
+namespace oskra::connection {
 
 int TOskConnect::Send(const std::string& data)
 {
@@ -234,3 +233,5 @@ std::string TOskConnect::ExecuteTerminal(const std::string& CommandLine)
     SysGet();
     return m_replyText;
 }
+
+} // namespace oskra::connection

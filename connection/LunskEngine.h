@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+namespace oskra::connection {
+
 class TOskConnect;
 
 class TLunskEngine
@@ -24,8 +26,6 @@ public:
 // Brings the engine up for one component; throws std::runtime_error with the text the
 // user sees when that fails ("Failed to load lunsk.dll.", "Function ... not found").
 using TLunskEngineLoader = std::function<std::unique_ptr<TLunskEngine>(TOskConnect&)>;
-
-namespace oskra::connection {
 
 // The default loader: opens the engine library by name and looks up its entry points.
 std::unique_ptr<TLunskEngine> loadLunskEngine(TOskConnect& owner);

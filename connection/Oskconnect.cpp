@@ -19,8 +19,7 @@
 #include "connection/SocketErrors.h"
 #include "mvalue/MPiece.h"
 
-using oskra::connection::FrameReceiver;
-using oskra::connection::PosixTransport;
+namespace oskra::connection {
 
 namespace {
 
@@ -379,3 +378,5 @@ void TOskConnect::Quit()
     m_transport->close();
     m_active = false;
 }
+
+} // namespace oskra::connection

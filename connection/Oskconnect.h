@@ -19,13 +19,16 @@
 #include <vector>
 
 namespace oskra::connection {
-class FrameReceiver;
-} // namespace oskra::connection
 
-enum TConnectType { cntOskra, cntLunsk };
-enum TErrorHandler { htException, htEvent };
-enum TWaitState { wsCommand, wsLength, wsTerminal };
-enum TConnectError {
+class FrameReceiver;
+
+enum class TConnectType { cntOskra, cntLunsk };
+using enum TConnectType;
+enum class TErrorHandler { htException, htEvent };
+using enum TErrorHandler;
+enum class TWaitState { wsCommand, wsLength, wsTerminal };
+using enum TWaitState;
+enum class TConnectError {
     ceNoJob,
     ceBadFormat,
     ceNotConnected,
@@ -36,6 +39,7 @@ enum TConnectError {
     ceDataNotSended,
     ceUnknown,
 };
+using enum TConnectError;
 
 // The message of a connection error ("Connect does not exist." for ceNotConnected, ...).
 std::string ConnectErrorMessage(TConnectError error);
@@ -224,14 +228,14 @@ private:
     void ClearReceive() { m_replyText.clear(); }
     // One TCP data command: blocked, the request built, the exchange run; its result.
     std::string runRequest(std::string request);
-    oskra::connection::Transport::WaitResult waitSliced(int milliseconds);
+    Transport::WaitResult waitSliced(int milliseconds);
     void failOversizeFrame();
     bool readTerminalStream();
     void sendEventAnswer(const std::string& identifier, const std::string& answer);
     void notifySocketDescriptor();
 
-    std::unique_ptr<oskra::connection::Transport> m_transport;
-    std::unique_ptr<oskra::connection::FrameReceiver> m_receiver;
+    std::unique_ptr<Transport> m_transport;
+    std::unique_ptr<FrameReceiver> m_receiver;
     std::unique_ptr<TLunskEngine> m_lunsk;
     TLunskEngineLoader m_lunskLoader;
 
@@ -253,3 +257,5 @@ private:
     std::string m_eventBytes;          // an unsolicited frame still incomplete
     int m_reportedDescriptor = -1;
 };
+
+} // namespace oskra::connection

@@ -11,6 +11,8 @@
 
 #include <stdexcept>
 
+namespace oskra::connection {
+
 namespace {
 
 // The callback identifier as a strict decimal integer; anything else is an error.
@@ -146,3 +148,5 @@ void TOskConnect::UnsubscribeEvent(const std::string& EventName)
 {
     Execute("d SubsMsgs(\"" + EventName + "\",0,0,\"OnMsgCallBack\")");
 }
+
+} // namespace oskra::connection

@@ -14,6 +14,8 @@
 
 namespace oskra::testing {
 
+using namespace oskra::connection;
+
 using namespace std::string_literals;
 
 inline void pointAt(TOskConnect& connect, const ScriptedPeer& peer)

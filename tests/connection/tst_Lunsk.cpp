@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace oskra::connection;
+
 namespace {
 
 struct FakeEngine : TLunskEngine

@@ -9,7 +9,7 @@
 #include <cstring>
 
 using namespace std::string_literals;
-using oskra::connection::FrameReceiver;
+using namespace oskra::connection;
 using oskra::testing::escapeBytes;
 
 namespace {

@@ -9,6 +9,7 @@
 #include <netdb.h>
 
 namespace c = oskra::connection;
+using namespace oskra::connection;
 
 TEST(SocketErrors, PosixFailuresMapOntoTheirCodes)
 {
