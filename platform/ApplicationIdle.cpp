@@ -7,6 +7,8 @@
 #include <QCoreApplication>
 #include <QThread>
 
+namespace oskra::platform {
+
 ApplicationIdle::ApplicationIdle(std::function<void()> handler, QObject* parent)
     : QObject(parent), m_handler(std::move(handler))
 {
@@ -35,3 +37,5 @@ void ApplicationIdle::idle()
     }
     m_running = false;
 }
+
+} // namespace oskra::platform

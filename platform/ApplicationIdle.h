@@ -10,6 +10,8 @@
 
 #include <functional>
 
+namespace oskra::platform {
+
 class ApplicationIdle : public QObject
 {
     Q_OBJECT
@@ -29,3 +31,5 @@ private:
     QMetaObject::Connection m_connection;
     bool m_running = false;
 };
+
+} // namespace oskra::platform

@@ -8,8 +8,12 @@
 
 #include <string>
 
+namespace oskra::platform {
+
 // Bytes to text: byte n becomes character U+00nn.
 QString toQString(const std::string& bytes);
 // Text to bytes: character U+00nn becomes byte n. A character above U+00FF, which no
 // byte stands for, becomes "?".
 std::string toBytes(const QString& text);
+
+} // namespace oskra::platform

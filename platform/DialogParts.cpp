@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace oskra::platform {
+
 DialogButtons makeOkCancelButtons(QDialog* dialog, const QString& okText, const QString& noText)
 {
     DialogButtons buttons{new QPushButton(okText, dialog), new QPushButton(noText, dialog),
@@ -47,3 +49,5 @@ void layOutFieldsAndButtons(QDialog* dialog, QGridLayout* fields, const DialogBu
     layout->addLayout(buttons.row);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
+
+} // namespace oskra::platform

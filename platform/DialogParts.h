@@ -14,6 +14,8 @@ class QLineEdit;
 class QPushButton;
 class QWidget;
 
+namespace oskra::platform {
+
 struct DialogButtons
 {
     QPushButton* ok;
@@ -32,3 +34,5 @@ void layOutFieldsAndButtons(QDialog* dialog, QGridLayout* fields, const DialogBu
 // buddy is the edit, so its access key ("&Host:") focuses the edit.
 QLineEdit* addCaptionedEdit(QWidget* parent, QGridLayout* grid, int row, const QString& caption,
                             const QString& objectName, QLabel** label = nullptr);
+
+} // namespace oskra::platform

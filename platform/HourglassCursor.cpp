@@ -4,6 +4,8 @@
 #include <QCursor>
 #include <QGuiApplication>
 
+namespace oskra::platform {
+
 HourglassCursor::HourglassCursor()
 {
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
@@ -17,3 +19,5 @@ HourglassCursor::~HourglassCursor()
     if (m_set && QCoreApplication::instance())
         QGuiApplication::restoreOverrideCursor();
 }
+
+} // namespace oskra::platform

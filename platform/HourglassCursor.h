@@ -4,6 +4,8 @@
 // without one, so plain code under test may use it too.
 #pragma once
 
+namespace oskra::platform {
+
 class HourglassCursor
 {
 public:
@@ -16,3 +18,5 @@ public:
 private:
     bool m_set = false;
 };
+
+} // namespace oskra::platform

@@ -8,6 +8,8 @@
 
 #include <utility>
 
+namespace oskra::platform {
+
 namespace {
 
 MessageBoxAnswerer& currentAnswerer()
@@ -50,3 +52,5 @@ MessageBoxAnswerer setMessageBoxAnswerer(MessageBoxAnswerer answerer)
 {
     return std::exchange(currentAnswerer(), std::move(answerer));
 }
+
+} // namespace oskra::platform

@@ -13,6 +13,8 @@
 
 class QWidget;
 
+namespace oskra::platform {
+
 // What a message box would have shown.
 struct MessageBoxCall
 {
@@ -40,3 +42,5 @@ void showException(QWidget* parent, const std::exception& error);
 // Installs the test answerer (an empty function restores real dialogs); returns the one
 // installed before, so a scope can put it back.
 MessageBoxAnswerer setMessageBoxAnswerer(MessageBoxAnswerer answerer);
+
+} // namespace oskra::platform

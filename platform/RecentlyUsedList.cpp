@@ -6,6 +6,8 @@
 #include <QAction>
 #include <QMenu>
 
+namespace oskra::platform {
+
 RecentlyUsedList::RecentlyUsedList(QObject* parent) : QObject(parent) {}
 
 void RecentlyUsedList::setCapacity(int capacity)
@@ -87,3 +89,5 @@ void RecentlyUsedList::rebuildMenu()
     }
     m_menu->setEnabled(!m_entries.isEmpty());
 }
+
+} // namespace oskra::platform

@@ -12,6 +12,8 @@
 
 #include <functional>
 
+namespace oskra::platform {
+
 class RecentlyUsedList : public QObject
 {
     Q_OBJECT
@@ -54,3 +56,5 @@ private:
     QStringList m_entries;
     QPointer<QMenu> m_menu;
 };
+
+} // namespace oskra::platform

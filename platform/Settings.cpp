@@ -3,6 +3,8 @@
 // as text, and convert it.
 #include "platform/Settings.h"
 
+namespace oskra::platform {
+
 std::unique_ptr<QSettings> openSettings()
 {
     return std::make_unique<QSettings>(QStringLiteral("Talvik"), QStringLiteral("Oskra"));
@@ -133,3 +135,5 @@ SettingsKey SettingsKey::subKey(const QString& name) const
 {
     return SettingsKey(fullName(name));
 }
+
+} // namespace oskra::platform

@@ -12,6 +12,8 @@
 #include <memory>
 #include <stdexcept>
 
+namespace oskra::platform {
+
 // Raised when a stored value cannot be read as the type asked for (a text where an
 // integer is expected); the message names the value.
 class ESettingsError : public std::runtime_error
@@ -67,3 +69,5 @@ private:
 
     QString m_path;
 };
+
+} // namespace oskra::platform

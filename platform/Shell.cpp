@@ -11,6 +11,8 @@
 #include <QUrl>
 #include <QWidget>
 
+namespace oskra::platform {
+
 QString findProgram(const QString& name)
 {
     QString base = name;
@@ -54,3 +56,5 @@ void flashWindow(QWidget* window)
     if (window)
         QApplication::alert(window->window());
 }
+
+} // namespace oskra::platform

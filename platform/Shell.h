@@ -9,6 +9,8 @@
 
 class QWidget;
 
+namespace oskra::platform {
+
 // The program file for a name, "" when there is none. A Windows suffix (".exe") is
 // dropped; the folder of the running executable is searched first, then PATH.
 QString findProgram(const QString& name);
@@ -23,3 +25,5 @@ bool openDocument(const QString& pathOrUrl);
 
 // Flashes the window (its task-bar entry) until the user turns to it.
 void flashWindow(QWidget* window);
+
+} // namespace oskra::platform

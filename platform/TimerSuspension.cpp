@@ -1,6 +1,8 @@
 // The timer-suspension guard; see TimerSuspension.h.
 #include "platform/TimerSuspension.h"
 
+namespace oskra::platform {
+
 TimerSuspension::TimerSuspension(std::initializer_list<QTimer*> timers)
 {
     m_saved.reserve(timers.size());
@@ -23,3 +25,5 @@ TimerSuspension::~TimerSuspension()
             saved.timer->stop();
     }
 }
+
+} // namespace oskra::platform

@@ -11,6 +11,8 @@
 #include <initializer_list>
 #include <vector>
 
+namespace oskra::platform {
+
 class TimerSuspension
 {
 public:
@@ -28,3 +30,5 @@ private:
     };
     std::vector<Saved> m_saved;
 };
+
+} // namespace oskra::platform

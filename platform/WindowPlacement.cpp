@@ -7,6 +7,8 @@
 #include <QMainWindow>
 #include <QWidget>
 
+namespace oskra::platform {
+
 namespace {
 
 SettingsKey placementKey(const QWidget* window, const QString& key)
@@ -40,3 +42,5 @@ bool restoreWindowPlacement(QWidget* window, const QString& key)
     }
     return true;
 }
+
+} // namespace oskra::platform

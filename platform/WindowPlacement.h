@@ -9,9 +9,13 @@
 
 class QWidget;
 
+namespace oskra::platform {
+
 // Saves the window's placement under key/<objectName>.
 void saveWindowPlacement(const QWidget* window, const QString& key);
 
 // Restores a saved placement; false (window unchanged) when none was saved or it cannot
 // be applied.
 bool restoreWindowPlacement(QWidget* window, const QString& key);
+
+} // namespace oskra::platform

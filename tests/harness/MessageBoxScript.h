@@ -16,7 +16,7 @@ class MessageBoxScript
 public:
     MessageBoxScript()
     {
-        m_previous = setMessageBoxAnswerer([this](const MessageBoxCall& call) {
+        m_previous = oskra::platform::setMessageBoxAnswerer([this](const oskra::platform::MessageBoxCall& call) {
             m_calls.append(call);
             if (!m_answers.empty()) {
                 const QMessageBox::StandardButton answer = m_answers.front();
@@ -27,7 +27,7 @@ public:
         });
     }
 
-    ~MessageBoxScript() { setMessageBoxAnswerer(m_previous); }
+    ~MessageBoxScript() { oskra::platform::setMessageBoxAnswerer(m_previous); }
 
     MessageBoxScript(const MessageBoxScript&) = delete;
     MessageBoxScript& operator=(const MessageBoxScript&) = delete;
@@ -35,7 +35,7 @@ public:
     // Queues the answer to the next message box.
     void answer(QMessageBox::StandardButton button) { m_answers.push_back(button); }
 
-    const QList<MessageBoxCall>& calls() const { return m_calls; }
+    const QList<oskra::platform::MessageBoxCall>& calls() const { return m_calls; }
     int count() const { return static_cast<int>(m_calls.size()); }
     void clear() { m_calls.clear(); }
 
@@ -50,7 +50,7 @@ private:
         return QMessageBox::NoButton;
     }
 
-    MessageBoxAnswerer m_previous;
+    oskra::platform::MessageBoxAnswerer m_previous;
     std::deque<QMessageBox::StandardButton> m_answers;
-    QList<MessageBoxCall> m_calls;
+    QList<oskra::platform::MessageBoxCall> m_calls;
 };

@@ -13,6 +13,8 @@
 
 #include <stdexcept>
 
+using namespace oskra::platform;
+
 TEST(ApplicationIdle, RunsAfterTheWaitingEventsAndStopsWithItsObject)
 {
     QStringList order;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace oskra::platform;
+
 TEST(ByteText, EveryByteRoundTripsAndMapsToItsOwnCodePoint)
 {
     std::string all;

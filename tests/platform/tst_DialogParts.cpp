@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace oskra::platform;
+
 namespace {
 
 class RefusingDialog : public QDialog

@@ -11,6 +11,8 @@
 #include <memory>
 #include <stdexcept>
 
+using namespace oskra::platform;
+
 namespace {
 
 bool waitCursorShown()

@@ -12,6 +12,8 @@
 
 #include <stdexcept>
 
+using namespace oskra::platform;
+
 TEST(MessageBox, ScriptRecordsTheCallAndAnswers)
 {
     MessageBoxScript script;

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace oskra::platform;
+
 namespace {
 
 QStringList list(std::initializer_list<const char*> items)

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace oskra::platform;
+
 class SettingsTest : public ::testing::Test
 {
 protected:

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace oskra::platform;
+
 namespace {
 
 // Writes an executable shell script that records its arguments, one a line, in outFile.

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace oskra::platform;
+
 TEST(WindowPlacement, WindowGetsBackItsGeometryAndToolBarState)
 {
     IsolatedSettings store;

@@ -10,6 +10,8 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
+namespace oskra::savedconnections {
+
 class DatabaseLoginDialog : public QDialog
 {
     Q_OBJECT
@@ -31,3 +33,5 @@ protected:
 // what the user typed. True when the user pressed OK.
 bool askDatabaseLogin(QWidget* parent, const QString& databaseName, QString& userName,
                       QString& password);
+
+} // namespace oskra::savedconnections

@@ -1,7 +1,7 @@
 // Tests of the Edit Connection dialog on its own: its fields in order with their labels
 // and access keys, the "5000" default port, the read-only name of an edited connection,
 // and names that cannot be stored refused while the dialog stays open.
-#include "connections/EditConnectionForm.h"
+#include "savedconnections/EditConnectionForm.h"
 
 #include "tests/harness/MessageBoxScript.h"
 #include "tests/harness/ModalScript.h"
@@ -14,6 +14,9 @@
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
+
+using namespace oskra::platform;
+using namespace oskra::savedconnections;
 
 namespace {
 

@@ -2,10 +2,10 @@
 // their layout can be looked at: run it under a real X server (xvfb-run -a) with the
 // output folder as argument. The settings it fills are kept in a temporary folder; the
 // user's own connections are never touched. A tool for people, not a test.
-#include "connections/ConnectForm.h"
-#include "connections/ConnectionStore.h"
-#include "connections/DatabaseLoginDialog.h"
-#include "connections/EditConnectionForm.h"
+#include "savedconnections/ConnectForm.h"
+#include "savedconnections/ConnectionStore.h"
+#include "savedconnections/DatabaseLoginDialog.h"
+#include "savedconnections/EditConnectionForm.h"
 
 #include <QApplication>
 #include <QDir>
@@ -17,6 +17,8 @@
 #include <QTreeWidget>
 
 #include <cstdio>
+
+using namespace oskra::savedconnections;
 
 namespace {
 

@@ -8,7 +8,14 @@
 #include <string>
 
 class QWidget;
+
+namespace oskra::connection {
 class TOskConnect;
+} // namespace oskra::connection
+
+namespace oskra::savedconnections {
+
+using connection::TOskConnect;
 
 // The path of the judging expression on the server: key GUI of section Login in the
 // server's oskra.ini.
@@ -23,3 +30,5 @@ bool LoginToServer(TOskConnect& connection, const std::string& databaseName,
 // The server's verdict: the reply read as a decimal integer from its leading digits
 // ("" or a reply without leading digits is 0); any value but 0 accepts.
 bool loginReplyAccepted(const std::string& reply);
+
+} // namespace oskra::savedconnections

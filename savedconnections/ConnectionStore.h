@@ -4,11 +4,13 @@
 // stored. No widgets here; the dialogs call these functions.
 #pragma once
 
-#include "connections/Connection.h"
+#include "savedconnections/Connection.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+namespace oskra::savedconnections {
 
 // The key that holds one key per connection.
 inline constexpr const char* ConnectionsKey = "Connections";
@@ -34,3 +36,5 @@ QString connectionServerText(const TConnection& connection);
 // Why a name cannot be stored ("" when it can): empty, longer than 87 characters, or
 // holding "/" or "\", which would split the settings key.
 QString connectionNameProblem(const QString& name);
+
+} // namespace oskra::savedconnections

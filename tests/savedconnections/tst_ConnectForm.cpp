@@ -2,10 +2,10 @@
 // from the store on every show, the "Server" column, Add (with the duplicate-name loop),
 // Edit (no renaming), Delete (with its question), GetConnection, double-click, and
 // saving before the dialog closes.
-#include "connections/ConnectForm.h"
+#include "savedconnections/ConnectForm.h"
 
-#include "connections/ConnectionStore.h"
-#include "connections/EditConnectionForm.h"
+#include "savedconnections/ConnectionStore.h"
+#include "savedconnections/EditConnectionForm.h"
 #include "platform/Settings.h"
 #include "tests/harness/IsolatedSettings.h"
 #include "tests/harness/MessageBoxScript.h"
@@ -20,6 +20,9 @@
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
+
+using namespace oskra::platform;
+using namespace oskra::savedconnections;
 
 namespace {
 

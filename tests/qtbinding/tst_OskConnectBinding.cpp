@@ -3,7 +3,7 @@
 // Qt event loop, a callback is answered, the notifier stands aside while a request runs
 // (timers still fire through the pump), a failing handler is shown and not thrown into
 // Qt, and a server that hangs up leaves nothing watched.
-#include "platform/OskConnectBinding.h"
+#include "qtbinding/OskConnectBinding.h"
 
 #include "tests/connection/ConnectTestSupport.h"
 #include "tests/harness/MessageBoxScript.h"
@@ -18,6 +18,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+
+using namespace oskra::platform;
+using namespace oskra::connection;
+using namespace oskra::qtbinding;
 
 using namespace oskra::testing;
 using namespace std::string_literals;

@@ -1,14 +1,19 @@
 // The workstation login; see LoginToServer.h.
-#include "connections/LoginToServer.h"
+#include "savedconnections/LoginToServer.h"
 
 #include "connection/Oskconnect.h"
-#include "connections/DatabaseLoginDialog.h"
+#include "savedconnections/DatabaseLoginDialog.h"
 #include "platform/ByteText.h"
 #include "platform/MessageBox.h"
 
 #include <QString>
 
 #include <algorithm>
+
+namespace oskra::savedconnections {
+
+using namespace platform;
+using namespace connection;
 
 namespace {
 
@@ -91,3 +96,5 @@ bool LoginToServer(TOskConnect& connection, const std::string& databaseName, QWi
         return false;
     }
 }
+
+} // namespace oskra::savedconnections

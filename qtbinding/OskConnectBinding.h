@@ -11,8 +11,12 @@
 #include <QObject>
 #include <QPointer>
 #include <QSocketNotifier>
+#include <QWidget>
 
-class QWidget;
+
+namespace oskra::qtbinding {
+
+using connection::TOskConnect;
 
 class OskConnectBinding : public QObject
 {
@@ -42,3 +46,5 @@ private:
     QPointer<QSocketNotifier> m_notifier;
     QPointer<QWidget> m_errorParent;
 };
+
+} // namespace oskra::qtbinding

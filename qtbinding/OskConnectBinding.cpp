@@ -1,5 +1,5 @@
 // The connection's event-loop binding; see OskConnectBinding.h.
-#include "platform/OskConnectBinding.h"
+#include "qtbinding/OskConnectBinding.h"
 
 #include "platform/MessageBox.h"
 
@@ -8,6 +8,11 @@
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QWidget>
+
+namespace oskra::qtbinding {
+
+using namespace platform;
+using namespace connection;
 
 OskConnectBinding::OskConnectBinding(TOskConnect& connect, QObject* parent)
     : QObject(parent), m_connect(connect)
@@ -71,3 +76,5 @@ void OskConnectBinding::dataArrived()
         showException(m_errorParent, error);
     }
 }
+
+} // namespace oskra::qtbinding

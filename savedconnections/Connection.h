@@ -5,6 +5,8 @@
 
 #include <QString>
 
+namespace oskra::savedconnections {
+
 struct TConnection
 {
     QString Name;     // unique in the list (without regard to case); the settings key name
@@ -15,3 +17,5 @@ struct TConnection
 
     bool operator==(const TConnection&) const = default;
 };
+
+} // namespace oskra::savedconnections

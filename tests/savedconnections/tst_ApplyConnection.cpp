@@ -1,11 +1,14 @@
 // Tests of applying a saved connection to a TOskConnect: the four properties are set
 // byte for byte, the port text is read as a decimal number, and a port that is not a
 // number is an error that changes nothing.
-#include "connections/ApplyConnection.h"
+#include "savedconnections/ApplyConnection.h"
 
 #include "connection/Oskconnect.h"
 
 #include <gtest/gtest.h>
+
+using namespace oskra::connection;
+using namespace oskra::savedconnections;
 
 TEST(ApplyConnection, SetsTheFourProperties)
 {

@@ -4,7 +4,7 @@
 // takes the chosen record with GetConnection and applies it to its connection itself.
 #pragma once
 
-#include "connections/Connection.h"
+#include "savedconnections/Connection.h"
 
 #include <QDialog>
 
@@ -12,6 +12,8 @@ class QLabel;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
+
+namespace oskra::savedconnections {
 
 class TConnectForm : public QDialog
 {
@@ -46,3 +48,5 @@ private:
     QTreeWidgetItem* selectedRow() const;
     bool hasRowNamed(const QString& name) const;
 };
+
+} // namespace oskra::savedconnections

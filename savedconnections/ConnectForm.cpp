@@ -1,8 +1,8 @@
 // The Select Connection dialog; see ConnectForm.h.
-#include "connections/ConnectForm.h"
+#include "savedconnections/ConnectForm.h"
 
-#include "connections/ConnectionStore.h"
-#include "connections/EditConnectionForm.h"
+#include "savedconnections/ConnectionStore.h"
+#include "savedconnections/EditConnectionForm.h"
 #include "platform/MessageBox.h"
 
 #include <QHBoxLayout>
@@ -12,6 +12,10 @@
 #include <QShowEvent>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+namespace oskra::savedconnections {
+
+using namespace platform;
 
 namespace {
 
@@ -226,3 +230,5 @@ bool TConnectForm::hasRowNamed(const QString& name) const
     }
     return false;
 }
+
+} // namespace oskra::savedconnections

@@ -1,7 +1,7 @@
 // The Edit Connection dialog; see EditConnectionForm.h.
-#include "connections/EditConnectionForm.h"
+#include "savedconnections/EditConnectionForm.h"
 
-#include "connections/ConnectionStore.h"
+#include "savedconnections/ConnectionStore.h"
 #include "platform/DialogParts.h"
 #include "platform/MessageBox.h"
 
@@ -10,6 +10,10 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QShowEvent>
+
+namespace oskra::savedconnections {
+
+using namespace platform;
 
 TEditConnectionForm::TEditConnectionForm(QWidget* parent) : QDialog(parent)
 {
@@ -100,3 +104,5 @@ void TEditConnectionForm::accept()
     }
     QDialog::accept();
 }
+
+} // namespace oskra::savedconnections

@@ -1,12 +1,15 @@
 // Tests of the connection store: all four values are written (empty ones too), a value
 // missing from a key leaves its field alone, the list follows the keys, and names that
 // cannot be one key of their own are refused.
-#include "connections/ConnectionStore.h"
+#include "savedconnections/ConnectionStore.h"
 
 #include "platform/Settings.h"
 #include "tests/harness/IsolatedSettings.h"
 
 #include <gtest/gtest.h>
+
+using namespace oskra::platform;
+using namespace oskra::savedconnections;
 
 class ConnectionStoreTest : public ::testing::Test
 {

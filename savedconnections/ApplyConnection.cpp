@@ -1,8 +1,13 @@
 // Applying a saved connection to a TOskConnect; see ApplyConnection.h.
-#include "connections/ApplyConnection.h"
+#include "savedconnections/ApplyConnection.h"
 
 #include "connection/Oskconnect.h"
 #include "platform/ByteText.h"
+
+namespace oskra::savedconnections {
+
+using namespace platform;
+using namespace connection;
 
 void applyConnection(const TConnection& connection, TOskConnect& connect)
 {
@@ -15,3 +20,5 @@ void applyConnection(const TConnection& connection, TOskConnect& connect)
     connect.SetServerPort(port);
     connect.NameSpace = toBytes(connection.Database);
 }
+
+} // namespace oskra::savedconnections

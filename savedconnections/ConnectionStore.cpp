@@ -1,7 +1,11 @@
 // The connection store on SettingsKey; see ConnectionStore.h.
-#include "connections/ConnectionStore.h"
+#include "savedconnections/ConnectionStore.h"
 
 #include "platform/Settings.h"
+
+namespace oskra::savedconnections {
+
+using namespace platform;
 
 namespace {
 
@@ -95,3 +99,5 @@ QString connectionNameProblem(const QString& name)
         return QStringLiteral("A connection name cannot contain \"/\" or \"\\\".");
     return {};
 }
+
+} // namespace oskra::savedconnections

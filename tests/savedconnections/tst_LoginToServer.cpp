@@ -2,10 +2,10 @@
 // is sent in which order (an empty user name sends nothing; %password is killed after
 // every attempt), how the reply is judged, what the user sees (the dialog again with the
 // name kept and the password empty, the message), Cancel and connection failures.
-#include "connections/LoginToServer.h"
+#include "savedconnections/LoginToServer.h"
 
 #include "connection/Requests.h"
-#include "connections/DatabaseLoginDialog.h"
+#include "savedconnections/DatabaseLoginDialog.h"
 #include "tests/connection/ConnectTestSupport.h"
 #include "tests/harness/MessageBoxScript.h"
 #include "tests/harness/ModalScript.h"
@@ -17,6 +17,10 @@
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
+
+using namespace oskra::platform;
+using namespace oskra::connection;
+using namespace oskra::savedconnections;
 
 using namespace oskra::testing;
 using namespace std::string_literals;

@@ -3,10 +3,10 @@
 // the server, a wrong password is refused with the message and the name kept, the right
 // one is accepted, Cancel gives up, and %password is gone from the session after every
 // attempt while %username stays. Skipped when this build has no oskrad.
-#include "connections/LoginToServer.h"
+#include "savedconnections/LoginToServer.h"
 
 #include "connection/Oskconnect.h"
-#include "connections/DatabaseLoginDialog.h"
+#include "savedconnections/DatabaseLoginDialog.h"
 #include "tests/harness/MessageBoxScript.h"
 #include "tests/harness/ModalScript.h"
 #include "tests/harness/OskradServer.h"
@@ -18,6 +18,10 @@
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
+
+using namespace oskra::platform;
+using namespace oskra::connection;
+using namespace oskra::savedconnections;
 
 namespace {
 

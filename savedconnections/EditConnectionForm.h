@@ -4,12 +4,14 @@
 // stored. It does not save: the Select Connection dialog does.
 #pragma once
 
-#include "connections/Connection.h"
+#include "savedconnections/Connection.h"
 
 #include <QDialog>
 
 class QLineEdit;
 class QPushButton;
+
+namespace oskra::savedconnections {
 
 class TEditConnectionForm : public QDialog
 {
@@ -38,3 +40,5 @@ public slots:
 protected:
     void showEvent(QShowEvent* event) override;
 };
+
+} // namespace oskra::savedconnections

@@ -1,5 +1,5 @@
 // The Database Login dialog; see DatabaseLoginDialog.h.
-#include "connections/DatabaseLoginDialog.h"
+#include "savedconnections/DatabaseLoginDialog.h"
 
 #include "platform/DialogParts.h"
 
@@ -8,6 +8,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
+
+namespace oskra::savedconnections {
+
+using namespace platform;
 
 DatabaseLoginDialog::DatabaseLoginDialog(QWidget* parent) : QDialog(parent)
 {
@@ -65,3 +69,5 @@ bool askDatabaseLogin(QWidget* parent, const QString& databaseName, QString& use
     dialog.edtPassword->clear();
     return true;
 }
+
+} // namespace oskra::savedconnections
