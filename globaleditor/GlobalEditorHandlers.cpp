@@ -3,7 +3,7 @@
 // shows a failure in the standard exception box instead of letting it leave the slot.
 #include "globaleditor/GlobalEditorForm.h"
 
-#include "connections/ConnectForm.h"
+#include "savedconnections/ConnectForm.h"
 #include "globaleditor/AboutBox.h"
 #include "globaleditor/DataOptionsForm.h"
 #include "globaleditor/DropDownComboBox.h"
@@ -28,6 +28,12 @@
 #include <QTreeWidget>
 
 #include <vector>
+
+namespace oskra::globaleditor {
+
+using namespace oskra::platform;
+using namespace oskra::savedconnections;
+using namespace oskra::connection;
 
 namespace {
 
@@ -437,3 +443,5 @@ void TForm1::Reconnect1Click()
     }
     Timer1->start();
 }
+
+} // namespace oskra::globaleditor

@@ -3,11 +3,17 @@
 // exception is shown in the standard exception box and ends it too.
 #include "globaleditor/GlobalEditorStartup.h"
 
-#include "connections/ConnectForm.h"
-#include "connections/LoginToServer.h"
+#include "savedconnections/ConnectForm.h"
+#include "savedconnections/LoginToServer.h"
 #include "globaleditor/GlobalEditorForm.h"
 #include "platform/ByteText.h"
 #include "platform/MessageBox.h"
+
+namespace oskra::globaleditor {
+
+using namespace oskra::platform;
+using namespace oskra::savedconnections;
+using namespace oskra::connection;
 
 std::string argumentBytes(const QString& argument)
 {
@@ -102,3 +108,5 @@ bool StartGlobalEditor(TForm1& form, const QStringList& arguments)
         return false;
     }
 }
+
+} // namespace oskra::globaleditor

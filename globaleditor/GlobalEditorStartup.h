@@ -5,7 +5,7 @@
 // runs. Plain steps the main() and Reconnect call; no window of its own.
 #pragma once
 
-#include "connections/Connection.h"
+#include "savedconnections/Connection.h"
 
 #include <QStringList>
 
@@ -13,8 +13,17 @@
 #include <string>
 
 class QWidget;
-class TForm1;
+
+namespace oskra::connection {
 class TOskConnect;
+}
+
+namespace oskra::globaleditor {
+
+using connection::TOskConnect;
+using savedconnections::TConnection;
+
+class TForm1;
 
 struct GECommandLine
 {
@@ -47,3 +56,5 @@ bool StartGlobalEditor(TForm1& form, const QStringList& arguments);
 
 // The text of the command-line value of "-database" and friends as bytes.
 std::string argumentBytes(const QString& argument);
+
+} // namespace oskra::globaleditor

@@ -6,6 +6,8 @@
 
 #include <QApplication>
 
+using namespace oskra::globaleditor;
+
 int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);

@@ -15,6 +15,9 @@
 #include <cstdio>
 #include <memory>
 
+using namespace oskra::globaleditor;
+using namespace oskra::connection;
+
 namespace {
 
 class CountingAccess : public GlobalAccess

@@ -13,6 +13,9 @@
 
 #include <cstdio>
 
+using namespace oskra::globaleditor;
+using namespace oskra::connection;
+
 int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);

@@ -7,8 +7,8 @@
 #include "tests/harness/IsolatedSettings.h"
 #include "tests/harness/MessageBoxScript.h"
 #include "tests/harness/ModalScript.h"
-#include "connections/ConnectForm.h"
-#include "connections/ConnectionStore.h"
+#include "savedconnections/ConnectForm.h"
+#include "savedconnections/ConnectionStore.h"
 #include "globaleditor/DataOptionsForm.h"
 #include "globaleditor/DropDownComboBox.h"
 #include "globaleditor/GlobalBrowse.h"
@@ -27,6 +27,11 @@
 #include <QToolButton>
 
 #include <memory>
+
+using namespace oskra::globaleditor;
+using namespace oskra::connection;
+using namespace oskra::platform;
+using namespace oskra::savedconnections;
 
 namespace {
 

@@ -13,6 +13,8 @@
 #include <sys/socket.h>
 #include <thread>
 
+using namespace oskra::connection;
+
 using namespace oskra::server;
 
 namespace {

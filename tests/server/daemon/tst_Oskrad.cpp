@@ -16,6 +16,8 @@
 #include <sstream>
 #include <thread>
 
+using namespace oskra::connection;
+
 using oskra::test::OskradProcess;
 using namespace oskra::server::test;
 
