@@ -3,6 +3,7 @@
 // shows a failure in the standard exception box instead of letting it leave the slot.
 #include "globaleditor/GlobalEditorForm.h"
 
+#include "savedconnections/ApplyConnection.h"
 #include "savedconnections/ConnectForm.h"
 #include "globaleditor/AboutBox.h"
 #include "globaleditor/DataOptionsForm.h"
@@ -424,7 +425,7 @@ void TForm1::Reconnect1Click()
     cbDatabases->clear();
     try {
         m_connect->SetActive(false);
-        ApplyConnection(*m_connect, record);
+        applyConnection(record, *m_connect);
         m_connect->SetActive(true);
     } catch (const std::exception&) {
         // Judged below by whether the connection is active.

@@ -90,6 +90,7 @@ TEST(GECommandLine, PairsOfOptionAndValue)
     EXPECT_EQ(line.Database, "USER");
     EXPECT_FALSE(line.Host.has_value());
     EXPECT_EQ(ParseGECommandLine({"-port", "x"}).Port, 0);
+    EXPECT_EQ(ParseGECommandLine({"-port", " 5002x"}).Port, 5002);
     EXPECT_FALSE(ParseGECommandLine({"-Name", "^A"}).Name.size());
 }
 
