@@ -1,10 +1,10 @@
 // The $LIST family: $LISTBUILD $LIST $LISTGET $LISTLENGTH $LISTDATA $LISTFIND and the SET
-// form of $LIST, over the element encoding of ListCodec. A value that is not a
+// form of $LIST, over the element encoding of ListValues. A value that is not a
 // well-formed list raises <LIST>; an undefined element read by $LIST raises <NULL VALUE>.
 #include "server/engine/Functions.h"
 #include "server/engine/Intrinsics.h"
 #include "server/engine/JobContext.h"
-#include "server/engine/ListCodec.h"
+#include "server/engine/ListValues.h"
 #include "server/engine/Number.h"
 
 namespace oskra::server {

@@ -5,7 +5,7 @@
 
 #include "server/engine/EngineImpl.h"
 #include "server/engine/JobContext.h"
-#include "server/engine/ListCodec.h"
+#include "server/engine/ListValues.h"
 
 #include <algorithm>
 

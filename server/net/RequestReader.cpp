@@ -4,13 +4,20 @@
 // arriving one byte at a time costs linear work.
 #include "server/net/RequestReader.h"
 
+#include "mvalue/ListCodec.h"
+
 #include <string_view>
 
 namespace oskra::server {
 
 namespace {
 
-enum class Step { Ok, More, Bad };
+enum class Step
+{
+    Ok,
+    More,
+    Bad
+};
 
 // Reads fields from the front of the pending bytes.
 struct Cursor
@@ -118,9 +125,14 @@ Parsed parse(std::string_view s, std::size_t maxLength, Request& r)
     Step st;
     auto typed = [&](RequestType t) { r.type = t; };
     switch (s[0]) {
-    case 'r': case 'x': case 'k': case 't': case 'c': case 'w': {
+    case 'r':
+    case 'x':
+    case 'k':
+    case 't':
+    case 'c':
+    case 'w': {
         const char kind = s[0];
-        typed(kind == 'r' ? RequestType::Read
+        typed(kind == 'r'   ? RequestType::Read
               : kind == 'x' ? RequestType::Execute
               : kind == 'k' ? RequestType::Kill
               : kind == 't' ? RequestType::Terminal
@@ -290,39 +302,13 @@ RequestReader::Status RequestReader::next(Request& out)
 
 std::vector<std::string> decodeList(const std::string& list)
 {
+    const auto elements = mvalue::splitList(list);
+    if (!elements)
+        return {};
     std::vector<std::string> items;
-    std::size_t pos = 0;
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(list[i]); };
-    while (pos < list.size()) {
-        std::size_t len = byte(pos);
-        std::size_t head = 2;
-        if (len == 0) {
-            if (pos + 3 > list.size())
-                return {};
-            len = (byte(pos + 1) | (byte(pos + 2) << 8)) + 3;
-            head = 4;
-        }
-        if (len == 1) {
-            items.emplace_back();
-            pos += 1;
-            continue;
-        }
-        if (len < head || pos + len > list.size())
-            return {};
-        unsigned type = byte(pos + head - 1);
-        std::string data = list.substr(pos + head, len - head);
-        if (type == 1) {
-            items.push_back(std::move(data));
-        } else if (type == 4 || type == 5) {
-            unsigned long long v = 0;
-            for (std::size_t i = data.size(); i-- > 0;)
-                v = (v << 8) | static_cast<unsigned char>(type == 4 ? data[i] : 255 - data[i]);
-            items.push_back(type == 4 ? std::to_string(v) : "-" + std::to_string(v + 1));
-        } else {
-            items.emplace_back();
-        }
-        pos += len;
-    }
+    items.reserve(elements->size());
+    for (const mvalue::ListElementView& e : *elements)
+        items.push_back(mvalue::listElementText(e).value_or(std::string()));
     return items;
 }
 
