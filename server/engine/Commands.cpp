@@ -1,12 +1,12 @@
 // The command table and its handlers. Each handler is thin: it walks its arguments and
 // hands the work to the evaluator (references, values, calls) or to the shared tables
 // (locks). FOR, IF and ELSE steer the rest of the line through the Flow they return.
-#include "server/engine/Intrinsics.h"
+#include "server/engine/internal/Intrinsics.h"
 
-#include "server/engine/EngineImpl.h"
-#include "server/engine/Functions.h"
-#include "server/engine/JobContext.h"
-#include "server/engine/Number.h"
+#include "server/engine/internal/EngineImpl.h"
+#include "server/engine/internal/Functions.h"
+#include "server/engine/internal/JobContext.h"
+#include "server/engine/internal/Number.h"
 
 #include <algorithm>
 #include <cctype>

@@ -7,7 +7,7 @@
 // by all session threads and are thread-safe.
 #pragma once
 
-#include "GlobalStore.h"
+#include "server/engine/GlobalStore.h"
 
 #include <functional>
 #include <memory>
@@ -20,6 +20,7 @@
 namespace oskra::server {
 
 class Job;
+class JobContext;
 
 // An M error. text() is what the client sees after the "<ERROR>" marker, e.g.
 // "<UNDEFINED>lab+2^ROU *x" or "<SYNTAX>".
@@ -124,10 +125,13 @@ public:
     void setServerDirectory(const std::string& dir);
     const std::string& serverDirectory() const;
 
+private:
+    // What the jobs share; reached by the engine's own job code only.
+    friend class Job;
+    friend class JobContext;
     struct Impl;
     Impl& impl() { return *m_impl; }
 
-private:
     std::unique_ptr<Impl> m_impl;
 };
 
@@ -166,11 +170,9 @@ public:
     // Set from another thread to end the job at the next command boundary.
     void requestHalt();
 
-    struct Impl;
-    Impl& impl() { return *m_impl; }
-
 private:
     friend class Engine;
+    struct Impl;
     explicit Job(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> m_impl;
 };

@@ -2,11 +2,11 @@
 // NEW and parameter passing, routine lookup (native server routines first, then routines
 // whose source is stored in ^ROUTINE), output with $X/$Y, and the parse caches. The
 // individual commands are in Commands.cpp; expressions in Evaluator.cpp.
-#include "server/engine/JobContext.h"
+#include "server/engine/internal/JobContext.h"
 
-#include "server/engine/EngineImpl.h"
-#include "server/engine/Number.h"
-#include "server/engine/Parser.h"
+#include "server/engine/internal/EngineImpl.h"
+#include "server/engine/internal/Number.h"
+#include "server/engine/internal/Parser.h"
 
 #include <cctype>
 

@@ -1,11 +1,11 @@
 // The $LIST family: $LISTBUILD $LIST $LISTGET $LISTLENGTH $LISTDATA $LISTFIND and the SET
 // form of $LIST, over the element encoding of ListValues. A value that is not a
 // well-formed list raises <LIST>; an undefined element read by $LIST raises <NULL VALUE>.
-#include "server/engine/Functions.h"
-#include "server/engine/Intrinsics.h"
-#include "server/engine/JobContext.h"
-#include "server/engine/ListValues.h"
-#include "server/engine/Number.h"
+#include "server/engine/internal/Functions.h"
+#include "server/engine/internal/Intrinsics.h"
+#include "server/engine/internal/JobContext.h"
+#include "server/engine/internal/ListValues.h"
+#include "server/engine/internal/Number.h"
 
 namespace oskra::server {
 

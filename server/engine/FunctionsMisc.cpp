@@ -1,10 +1,10 @@
 // $SELECT, $VIEW (dispatched to the registered services), the special variables ($H $J
 // $T $ZNSPACE $IO $X $Y $ZEOF $ZCHILD ...) and the name lookups that search every family's
 // table. Not the families themselves.
-#include "server/engine/EngineImpl.h"
-#include "server/engine/Intrinsics.h"
-#include "server/engine/JobContext.h"
-#include "server/engine/Number.h"
+#include "server/engine/internal/EngineImpl.h"
+#include "server/engine/internal/Intrinsics.h"
+#include "server/engine/internal/JobContext.h"
+#include "server/engine/internal/Number.h"
 
 #include <cctype>
 #include <chrono>

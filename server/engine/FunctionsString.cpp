@@ -1,10 +1,10 @@
 // Intrinsic functions on strings and numbers: $ASCII $CHAR $EXTRACT $FIND $JUSTIFY
 // $LENGTH $PIECE $REVERSE $TRANSLATE $FNUMBER $RANDOM $ZLASCII, and the SET forms of
 // $PIECE and $EXTRACT. Positions are 1-based, out-of-range positions give "" as in M.
-#include "server/engine/Functions.h"
-#include "server/engine/Intrinsics.h"
-#include "server/engine/JobContext.h"
-#include "server/engine/Number.h"
+#include "server/engine/internal/Functions.h"
+#include "server/engine/internal/Intrinsics.h"
+#include "server/engine/internal/JobContext.h"
+#include "server/engine/internal/Number.h"
 
 #include <algorithm>
 #include <cmath>

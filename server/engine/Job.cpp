@@ -1,8 +1,8 @@
 // The Job facade: one M process as the session layer sees it. Every call runs through
 // the JobContext; this file adds the job's lifetime (entry in the job table, locks
 // released at the end) and the plain entry points for requests.
-#include "server/engine/EngineImpl.h"
-#include "server/engine/JobContext.h"
+#include "server/engine/internal/EngineImpl.h"
+#include "server/engine/internal/JobContext.h"
 
 namespace oskra::server {
 

@@ -3,11 +3,11 @@
 // through the engine's canonic form, except a non-negative integer, whose digits are kept
 // as stored; number data longer than the codec reads is cut to its first bytes, and an
 // unknown type reads as the empty string.
-#include "server/engine/ListValues.h"
+#include "server/engine/internal/ListValues.h"
 
 #include "mvalue/ListCodec.h"
 #include "server/engine/Collation.h"
-#include "server/engine/Number.h"
+#include "server/engine/internal/Number.h"
 
 #include <cstdint>
 

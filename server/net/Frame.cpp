@@ -1,7 +1,7 @@
 // Frame building for Frame.h. The chunk size is fixed from the longest possible header
 // ("<GO ON>:" and five digits, since no payload reaches 100000 bytes) so every chunk
 // but the last has the same size.
-#include "server/net/Frame.h"
+#include "server/net/internal/Frame.h"
 #include "protocol/Protocol.h"
 
 #include <algorithm>

@@ -4,8 +4,8 @@
 #include "server/net/Listener.h"
 
 #include "protocol/Protocol.h"
-#include "server/net/Frame.h"
-#include "server/net/RequestReader.h"
+#include "server/net/internal/Frame.h"
+#include "server/net/internal/RequestReader.h"
 
 #include <chrono>
 

@@ -2,7 +2,7 @@
 // first byte with a small cursor (headers are short); once a header has told the total
 // size, further calls wait for that many bytes without parsing again, so a large request
 // arriving one byte at a time costs linear work.
-#include "server/net/RequestReader.h"
+#include "server/net/internal/RequestReader.h"
 
 #include "mvalue/ListCodec.h"
 #include "protocol/Protocol.h"

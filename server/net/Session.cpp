@@ -15,10 +15,10 @@
 // milliseconds, or when the request ends. Stored: the connection is closed but the
 // handler (the job with its locals) is kept; the session port answers "MR:op:id" (the
 // client sends it there) with a fresh token, and so does the listener through reopen().
-#include "server/net/Session.h"
+#include "server/net/internal/Session.h"
 
 #include "protocol/Protocol.h"
-#include "server/net/Frame.h"
+#include "server/net/internal/Frame.h"
 
 #include <chrono>
 #include <cstdio>

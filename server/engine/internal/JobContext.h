@@ -4,10 +4,10 @@
 // public Job is a thin facade over it. Internal to the engine.
 #pragma once
 
-#include "server/engine/Ast.h"
 #include "server/engine/Engine.h"
-#include "server/engine/Intrinsics.h"
-#include "server/engine/Locals.h"
+#include "server/engine/internal/Ast.h"
+#include "server/engine/internal/Intrinsics.h"
+#include "server/engine/internal/Locals.h"
 
 #include <atomic>
 #include <map>

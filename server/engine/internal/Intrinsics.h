@@ -4,7 +4,7 @@
 // themselves live in the files of their family (Commands.cpp, Functions*.cpp).
 #pragma once
 
-#include "server/engine/Ast.h"
+#include "server/engine/internal/Ast.h"
 
 #include <string>
 #include <string_view>
