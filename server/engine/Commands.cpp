@@ -272,7 +272,7 @@ Flow cmdQuit(JobContext& job, const Line& line, std::size_t index)
         if (cmd.args.size() > 1)
             throw MError("SYNTAX", job.place());
         std::string value = job.eval(*cmd.args[0].value);
-        job.frames.back().quitValue = std::move(value);
+        job.currentFrame().quitValue = std::move(value);
     }
     return Flow::Quit;
 }
@@ -284,7 +284,7 @@ bool forBody(JobContext& job, const Line& line, std::size_t index, Flow& out)
     if (f == Flow::Next)
         return true;
     // QUIT without a value ends the loop; QUIT with one or GOTO leaves the frame too.
-    if (f == Flow::Quit && !job.frames.back().quitValue)
+    if (f == Flow::Quit && !job.currentFrame().quitValue)
         out = Flow::SkipLine;
     else
         out = f;
@@ -360,11 +360,8 @@ Flow cmdGoto(JobContext& job, const Line& line, std::size_t index)
         std::string routine =
             a.entry.routineIndirect ? job.eval(*a.entry.routineIndirect) : a.entry.routine;
         if (routine.empty()) {
-            for (auto f = job.frames.rbegin(); f != job.frames.rend(); ++f)
-                if (f->routine) {
-                    routine = f->routine->name;
-                    break;
-                }
+            if (RoutinePtr running = job.runningRoutine())
+                routine = running->name;
         }
         RoutinePtr target = job.loadRoutine(routine);
         if (!target)

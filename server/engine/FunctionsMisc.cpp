@@ -142,7 +142,7 @@ void setZtrap(JobContext& job, const std::string& v)
 
 std::string getStack(JobContext& job)
 {
-    return std::to_string(job.frames.empty() ? 0 : job.frames.size() - 1);
+    return std::to_string(job.frameCount() == 0 ? 0 : job.frameCount() - 1);
 }
 
 std::string getZversion(JobContext&)
@@ -152,7 +152,7 @@ std::string getZversion(JobContext&)
 
 std::string getQuit(JobContext& job)
 {
-    return !job.frames.empty() && job.frames.back().extrinsic ? "1" : "0";
+    return job.frameCount() > 0 && job.currentFrame().extrinsic ? "1" : "0";
 }
 
 } // namespace
