@@ -34,31 +34,11 @@ void assign(JobContext& job, const Node& target, const std::string& value)
         job.set(job.resolve(target), value);
         return;
     }
-    // $PIECE, $EXTRACT or $LIST on the left: read, change, write back.
+    // A settable function on the left ($PIECE, $EXTRACT, $LIST): read, change through the
+    // table's SET form, write back. The parser lets only settable functions through.
     Ref ref = job.resolve(*target.kids[0]);
     std::string old = job.get(ref).value_or("");
-    std::string_view fn = target.function->name;
-    auto arg = [&](std::size_t i, const std::string& fallback) {
-        return i < target.kids.size() && target.kids[i]->kind != NodeKind::Omitted
-                   ? job.eval(*target.kids[i])
-                   : fallback;
-    };
-    std::string result;
-    if (fn == "PIECE") {
-        std::string delimiter = job.eval(*target.kids.at(1));
-        long long from = toInteger(arg(2, "1"));
-        long long to = toInteger(arg(3, std::to_string(from)));
-        result = setPiece(old, delimiter, from, to, value);
-    } else if (fn == "EXTRACT") {
-        long long from = toInteger(arg(1, "1"));
-        long long to = toInteger(arg(2, std::to_string(from)));
-        result = setExtract(old, from, to, value);
-    } else {
-        long long from = toInteger(arg(1, "1"));
-        long long to = toInteger(arg(2, std::to_string(from)));
-        result = setList(old, from, to, value, target.kids.size() > 2);
-    }
-    job.set(ref, result);
+    job.set(ref, target.function->set(job, target, old, value));
 }
 
 Flow cmdSet(JobContext& job, const Line& line, std::size_t index)

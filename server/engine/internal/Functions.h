@@ -1,20 +1,19 @@
-// Helpers shared between the intrinsic function families and the commands: the SET forms
-// of $PIECE, $EXTRACT and $LIST, and the WRITE-style quoting of values. The function
-// tables themselves are declared in Intrinsics.h.
+// Helpers shared between the intrinsic function families and the commands: reading an
+// optional argument of a call, and the WRITE-style quoting of values. The function tables
+// themselves, SET forms included, are declared in Intrinsics.h.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace oskra::server {
 
-std::string setPiece(const std::string& old, const std::string& delimiter, long long from,
-                     long long to, const std::string& value);
-std::string setExtract(const std::string& old, long long from, long long to,
-                       const std::string& value);
-// With sublist false, value is one element's value put at from; with true, value is a
-// list whose elements replace elements from..to.
-std::string setList(const std::string& old, long long from, long long to, const std::string& value,
-                    bool sublist);
+class JobContext;
+struct Node;
+
+// Argument i of a function call evaluated, or fallback when it is absent or omitted.
+std::string argumentOr(JobContext& job, const Node& call, std::size_t i,
+                       const std::string& fallback);
 
 // A value as an M literal: canonic numbers as they are, other strings quoted.
 std::string quoteValue(const std::string& value);

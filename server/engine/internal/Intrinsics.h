@@ -66,6 +66,10 @@ enum FunctionFlags : unsigned
 
 using ValueFunction = std::string (*)(JobContext& job, std::vector<std::string>& args);
 using NodeFunction = std::string (*)(JobContext& job, const Node& call);
+// The SET form: the variable's new value when value is assigned to target (the function
+// call on the left of SET, its first argument the variable) whose old value is old.
+using SetFunction = std::string (*)(JobContext& job, const Node& target, const std::string& old,
+                                    const std::string& value);
 
 struct FunctionDef
 {
@@ -73,8 +77,9 @@ struct FunctionDef
     const char* abbreviation;
     int minArgs, maxArgs;
     unsigned flags;
-    ValueFunction value; // used with FnEvaluateArgs
-    NodeFunction node;   // used otherwise: the handler evaluates what it needs
+    ValueFunction value;       // used with FnEvaluateArgs
+    NodeFunction node;         // used otherwise: the handler evaluates what it needs
+    SetFunction set = nullptr; // with FnSettable
 };
 
 // Intrinsic function by name without "$" (any letter case); null when unknown.

@@ -146,6 +146,24 @@ TEST_F(Functions, ListsReadAndWriteTheClientsBytes)
         client.lb({std::int64_t{-70000}, std::string("t"), std::monostate{}, std::string("1.5")}));
 }
 
+TEST_F(Functions, SetTargetsAreTheSettableFunctionsOfTheTable)
+{
+    // Every spelling of a settable function takes its own SET form; a function that is
+    // not settable is no SET target.
+    const std::pair<const char*, const char*> cases[] = {
+        {"s x=\"a,b\" s $PIECE(x,\",\",2)=\"z\" w x", "a,z"},
+        {"s x=\"a,b\" s $Piece(x,\",\",1)=\"z\" w x", "z,b"},
+        {"s x=\"abc\" s $EXTRACT(x,2)=\"z\" w x", "azc"},
+        {"s x=\"abc\" s $E(x)=\"z\" w x", "zbc"},
+        {"s x=$lb(1,2) s $LIST(x,2)=\"z\" w $li(x,2)", "z"},
+        {"s x=$lb(1,2) s $LI(x)=\"z\" w $li(x,1)", "z"},
+    };
+    for (const auto& [line, output] : cases)
+        EXPECT_EQ(run(line), output) << line;
+    EXPECT_EQ(errorOf("s x=\"abc\" s $L(x)=2"), "<SYNTAX>");
+    EXPECT_EQ(errorOf("s x=\"abc\" s $REVERSE(x)=2"), "<SYNTAX>");
+}
+
 TEST_F(Functions, SetFormOfList)
 {
     EXPECT_EQ(run("s l=$lb(1,2) s $li(l,4)=\"x\" w $ll(l),$li(l,4),$ld(l,3)"), "4x0");
