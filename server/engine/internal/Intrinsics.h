@@ -61,7 +61,7 @@ enum FunctionFlags : unsigned
 {
     FnEvaluateArgs = 1, // arguments evaluated before the call (most functions)
     FnGlvnFirst = 2,    // first argument is a variable reference, not a value
-    FnSettable = 4,     // may be a SET target ($PIECE, $EXTRACT, $LIST)
+    FnSettable = 4,     // a SET target ($PIECE, $EXTRACT, $LIST); its SET form is set
 };
 
 using ValueFunction = std::string (*)(JobContext& job, std::vector<std::string>& args);
