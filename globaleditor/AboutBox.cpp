@@ -5,6 +5,9 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+namespace oskra::globaleditor {
+
+
 TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent)
 {
     setObjectName("AboutBox");
@@ -22,3 +25,5 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent)
     layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
+
+} // namespace oskra::globaleditor

@@ -3,6 +3,8 @@
 
 #include <QDialog>
 
+namespace oskra::globaleditor {
+
 class TAboutBox : public QDialog
 {
     Q_OBJECT
@@ -10,3 +12,5 @@ class TAboutBox : public QDialog
 public:
     explicit TAboutBox(QWidget* parent = nullptr);
 };
+
+} // namespace oskra::globaleditor

@@ -8,6 +8,9 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+namespace oskra::globaleditor {
+
+
 TDataOptionsForm::TDataOptionsForm(QWidget* parent) : QDialog(parent)
 {
     setObjectName("DataOptionsForm");
@@ -46,3 +49,5 @@ TDataOptionsForm::TDataOptionsForm(QWidget* parent) : QDialog(parent)
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
+
+} // namespace oskra::globaleditor

@@ -8,6 +8,8 @@
 class QPushButton;
 class QSpinBox;
 
+namespace oskra::globaleditor {
+
 class TDataOptionsForm : public QDialog
 {
     Q_OBJECT
@@ -20,3 +22,5 @@ public:
     QPushButton* btnOk;
     QPushButton* btnCancel;
 };
+
+} // namespace oskra::globaleditor

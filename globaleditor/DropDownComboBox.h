@@ -7,6 +7,8 @@
 
 #include <functional>
 
+namespace oskra::globaleditor {
+
 class DropDownComboBox : public QComboBox
 {
     Q_OBJECT
@@ -24,3 +26,5 @@ public:
         QComboBox::showPopup();
     }
 };
+
+} // namespace oskra::globaleditor

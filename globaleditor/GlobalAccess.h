@@ -8,6 +8,10 @@
 
 #include <string>
 
+namespace oskra::globaleditor {
+
+using connection::TOskConnect;
+
 class GlobalAccess
 {
 public:
@@ -41,3 +45,5 @@ public:
 private:
     TOskConnect& m_connect;
 };
+
+} // namespace oskra::globaleditor

@@ -16,6 +16,11 @@
 #include <QTreeWidget>
 #include <QWidget>
 
+namespace oskra::globaleditor {
+
+using namespace oskra::platform;
+using namespace oskra::connection;
+
 const char* const RegKey = "GlobalViewer";
 
 TGETreeItem::TGETreeItem(std::unique_ptr<TMNode> node)
@@ -339,3 +344,5 @@ void GEFormClose(QWidget* Form)
     key.writeInteger("Width", frame.width());
     key.writeInteger("Height", frame.height());
 }
+
+} // namespace oskra::globaleditor

@@ -18,6 +18,8 @@
 class QTreeWidget;
 class QWidget;
 
+namespace oskra::globaleditor {
+
 // The settings key of the browser below the shared store's root.
 extern const char* const RegKey;
 
@@ -100,3 +102,5 @@ void AddReferencePath(QTreeWidget* TreeView, const std::string& Reference,
 
 // Saves the settings (FetchTimes, MaxLen) and the window's placement under RegKey.
 void GEFormClose(QWidget* Form);
+
+} // namespace oskra::globaleditor

@@ -3,7 +3,7 @@
 #include "globaleditor/GlobalEditorForm.h"
 
 #include "globaleditor/DropDownComboBox.h"
-#include "platform/OskConnectBinding.h"
+#include "qtbinding/OskConnectBinding.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -21,6 +21,11 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+namespace oskra::globaleditor {
+
+using namespace oskra::qtbinding;
+using namespace oskra::connection;
 
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
 {
@@ -250,3 +255,5 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
     }
     return QMainWindow::eventFilter(watched, event);
 }
+
+} // namespace oskra::globaleditor

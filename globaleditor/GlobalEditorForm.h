@@ -13,8 +13,6 @@
 #include <memory>
 #include <string>
 
-class DropDownComboBox;
-class OskConnectBinding;
 class QAction;
 class QLabel;
 class QPlainTextEdit;
@@ -24,6 +22,18 @@ class QTimer;
 class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
+
+namespace oskra::qtbinding {
+class OskConnectBinding;
+}
+
+namespace oskra::globaleditor {
+
+using connection::TOskConnect;
+
+using qtbinding::OskConnectBinding;
+
+class DropDownComboBox;
 
 class TForm1 : public QMainWindow
 {
@@ -119,3 +129,5 @@ private:
     bool m_shownOnce = false;
     bool m_fillingDatabases = false;
 };
+
+} // namespace oskra::globaleditor

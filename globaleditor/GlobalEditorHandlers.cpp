@@ -3,7 +3,8 @@
 // shows a failure in the standard exception box instead of letting it leave the slot.
 #include "globaleditor/GlobalEditorForm.h"
 
-#include "connections/ConnectForm.h"
+#include "savedconnections/ApplyConnection.h"
+#include "savedconnections/ConnectForm.h"
 #include "globaleditor/AboutBox.h"
 #include "globaleditor/DataOptionsForm.h"
 #include "globaleditor/DropDownComboBox.h"
@@ -28,6 +29,12 @@
 #include <QTreeWidget>
 
 #include <vector>
+
+namespace oskra::globaleditor {
+
+using namespace oskra::platform;
+using namespace oskra::savedconnections;
+using namespace oskra::connection;
 
 namespace {
 
@@ -418,7 +425,7 @@ void TForm1::Reconnect1Click()
     cbDatabases->clear();
     try {
         m_connect->SetActive(false);
-        ApplyConnection(*m_connect, record);
+        applyConnection(record, *m_connect);
         m_connect->SetActive(true);
     } catch (const std::exception&) {
         // Judged below by whether the connection is active.
@@ -437,3 +444,5 @@ void TForm1::Reconnect1Click()
     }
     Timer1->start();
 }
+
+} // namespace oskra::globaleditor

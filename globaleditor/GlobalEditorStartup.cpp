@@ -3,27 +3,31 @@
 // exception is shown in the standard exception box and ends it too.
 #include "globaleditor/GlobalEditorStartup.h"
 
-#include "connections/ConnectForm.h"
-#include "connections/LoginToServer.h"
+#include "savedconnections/ApplyConnection.h"
+#include "savedconnections/ConnectForm.h"
+#include "savedconnections/LoginToServer.h"
 #include "globaleditor/GlobalEditorForm.h"
 #include "platform/ByteText.h"
+#include "platform/LeadingNumber.h"
 #include "platform/MessageBox.h"
+
+namespace oskra::globaleditor {
+
+using namespace oskra::platform;
+using namespace oskra::savedconnections;
+using namespace oskra::connection;
 
 std::string argumentBytes(const QString& argument)
 {
     return toBytes(argument);
 }
 
-namespace {
-
-int portNumber(const QString& text)
+const std::vector<std::string>& globalEditorOptions()
 {
-    bool ok = false;
-    const int port = text.trimmed().toInt(&ok, 10);
-    return ok ? port : 0;
+    static const std::vector<std::string> options{"-name", "-host", "-address", "-port",
+                                                  "-database"};
+    return options;
 }
-
-} // namespace
 
 GECommandLine ParseGECommandLine(const QStringList& arguments)
 {
@@ -38,19 +42,11 @@ GECommandLine ParseGECommandLine(const QStringList& arguments)
         else if (option == "-address")
             line.Address = argumentBytes(value);
         else if (option == "-port")
-            line.Port = portNumber(value);
+            line.Port = leadingNumber(value);
         else if (option == "-database")
             line.Database = argumentBytes(value);
     }
     return line;
-}
-
-void ApplyConnection(TOskConnect& connection, const TConnection& record)
-{
-    connection.SetHost(toBytes(record.Host));
-    connection.NameSpace = toBytes(record.Database);
-    connection.SetServerAddress(toBytes(record.Address));
-    connection.SetServerPort(portNumber(record.Port));
 }
 
 void ApplyCommandLine(TOskConnect& connection, const GECommandLine& line)
@@ -87,7 +83,7 @@ bool StartGlobalEditor(TForm1& form, const QStringList& arguments)
             TConnection record;
             if (dialog.exec() != QDialog::Accepted || !dialog.GetConnection(record))
                 return false;
-            ApplyConnection(connection, record);
+            applyConnection(record, connection);
         } else {
             const GECommandLine line = ParseGECommandLine(arguments);
             ApplyCommandLine(connection, line);
@@ -102,3 +98,5 @@ bool StartGlobalEditor(TForm1& form, const QStringList& arguments)
         return false;
     }
 }
+
+} // namespace oskra::globaleditor

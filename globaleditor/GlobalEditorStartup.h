@@ -5,16 +5,24 @@
 // runs. Plain steps the main() and Reconnect call; no window of its own.
 #pragma once
 
-#include "connections/Connection.h"
 
 #include <QStringList>
 
 #include <optional>
 #include <string>
+#include <vector>
 
 class QWidget;
-class TForm1;
+
+namespace oskra::connection {
 class TOskConnect;
+}
+
+namespace oskra::globaleditor {
+
+using connection::TOskConnect;
+
+class TForm1;
 
 struct GECommandLine
 {
@@ -25,14 +33,16 @@ struct GECommandLine
     std::optional<std::string> Database;
 };
 
+// The options the program reads from its command line ("-name" and the four of the
+// connection), taken out of argv before Qt sees it.
+const std::vector<std::string>& globalEditorOptions();
+
 // Pairs of an option and its value from the first parameter on (arguments without the
 // program name); options compare exactly, unknown ones are skipped with their value, a
-// last option without a value is ignored. A port that is not a decimal number is 0.
+// last option without a value is ignored. The port is the leading decimal number of its
+// text, 0 when there is none.
 GECommandLine ParseGECommandLine(const QStringList& arguments);
 
-// Sets Host, NameSpace, ServerAddress and ServerPort from a saved connection (a port
-// that is empty or not a number is 0).
-void ApplyConnection(TOskConnect& connection, const TConnection& record);
 // Sets what the command line gives.
 void ApplyCommandLine(TOskConnect& connection, const GECommandLine& line);
 
@@ -47,3 +57,5 @@ bool StartGlobalEditor(TForm1& form, const QStringList& arguments);
 
 // The text of the command-line value of "-database" and friends as bytes.
 std::string argumentBytes(const QString& argument);
+
+} // namespace oskra::globaleditor

@@ -5,6 +5,9 @@
 
 #include <cctype>
 
+namespace oskra::globaleditor {
+
+
 const char* const IllegalReferenceMessage =
     "Illegal reference expression.\r\n"
     "Empty string or not global reference or direct namespace reference.";
@@ -120,3 +123,5 @@ bool isWellFormedReference(const std::string& reference)
         ++pos;
     }
 }
+
+} // namespace oskra::globaleditor

@@ -7,6 +7,8 @@
 
 #include <string>
 
+namespace oskra::globaleditor {
+
 // The message shown for a refused reference.
 extern const char* const IllegalReferenceMessage;
 
@@ -21,3 +23,5 @@ bool isGlobalName(const std::string& text);
 // ",", and ")". A string literal may hold any byte, with its inner quotes doubled; a
 // number literal is an optional sign, digits with an optional fraction and exponent.
 bool isWellFormedReference(const std::string& reference);
+
+} // namespace oskra::globaleditor

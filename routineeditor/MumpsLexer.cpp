@@ -16,6 +16,8 @@
 
 #include <algorithm>
 
+namespace oskra::routineeditor {
+
 namespace {
 
 constexpr int kStyledFlag = 1 << 16;
@@ -317,3 +319,5 @@ void MumpsLexer::styleText(int start, int end)
             m_dirtyBegin = line;
     }
 }
+
+} // namespace oskra::routineeditor

@@ -16,6 +16,8 @@
 
 #include <string>
 
+namespace oskra::routineeditor {
+
 class MumpsLexer : public QsciLexerCustom
 {
     Q_OBJECT
@@ -71,3 +73,5 @@ private:
     long long m_scannedLines = 0;
     QMetaObject::Connection m_modifiedConnection;
 };
+
+} // namespace oskra::routineeditor

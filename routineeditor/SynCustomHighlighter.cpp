@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cctype>
 
+namespace oskra::routineeditor {
+
 void HighlighterAttribute::assignColors(const HighlighterAttribute& other)
 {
     foreground = other.foreground;
@@ -68,3 +70,5 @@ void TSynCustomHighlighter::AddAttribute(HighlighterAttribute* attribute)
                                });
     m_attributes.insert(it, attribute);
 }
+
+} // namespace oskra::routineeditor

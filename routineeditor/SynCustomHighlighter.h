@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+namespace oskra::routineeditor {
+
 // Colours and font style of one kind of token. Colours are 0xRRGGBB, or clNone for "use the
 // editor's own colour"; style holds the fs* bits (the same bits the stored settings use).
 struct HighlighterAttribute
@@ -86,3 +88,5 @@ private:
     bool m_sorted = true;
     std::string m_filter;  // empty: the default filter
 };
+
+} // namespace oskra::routineeditor

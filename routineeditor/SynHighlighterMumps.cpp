@@ -4,6 +4,8 @@
 // the line is read through a pointer and ends at its NUL byte.
 #include "routineeditor/SynHighlighterMumps.h"
 
+namespace oskra::routineeditor {
+
 using SynMumpsKeywords::mHashTable;
 
 namespace {
@@ -178,7 +180,8 @@ HighlighterAttribute* TSynMumps::GetDefaultAttribute(int index) const
 void TSynMumps::SetRange(int value)
 {
     // The editor hands back what GetRange gave; anything else starts the line afresh.
-    m_range = value >= rsBegin && value <= rsExpression ? static_cast<TRangeState>(value)
+    m_range = value >= static_cast<int>(rsBegin) && value <= static_cast<int>(rsExpression)
+                  ? static_cast<TRangeState>(value)
                                                         : rsBegin;
 }
 
@@ -415,3 +418,5 @@ void TSynMumps::SpaceProc()
         break;
     }
 }
+
+} // namespace oskra::routineeditor

@@ -11,7 +11,9 @@
 #include <array>
 #include <memory>
 
-enum TtkTokenKind {
+namespace oskra::routineeditor {
+
+enum class TtkTokenKind {
     tkComment,
     tkFunction,
     tkIdentifier,
@@ -28,6 +30,7 @@ enum TtkTokenKind {
     tkUserFunction,
     tkUnknown
 };
+using enum TtkTokenKind;
 
 // Where in the shape of an M line the scanner stands:
 //
@@ -37,7 +40,8 @@ enum TtkTokenKind {
 //   any --line end, NUL, label at the margin--> rsBegin
 //
 // Every line therefore starts and ends in rsBegin.
-enum TRangeState : unsigned char { rsBegin, rsDots, rsCommandWord, rsPostCondExpr, rsExpression };
+enum class TRangeState : unsigned char { rsBegin, rsDots, rsCommandWord, rsPostCondExpr, rsExpression };
+using enum TRangeState;
 
 class TSynMumps : public TSynCustomHighlighter
 {
@@ -67,13 +71,16 @@ public:
     // End of the current token (one past its last character).
     int GetTokenEnd() const { return m_run; }
     TtkTokenKind GetTokenID() const { return m_tokenID; }
-    int GetTokenKind() const override { return m_tokenID; }
+    int GetTokenKind() const override { return static_cast<int>(m_tokenID); }
     HighlighterAttribute* GetTokenAttribute() const override;
     HighlighterAttribute* GetDefaultAttribute(int index) const override;
     int GetLineNumber() const { return m_lineNumber; }
 
-    int GetRange() const override { return m_range; }
+    int GetRange() const override { return static_cast<int>(m_range); }
     void SetRange(int value) override;
+    // The same state, typed, for callers that know they hold this scanner.
+    TRangeState Range() const { return m_range; }
+    void SetRange(TRangeState value) { m_range = value; }
     void ResetRange() override { m_range = rsBegin; }
 
     const TSynIdentChars& GetIdentChars() const override;
@@ -149,3 +156,5 @@ private:
     std::array<const SynMumpsKeywords::Bucket*, SynMumpsKeywords::kMaxHash + 1>
         m_identFuncTable{};
 };
+
+} // namespace oskra::routineeditor

@@ -3,6 +3,8 @@
 // this class stored in the base class's dispatch table; they only ever run on this class.
 #include "routineeditor/SynHighlighterMumpsMAC.h"
 
+namespace oskra::routineeditor {
+
 TSynMumpsMAC::TSynMumpsMAC()
     : m_preprocesorAttri(std::make_unique<HighlighterAttribute>()),
       m_macroAttri(std::make_unique<HighlighterAttribute>())
@@ -74,3 +76,5 @@ void TSynMumpsMAC::FuncProc()
     }
     skipFunctionTail();
 }
+
+} // namespace oskra::routineeditor

@@ -6,6 +6,8 @@
 
 #include "routineeditor/SynHighlighterMumps.h"
 
+namespace oskra::routineeditor {
+
 class TSynMumpsMAC : public TSynMumps
 {
 public:
@@ -23,3 +25,5 @@ private:
     std::unique_ptr<HighlighterAttribute> m_preprocesorAttri;
     std::unique_ptr<HighlighterAttribute> m_macroAttri;
 };
+
+} // namespace oskra::routineeditor

@@ -3,6 +3,8 @@
 // the table has all 253 keywords exactly once. Data only.
 #include "routineeditor/SynMumpsKeywords.h"
 
+namespace oskra::routineeditor {
+
 namespace SynMumpsKeywords {
 
 const Bucket kBuckets[] = {
@@ -122,3 +124,5 @@ const Bucket kBuckets[] = {
 const std::size_t kBucketCount = sizeof(kBuckets) / sizeof(kBuckets[0]);
 
 } // namespace SynMumpsKeywords
+
+} // namespace oskra::routineeditor

@@ -7,6 +7,8 @@
 #include <array>
 #include <cstddef>
 
+namespace oskra::routineeditor {
+
 namespace SynMumpsKeywords {
 
 // Largest keyword hash ("$zprevious"); the identifier table has entries 0 to kMaxHash.
@@ -38,3 +40,5 @@ extern const Bucket kBuckets[];
 extern const std::size_t kBucketCount;
 
 } // namespace SynMumpsKeywords
+
+} // namespace oskra::routineeditor

@@ -3,6 +3,7 @@
 
 #include "connection/Oskconnect.h"
 #include "platform/ByteText.h"
+#include "platform/LeadingNumber.h"
 
 namespace oskra::savedconnections {
 
@@ -11,10 +12,7 @@ using namespace connection;
 
 void applyConnection(const TConnection& connection, TOskConnect& connect)
 {
-    bool ok = false;
-    const int port = connection.Port.trimmed().toInt(&ok, 10);
-    if (!ok)
-        throw EConvertError("'" + toBytes(connection.Port) + "' is not a valid integer value");
+    const int port = leadingNumber(connection.Port);
     connect.SetHost(toBytes(connection.Host));
     connect.SetServerAddress(toBytes(connection.Address));
     connect.SetServerPort(port);

@@ -3,17 +3,21 @@
 // connection the program ends without showing the window.
 #include "globaleditor/GlobalEditorForm.h"
 #include "globaleditor/GlobalEditorStartup.h"
+#include "platform/ProgramArguments.h"
 
 #include <QApplication>
 
+using namespace oskra::globaleditor;
+using namespace oskra::platform;
+
 int main(int argc, char* argv[])
 {
-    QApplication application(argc, argv);
-    QStringList arguments = QApplication::arguments();
-    arguments.removeFirst();
+    // The program's options are read before Qt can take any of them as its own.
+    ProgramArguments arguments(argc, argv, globalEditorOptions());
+    QApplication application(arguments.qtArgc(), arguments.qtArgv());
 
     TForm1 form;
-    if (!StartGlobalEditor(form, arguments))
+    if (!StartGlobalEditor(form, arguments.own()))
         return 0;
     form.show();
     return QApplication::exec();

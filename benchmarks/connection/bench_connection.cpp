@@ -22,6 +22,8 @@
 #include <thread>
 #include <vector>
 
+using namespace oskra::connection;
+
 using namespace std::string_literals;
 
 namespace {

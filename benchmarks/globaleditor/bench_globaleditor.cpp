@@ -2,7 +2,7 @@
 // installation: filling one page of 41 nodes (^Wide of SAMPLES, values included) and a
 // wildcard search over a global of 10 000 nodes that this benchmark creates. The
 // requests each operation sends are reported as a counter. Never gates anything.
-#include "benchmarks/globaleditor/LocalOskrad.h"
+#include "tests/support/OskradProcess.h"
 
 #include "globaleditor/GlobalBrowse.h"
 #include "mvalue/ValueDisplay.h"
@@ -14,6 +14,9 @@
 
 #include <cstdio>
 #include <memory>
+
+using namespace oskra::globaleditor;
+using namespace oskra::connection;
 
 namespace {
 
@@ -36,14 +39,14 @@ private:
 
 struct Session
 {
-    LocalOskrad server;
+    oskra::testing::OskradProcess server;
     TOskConnect connect;
     std::unique_ptr<OskConnectAccess> access;
 
     Session()
     {
-        if (!server.port()) {
-            std::fprintf(stderr, "%s\n", server.why().c_str());
+        if (!server.start()) {
+            std::fprintf(stderr, "%s\n", server.errorText().c_str());
             return;
         }
         connect.SetHost("127.0.0.1");

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+using namespace oskra::routineeditor;
+
 namespace {
 
 using Lines = std::vector<std::string>;

@@ -11,6 +11,8 @@
 
 #include <benchmark/benchmark.h>
 
+using namespace oskra::routineeditor;
+
 namespace {
 
 constexpr int kLines = 60000;

@@ -17,6 +17,10 @@
 #include <string>
 #include <vector>
 
+using namespace oskra::globaleditor;
+using namespace oskra::connection;
+using namespace oskra::platform;
+
 // The one oskrad of the test program, started on first use.
 inline OskradServer& sharedServer()
 {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+using namespace oskra::globaleditor;
+
 class RecordingAccess : public GlobalAccess
 {
 public:

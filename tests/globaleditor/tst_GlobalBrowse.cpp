@@ -10,6 +10,9 @@
 
 #include <QWidget>
 
+using namespace oskra::globaleditor;
+using namespace oskra::platform;
+
 namespace {
 
 class GlobalBrowseTest : public ServerTest

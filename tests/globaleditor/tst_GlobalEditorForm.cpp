@@ -7,8 +7,8 @@
 #include "tests/harness/IsolatedSettings.h"
 #include "tests/harness/MessageBoxScript.h"
 #include "tests/harness/ModalScript.h"
-#include "connections/ConnectForm.h"
-#include "connections/ConnectionStore.h"
+#include "savedconnections/ConnectForm.h"
+#include "savedconnections/ConnectionStore.h"
 #include "globaleditor/DataOptionsForm.h"
 #include "globaleditor/DropDownComboBox.h"
 #include "globaleditor/GlobalBrowse.h"
@@ -27,6 +27,11 @@
 #include <QToolButton>
 
 #include <memory>
+
+using namespace oskra::globaleditor;
+using namespace oskra::connection;
+using namespace oskra::platform;
+using namespace oskra::savedconnections;
 
 namespace {
 
@@ -85,6 +90,7 @@ TEST(GECommandLine, PairsOfOptionAndValue)
     EXPECT_EQ(line.Database, "USER");
     EXPECT_FALSE(line.Host.has_value());
     EXPECT_EQ(ParseGECommandLine({"-port", "x"}).Port, 0);
+    EXPECT_EQ(ParseGECommandLine({"-port", " 5002x"}).Port, 5002);
     EXPECT_FALSE(ParseGECommandLine({"-Name", "^A"}).Name.size());
 }
 

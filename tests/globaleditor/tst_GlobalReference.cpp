@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace oskra::globaleditor;
+
 namespace {
 
 struct ReferenceCase

@@ -1,36 +1,34 @@
-// A real oskrad for end-to-end tests: started in a fresh temporary directory on a free
-// loopback port (the server picks it and prints it), stopped with SIGTERM when the
-// fixture ends. Helpers set a login password (the server's own --set-password, which
-// also switches the tools' login on) and change a value of the server's oskra.ini.
-// Test code only; the executable comes from the build tree (or $OSKRAD).
+// A real oskrad for the widget tests, in Qt's terms: the shared OskradProcess (a fresh
+// temporary installation on a free loopback port, stopped with SIGTERM when the fixture
+// ends) with QString at its surface. Helpers set a login password (the server's own
+// --set-password, which also switches the tools' login on) and change a value of the
+// server's oskra.ini.
 #pragma once
 
-#include <QProcess>
+#include "tests/support/OskradProcess.h"
+
 #include <QString>
-#include <QTemporaryDir>
 
 class OskradServer
 {
 public:
-    OskradServer();
-    ~OskradServer();
-
+    OskradServer() = default;
     OskradServer(const OskradServer&) = delete;
     OskradServer& operator=(const OskradServer&) = delete;
 
     // The oskrad executable, "" when this build has none.
     static QString executable();
-    static bool available() { return !executable().isEmpty(); }
+    static bool available() { return oskra::testing::OskradProcess::available(); }
 
     // Starts the server; false (with errorText()) when it did not come up in time.
-    bool start();
+    bool start() { return m_process.start(); }
     // SIGTERM, then a bounded wait; killed if it does not stop.
-    void stop();
-    bool isRunning() const { return m_process.state() == QProcess::Running; }
+    void stop() { m_process.stop(); }
+    bool isRunning() const { return m_process.running(); }
 
-    int port() const { return m_port; }
-    QString directory() const { return m_dir.path(); }
-    QString errorText() const { return m_error; }
+    int port() const { return m_process.port(); }
+    QString directory() const;
+    QString errorText() const;
 
     // Stores a login (user, password) with oskrad --set-password; works on a stopped or
     // a running server, creating the installation when needed.
@@ -40,8 +38,5 @@ public:
     bool setConfigValue(const QString& section, const QString& key, const QString& value);
 
 private:
-    QTemporaryDir m_dir;
-    QProcess m_process;
-    int m_port = 0;
-    QString m_error;
+    oskra::testing::OskradProcess m_process;
 };

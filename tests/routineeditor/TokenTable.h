@@ -10,8 +10,13 @@
 #include <utility>
 #include <vector>
 
+using namespace oskra::routineeditor;
+
 using Token = std::pair<std::string, TtkTokenKind>;
 using Tokens = std::vector<Token>;
+
+// In the enumeration's namespace, where GoogleTest looks for PrintTo.
+namespace oskra::routineeditor {
 
 inline const char* kindName(TtkTokenKind kind)
 {
@@ -19,13 +24,15 @@ inline const char* kindName(TtkTokenKind kind)
         "tkComment", "tkFunction", "tkIdentifier", "tkKey",        "tkNull",
         "tkNumber",  "tkDirective", "tkSpace",     "tkString",     "tkSymbol",
         "tkIndirect", "tkLabel",   "tkMacro",      "tkUserFunction", "tkUnknown"};
-    return kind >= tkComment && kind <= tkUnknown ? names[kind] : "?";
+    return kind >= tkComment && kind <= tkUnknown ? names[static_cast<int>(kind)] : "?";
 }
 
 inline void PrintTo(TtkTokenKind kind, std::ostream* os)
 {
     *os << kindName(kind);
 }
+
+} // namespace oskra::routineeditor
 
 // Scans `line` from range rsBegin (or the one given) up to the end of the line.
 inline Tokens scanTokens(TSynMumps& scanner, const std::string& line,

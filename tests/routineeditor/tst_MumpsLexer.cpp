@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <memory>
 
+using namespace oskra::routineeditor;
+
 namespace {
 
 using Sci = QsciScintillaBase;
@@ -327,12 +329,3 @@ TEST_F(MumpsLexerTest, RangeChangeRestylesTheFollowingLinesPastTheRequest)
 }
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -12,6 +12,8 @@
 #include <random>
 #include <utility>
 
+using namespace oskra::routineeditor;
+
 namespace {
 
 const char* const kSp = " ";
@@ -25,7 +27,7 @@ TEST_P(MumpsTokens, LineGivesExactlyTheseTokens)
     TSynMumps scanner;
     const TokenCase& c = GetParam();
     EXPECT_EQ(scanTokens(scanner, c.line), c.expected) << "line: [" << c.line << "]";
-    EXPECT_EQ(scanner.GetRange(), rsBegin) << "every line ends in rsBegin";
+    EXPECT_EQ(scanner.Range(), rsBegin) << "every line ends in rsBegin";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -188,16 +190,16 @@ TEST(MumpsScanner, RangeFollowsTheShapeOfTheLine)
 {
     TSynMumps scanner;
     scanner.SetLine(" . S:A B", 1);
-    std::vector<int> ranges;  // the range after each token
+    std::vector<TRangeState> ranges;  // the range after each token
     while (!scanner.GetEol()) {
-        ranges.push_back(scanner.GetRange());
+        ranges.push_back(scanner.Range());
         scanner.Next();
     }
-    EXPECT_EQ(ranges, (std::vector<int>{rsDots, rsDots, rsDots, rsPostCondExpr, rsPostCondExpr,
+    EXPECT_EQ(ranges, (std::vector<TRangeState>{rsDots, rsDots, rsDots, rsPostCondExpr, rsPostCondExpr,
                                         rsPostCondExpr, rsExpression, rsExpression}));
-    EXPECT_EQ(scanner.GetRange(), rsBegin);
+    EXPECT_EQ(scanner.Range(), rsBegin);
     scanner.SetRange(99);  // not a range this scanner gives: starts afresh
-    EXPECT_EQ(scanner.GetRange(), rsBegin);
+    EXPECT_EQ(scanner.Range(), rsBegin);
 }
 
 // Any bytes at all: the scanners read nothing past the line's NUL (the line sits in a buffer
@@ -231,7 +233,7 @@ void scanRandomLines()
         }
         ASSERT_TRUE(scanner.GetEol()) << "line " << n << " never ends";
         ASSERT_EQ(expectedPos, textLength) << "line " << n;
-        ASSERT_EQ(scanner.GetRange(), rsBegin);
+        ASSERT_EQ(scanner.Range(), rsBegin);
     }
 }
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace oskra::routineeditor;
+
 namespace {
 
 const char* const kSp = " ";
@@ -19,7 +21,7 @@ TEST_P(MacTokens, LineGivesExactlyTheseTokens)
     TSynMumpsMAC scanner;
     const TokenCase& c = GetParam();
     EXPECT_EQ(scanTokens(scanner, c.line), c.expected) << "line: [" << c.line << "]";
-    EXPECT_EQ(scanner.GetRange(), rsBegin);
+    EXPECT_EQ(scanner.Range(), rsBegin);
 }
 
 INSTANTIATE_TEST_SUITE_P(

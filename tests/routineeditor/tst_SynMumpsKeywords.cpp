@@ -12,6 +12,8 @@
 #include <set>
 #include <sstream>
 
+using namespace oskra::routineeditor;
+
 namespace {
 
 using SynMumpsKeywords::kBucketCount;

@@ -3,7 +3,7 @@
 // handling and the M engine add to the network's own latency. Never gating.
 #include "connection/Oskconnect.h"
 #include "server/net/Socket.h"
-#include "tests/server/daemon/OskradProcess.h"
+#include "tests/support/OskradProcess.h"
 
 #include <benchmark/benchmark.h>
 
@@ -13,13 +13,15 @@
 #include <sys/socket.h>
 #include <thread>
 
+using namespace oskra::connection;
+
 using namespace oskra::server;
 
 namespace {
 
-oskra::test::OskradProcess& server()
+oskra::testing::OskradProcess& server()
 {
-    static oskra::test::OskradProcess s;
+    static oskra::testing::OskradProcess s;
     static bool started = s.start();
     if (!started)
         throw std::runtime_error("oskrad did not start");

@@ -3,7 +3,7 @@
 // the installation and SAMPLES content, every request form, chunked and terminal
 // replies, error frames, concurrent writers, vanishing clients, store and reopen, clean
 // stop, durability across SIGKILL, and the login set with --set-password.
-#include "OskradProcess.h"
+#include "tests/support/OskradProcess.h"
 
 #include "connection/Oskconnect.h"
 #include "server/services/IniFile.h"
@@ -18,7 +18,7 @@
 
 using namespace oskra::connection;
 
-using oskra::test::OskradProcess;
+using oskra::testing::OskradProcess;
 using namespace oskra::server::test;
 
 namespace {

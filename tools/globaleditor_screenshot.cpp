@@ -2,7 +2,7 @@
 // installation, opens the window on ^Person of SAMPLES, expands a node, selects a value
 // and grabs the window to the PNG file named on the command line. Run it under
 // xvfb-run; it is a tool for looking at the window, not a test.
-#include "tests/harness/OskradServer.h"
+#include "tests/support/OskradProcess.h"
 
 #include "globaleditor/GlobalEditorForm.h"
 #include "globaleditor/GlobalEditorStartup.h"
@@ -13,6 +13,9 @@
 
 #include <cstdio>
 
+using namespace oskra::globaleditor;
+using namespace oskra::connection;
+
 int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
@@ -20,9 +23,9 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "usage: globaleditor_screenshot FILE.png [REFERENCE]\n");
         return 2;
     }
-    OskradServer server;
+    oskra::testing::OskradProcess server;
     if (!server.start()) {
-        std::fprintf(stderr, "%s\n", qPrintable(server.errorText()));
+        std::fprintf(stderr, "%s\n", server.errorText().c_str());
         return 1;
     }
     TForm1 form;

@@ -13,6 +13,8 @@
 
 #include <cstdio>
 
+using namespace oskra::routineeditor;
+
 namespace {
 
 const char* const kSampleLines = "#define AA 789\n"
