@@ -15,6 +15,7 @@
 #include "connection/BlockedScope.h"
 #include "connection/Receiver.h"
 #include "connection/Requests.h"
+#include "protocol/Protocol.h"
 
 #include <cstring>
 
@@ -75,10 +76,10 @@ void TOskConnect::SysGet()
         const int space = m_receiver->freeCount();
         // While a long reply streams in, the last receive filled the buffer and more
         // is usually there already: take it without a wait first.
-        long received = m_streaming && space > 0
-                            ? m_transport->receiveNow(m_receiver->freeSpace(),
-                                                      static_cast<std::size_t>(space))
-                            : -1;
+        long received =
+            m_streaming && space > 0
+                ? m_transport->receiveNow(m_receiver->freeSpace(), static_cast<std::size_t>(space))
+                : -1;
         if (received < 0) {
             const Transport::WaitResult waited = waitSliced(m_timeOut);
             if (waited == Transport::WaitResult::Closed) {
@@ -88,7 +89,7 @@ void TOskConnect::SysGet()
             }
             if (waited == Transport::WaitResult::Data)
                 received = space > 0 ? m_transport->receive(m_receiver->freeSpace(),
-                                                             static_cast<std::size_t>(space))
+                                                            static_cast<std::size_t>(space))
                                      : 0;
         }
         if (received >= 0) {
@@ -122,7 +123,7 @@ void TOskConnect::PostGet()
         if (m_replyText.size() == 1 && m_replyText[0] == '\0')
             continue;
         const std::string_view marker = oskra::connection::frameMarker(m_replyText);
-        if (marker == "<GO ON>") {
+        if (marker == protocol::GoOnMarker) {
             // Taken out before any handler runs: a handler may run a request itself.
             const long length = oskra::connection::frameLength(m_replyText);
             nextChunk.assign(m_replyText, m_replyText.find('\0') + 1,
@@ -139,15 +140,15 @@ void TOskConnect::PostGet()
             }
             lastChunk.swap(nextChunk); // both buffers are reused for the next chunks
             pending = true;
-        } else if (marker == "<OK>") {
+        } else if (marker == protocol::OkMarker) {
             m_replyText = std::move(lastChunk);
             m_chunkPending = pending;
             m_exchangeEnd = ExchangeEnd::Ok;
             return;
-        } else if (marker == "<TERMINAL>") {
+        } else if (marker == protocol::TerminalMarker) {
             if (OnTerminalOutput)
                 OnTerminalOutput(this, m_replyText.substr(m_replyText.find('\0') + 1));
-        } else if (marker == "<CALLBACK>") {
+        } else if (marker == protocol::CallbackMarker) {
             const std::string command = m_replyText.substr(m_replyText.find('\0') + 1);
             std::string answer;
             if (OnCallback)

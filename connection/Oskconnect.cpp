@@ -18,6 +18,7 @@
 #include "connection/Requests.h"
 #include "connection/SocketErrors.h"
 #include "mvalue/MPiece.h"
+#include "protocol/Protocol.h"
 
 namespace oskra::connection {
 
@@ -27,16 +28,16 @@ TOskConnect* g_lunskCallbackTarget = nullptr;
 
 struct OpenErrorRow
 {
-    const char* marker;
+    std::string_view marker;
     TConnectError error;
 };
 
 // Session-open replies of one piece, compared by prefix in this order.
 constexpr OpenErrorRow OpenErrorTable[] = {
-    {"<INVALID TYPE>", ceInvalidType},
-    {"<NO JOB>", ceNoJob},
-    {"<NO SESSION>", ceNoSession},
-    {"<CONNECT>", ceUnknown},
+    {protocol::InvalidTypeMarker, ceInvalidType},
+    {protocol::NoJobMarker, ceNoJob},
+    {protocol::NoSessionMarker, ceNoSession},
+    {protocol::ConnectMarker, ceUnknown},
 };
 
 } // namespace
@@ -44,37 +45,44 @@ constexpr OpenErrorRow OpenErrorTable[] = {
 std::string ConnectErrorMessage(TConnectError error)
 {
     switch (error) {
-    case ceNoJob: return "Can't create new job.";
-    case ceBadFormat: return "Not compatible server data format.";
-    case ceNotConnected: return "Connect does not exist.";
-    case ceCannotChangeProperty: return "Can't change property.";
-    case ceInvalidType: return "Invalid command type.";
-    case ceNoSession: return "Can't create session.";
-    case ceSocketNotConnected: return "Socket is not connected.";
-    case ceDataNotSended: return "Socket data not sent.";
-    case ceUnknown: return "Unknown error.";
+    case ceNoJob:
+        return "Can't create new job.";
+    case ceBadFormat:
+        return "Not compatible server data format.";
+    case ceNotConnected:
+        return "Connect does not exist.";
+    case ceCannotChangeProperty:
+        return "Can't change property.";
+    case ceInvalidType:
+        return "Invalid command type.";
+    case ceNoSession:
+        return "Can't create session.";
+    case ceSocketNotConnected:
+        return "Socket is not connected.";
+    case ceDataNotSended:
+        return "Socket data not sent.";
+    case ceUnknown:
+        return "Unknown error.";
     }
     return "Unknown error.";
 }
 
 EMConnectError::EMConnectError(TConnectError error)
-    : std::runtime_error(ConnectErrorMessage(error))
-    , ErrorCode(error)
+    : std::runtime_error(ConnectErrorMessage(error)), ErrorCode(error)
 {
 }
 
 ESocketError::ESocketError(int code)
-    : std::runtime_error(oskra::connection::socketErrorMessage(code))
-    , ErrorCode(code)
+    : std::runtime_error(oskra::connection::socketErrorMessage(code)), ErrorCode(code)
 {
 }
 
 // ---- construction -------------------------------------------------------------------
 
 TOskConnect::TOskConnect()
-    : m_transport(std::make_unique<PosixTransport>())
-    , m_receiver(std::make_unique<FrameReceiver>())
-    , m_lunskLoader(oskra::connection::loadLunskEngine)
+    : m_transport(std::make_unique<PosixTransport>()),
+      m_receiver(std::make_unique<FrameReceiver>()),
+      m_lunskLoader(oskra::connection::loadLunskEngine)
 {
     m_transport->onError = [this](int code) { SocketError(code); };
     m_transport->onWaitSlice = [this] {
@@ -288,8 +296,8 @@ void TOskConnect::HandleOpenSession()
     if (pieces.PieceCount() == 1) {
         bool matched = false;
         for (const OpenErrorRow& row : OpenErrorTable) {
-            if (reply.compare(0, std::char_traits<char>::length(row.marker), row.marker) == 0) {
-                MError = row.marker;
+            if (reply.compare(0, row.marker.size(), row.marker) == 0) {
+                MError = std::string(row.marker);
                 matched = true;
                 HandleError(row.error);
                 break;
@@ -299,12 +307,12 @@ void TOskConnect::HandleOpenSession()
             MError = "Unknown format of received data.";
             HandleError(ceBadFormat);
         }
-    } else if (pieces.PieceCount() == 2 && pieces.GetPiece(0) == "<OK>") {
+    } else if (pieces.PieceCount() == 2 && pieces.GetPiece(0) == protocol::OkMarker) {
         // The listener took the session itself: no redirect, no logon.
         m_sessionToken = pieces.GetPiece(1);
         m_active = m_transport->isOpen();
         return;
-    } else if (pieces.PieceCount() == 3 && pieces.GetPiece(0) == "<CONNECT>") {
+    } else if (pieces.PieceCount() == 3 && pieces.GetPiece(0) == protocol::ConnectMarker) {
         m_transport->close();
         m_transport->setRemotePort(pieces.GetPiece(1));
         m_sessionToken = pieces.GetPiece(2);
@@ -326,13 +334,13 @@ void TOskConnect::Logon()
     SysPost();
     SysGet();
     const std::string_view marker = oskra::connection::frameMarker(m_replyText);
-    if (marker == "<OK>") {
+    if (marker == protocol::OkMarker) {
         // Kept with the frame's closing NUL: requests quote it that way.
         const std::size_t colon = m_replyText.find(':');
         m_sessionId = colon == std::string::npos ? std::string() : m_replyText.substr(colon + 1);
         m_active = true;
         SetIPAddress();
-    } else if (marker == "<INVALID TYPE>") {
+    } else if (marker == protocol::InvalidTypeMarker) {
         HandleError(ceInvalidType);
     } else {
         HandleError(ceBadFormat);

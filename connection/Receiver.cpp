@@ -19,6 +19,7 @@
 // payload bytes. Bytes of the following frame stay buffered for the next read.
 // Invariant: m_buffer[m_buffered] == 0 after every consumed frame.
 #include "connection/Receiver.h"
+#include "protocol/Protocol.h"
 
 #include <cstring>
 
@@ -58,10 +59,7 @@ long frameLength(std::string_view header)
     return value;
 }
 
-FrameReceiver::FrameReceiver()
-    : m_buffer(BufferSize + 1, '\0')
-{
-}
+FrameReceiver::FrameReceiver() : m_buffer(BufferSize + 1, '\0') {}
 
 void FrameReceiver::reset()
 {
@@ -122,7 +120,7 @@ bool FrameReceiver::TryBuffer(std::string& replyText)
     const int headerLength = static_cast<int>(static_cast<const char*>(nulAt) - m_buffer.data());
     replyText.assign(m_buffer.data(), static_cast<std::size_t>(headerLength) + 1);
     const std::string_view marker = frameMarker(replyText);
-    if (marker == "<GO ON>" || marker == "<CALLBACK>") {
+    if (marker == protocol::GoOnMarker || marker == protocol::CallbackMarker) {
         m_waitState = wsLength;
         m_expected = frameLength(replyText);
     }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "connection/Oskconnect.h"
+#include "protocol/Protocol.h"
 
 #include <string>
 #include <string_view>
@@ -24,7 +25,7 @@ long frameLength(std::string_view header);
 class FrameReceiver
 {
 public:
-    static constexpr int BufferSize = 32768;
+    static constexpr int BufferSize = static_cast<int>(protocol::FrameSize);
 
     FrameReceiver();
 

@@ -5,6 +5,7 @@
 #include "connection/Requests.h"
 
 #include "mvalue/MList.h"
+#include "protocol/Protocol.h"
 
 namespace oskra::connection {
 
@@ -19,6 +20,12 @@ std::string counted(const std::string& bytes)
     return out;
 }
 
+// A data request's letter and its NUL.
+std::string dataRequest(char type)
+{
+    return {type, '\0'};
+}
+
 std::string listOf(const std::vector<TMListValue>& values)
 {
     return TMList().lb(values);
@@ -29,72 +36,73 @@ std::string listOf(const std::vector<TMListValue>& values)
 std::string sessionCreateRequest(const std::string& nameSpace, const std::string& userName,
                                  const std::string& password, const std::string& application)
 {
-    return "MR:cr:" + nameSpace + ":" + counted(listOf({userName, password, application}));
+    return std::string(protocol::SessionCreatePrefix) + nameSpace + ":" +
+           counted(listOf({userName, password, application}));
 }
 
 std::string logonRequest(const std::string& sessionToken)
 {
-    return "lg:" + sessionToken + std::string(1, '\0');
+    return std::string(protocol::LogonPrefix) + sessionToken + std::string(1, '\0');
 }
 
 std::string clientAddressRequest(const std::string& clientIp)
 {
-    return "si:" + counted(listOf({clientIp}));
+    return std::string(protocol::ClientAddressPrefix) + counted(listOf({clientIp}));
 }
 
 std::string sessionReopenRequest(const std::string& sessionId)
 {
-    return "MR:op:" + sessionId + std::string(1, '\0');
+    return std::string(protocol::SessionReopenPrefix) + sessionId + std::string(1, '\0');
 }
 
 std::string sessionStoreRequest()
 {
-    return "st";
+    return std::string(protocol::StoreRequest);
 }
 
 std::string readRequest(const std::string& expression)
 {
-    return std::string("r\0", 2) + counted(expression);
+    return dataRequest(protocol::ReadRequest) + counted(expression);
 }
 
 std::string writeRequest(const std::string& reference, const std::string& value)
 {
-    return std::string("w\0", 2) + counted(reference) + counted(value);
+    return dataRequest(protocol::WriteRequest) + counted(reference) + counted(value);
 }
 
 std::string executeRequest(const std::string& commandLine)
 {
-    return std::string("x\0", 2) + counted(commandLine);
+    return dataRequest(protocol::ExecuteRequest) + counted(commandLine);
 }
 
 std::string killRequest(const std::string& reference)
 {
-    return std::string("k\0", 2) + counted(reference);
+    return dataRequest(protocol::KillRequest) + counted(reference);
 }
 
 std::string terminalRequest(const std::string& commandLine)
 {
-    return std::string("t\0", 2) + counted(commandLine);
+    return dataRequest(protocol::TerminalRequest) + counted(commandLine);
 }
 
 std::string callbackAnswerRequest(const std::string& answer)
 {
-    return std::string("c\0", 2) + counted(answer);
+    return dataRequest(protocol::CallbackAnswerRequest) + counted(answer);
 }
 
 std::string groupReadRequest(const std::string& expression)
 {
-    return "fl:" + counted(listOf({expression}));
+    return std::string(protocol::GroupReadPrefix) + counted(listOf({expression}));
 }
 
 std::string cancelGroupReadRequest(const std::string& sessionId)
 {
-    return "MR:bfl:" + sessionId + std::string(1, '\0');
+    return std::string(protocol::CancelGroupReadPrefix) + sessionId + std::string(1, '\0');
 }
 
 std::string eventCallbackAnswer(const std::string& identifier, const std::string& answer)
 {
-    return "<CALLBACK>" + identifier + ":" + counted(answer);
+    return std::string(protocol::CallbackMarker) + identifier + ":" + counted(answer);
 }
 
 } // namespace oskra::connection

@@ -8,6 +8,7 @@
 #include "connection/Receiver.h"
 #include "connection/Requests.h"
 #include "mvalue/MList.h"
+#include "protocol/Protocol.h"
 
 #include <stdexcept>
 
@@ -27,8 +28,7 @@ long strictInteger(std::string_view text)
     long value = 0;
     for (; i < text.size(); ++i) {
         if (text[i] < '0' || text[i] > '9')
-            throw std::invalid_argument("'" + std::string(text)
-                                        + "' is not a valid integer value");
+            throw std::invalid_argument("'" + std::string(text) + "' is not a valid integer value");
         value = value * 10 + (text[i] - '0');
     }
     return negative ? -value : value;
@@ -123,13 +123,13 @@ void TOskConnect::ServerEventHandler(const std::string& Data)
         const std::string identifier(header.substr(gt + 1, colon - gt - 1));
         pos += nul + 1 + static_cast<std::size_t>(length);
 
-        if (marker == "<CALLBACK>") {
+        if (marker == protocol::CallbackMarker) {
             std::string answer;
             if (OnCallback)
                 OnCallback(this, payload, answer);
             if (strictInteger(identifier) >= 1)
                 sendEventAnswer(identifier, answer);
-        } else if (marker == "<ONMSGCALLBACK>") {
+        } else if (marker == protocol::MessageCallbackMarker) {
             const TMList list(payload);
             if (OnServerEvent)
                 OnServerEvent(this, list.GetList(1), list.GetList(2));

@@ -1,104 +1,24 @@
-// TMList: walking, decoding and encoding the elements of an M $LIST byte string.
-//
-// Element layout: short form L T data (L = whole element length, 2..255), long form
-// 0 Nlo Nhi T data (N = 1 + data length; element N + 3 bytes), and the single byte 1 for
-// an empty element. Decoding checks every length against the bytes it has, so malformed
-// input yields length 0 or empty texts and nothing is read outside the string.
-// Not an M evaluator: no $LIST functions beyond what the tools need.
+// TMList: the client's view of an M $LIST byte string over the shared element codec
+// (ListCodec.h): walking with a cursor, decimals shown through a double, encoding with
+// type inference, the 32768-byte limit. Malformed input yields length 0 or empty texts
+// and nothing is read outside the string; a long-form header without a type byte counts
+// as an empty element here. Not an M evaluator: no $LIST functions beyond what the tools
+// need.
 #include "mvalue/MList.h"
+
+#include "mvalue/ListCodec.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <iterator>
-#include <limits>
 #include <system_error>
 
 namespace {
 
 const char* const maxLengthMessage = "MAX LIST LENGTH (32768) EXCEEDED";
 
-// Type bytes of the element forms this class knows.
-enum : unsigned char {
-    typeString = 1,
-    typePosInt = 4,
-    typeNegInt = 5,
-    typePosDec = 6,
-    typeNegDec = 7,
-};
-
-// A byte as its code 0..255, whatever the signedness of char.
-unsigned byteAt(const std::string& bytes, std::size_t pos)
-{
-    return static_cast<unsigned char>(bytes[pos]);
-}
-
-// Size of the element that starts at pos, or 0 when the bytes from pos do not hold a
-// whole element (a long-form header cut short, or a length reaching past the end).
-std::size_t elementSize(const std::string& bytes, std::size_t pos)
-{
-    const std::size_t left = bytes.size() - pos;
-    const unsigned lead = byteAt(bytes, pos);
-    std::size_t size = lead;
-    if (lead == 0) {
-        if (left < 3)
-            return 0;
-        size = (byteAt(bytes, pos + 1) | (byteAt(bytes, pos + 2) << 8)) + 3;
-    }
-    return size <= left ? size : 0;
-}
-
-std::string unsignedText(std::uint64_t value)
-{
-    char buf[24];
-    const auto result = std::to_chars(buf, buf + sizeof buf, value);
-    return std::string(buf, result.ptr);
-}
-
-// Decimal digits of complement + 1, the magnitude of a negative element (exact even
-// when complement + 1 no longer fits in 64 bits).
-std::string magnitudeOfComplement(std::uint64_t complement)
-{
-    if (complement == std::numeric_limits<std::uint64_t>::max())
-        return "18446744073709551616";
-    return unsignedText(complement + 1);
-}
-
-// Little-endian bytes as an unsigned number; complemented bytes are read as 255 - b.
-std::uint64_t readLittleEndian(const unsigned char* data, std::size_t count, bool complemented)
-{
-    std::uint64_t value = 0;
-    for (std::size_t i = count; i-- > 0;) {
-        const unsigned b = complemented ? 255u - data[i] : data[i];
-        value = (value << 8) | b;
-    }
-    return value;
-}
-
-void appendLittleEndian(std::string& out, std::uint64_t value, bool complemented)
-{
-    for (; value != 0; value >>= 8) {
-        const unsigned b = static_cast<unsigned>(value & 0xFF);
-        out += static_cast<char>(complemented ? 255u - b : b);
-    }
-}
-
-// Prefixes data (type byte included) with the short or long element header.
-std::string withHeader(const std::string& typedData)
-{
-    std::string element;
-    if (typedData.size() + 1 <= 255) {
-        element += static_cast<char>(typedData.size() + 1);
-    } else {
-        if (typedData.size() > 0xFFFF)
-            throw EMListError(maxLengthMessage);
-        element += '\0';
-        element += static_cast<char>(typedData.size() & 0xFF);
-        element += static_cast<char>(typedData.size() >> 8);
-    }
-    element += typedData;
-    return element;
-}
+namespace codec = oskra::mvalue;
 
 // "General format" of a decoded decimal, independent of the locale. The shortest text
 // that reads back as the same double is used: the decimal is first turned into the
@@ -116,8 +36,7 @@ std::string formatGeneral(double value)
         const auto result = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
         return std::string(buf, result.ptr);
     }
-    const auto result = std::to_chars(buf, buf + sizeof buf, value,
-                                      std::chars_format::scientific);
+    const auto result = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
     std::string text(buf, result.ptr);
     const std::size_t e = text.find('e');
     std::string exponent = text.substr(e + 1);
@@ -126,64 +45,29 @@ std::string formatGeneral(double value)
     return text.substr(0, e) + (negative ? "E-" : "E") + exponent;
 }
 
-// A decimal element's value: digits × 10^(exponentByte - 256), negated when negative.
-std::string decimalText(const std::string& digits, unsigned exponentByte, bool negative)
+// A decimal element's value as the nearest double, in the general format.
+std::string decimalText(const codec::ListDecimal& decimal)
 {
-    const std::string exact = digits + "e-" + std::to_string(256 - exponentByte);
+    const std::string exact = decimal.digits + "e" + std::to_string(decimal.exponent);
     double value = 0;
     std::from_chars(exact.data(), exact.data() + exact.size(), value);
-    return formatGeneral(negative ? -value : value);
+    return formatGeneral(decimal.negative ? -value : value);
 }
 
-// Decodes one whole element (its size already checked against the list).
-std::string decodeElement(const char* element, std::size_t size)
+// Decodes the element at pos (its size already checked against the list). Decimals are
+// shown as the nearest double; anything without a text (undefined, untyped, unknown
+// type, malformed number data) is the empty text.
+std::string decodeElement(const std::string& list, std::size_t pos)
 {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(element);
-    unsigned type = 0;
-    const unsigned char* data = nullptr;
-    std::size_t dataLength = 0;
-    if (bytes[0] != 0) {
-        if (size < 2)
-            return {}; // the empty element
-        type = bytes[1];
-        data = bytes + 2;
-        dataLength = size - 2;
-    } else {
-        if (size < 4)
-            return {}; // a long form with N = 0 has no type byte
-        type = bytes[3];
-        data = bytes + 4;
-        dataLength = size - 4;
+    const codec::ListElementView element = codec::listElementAt(list, pos);
+    const auto type = static_cast<codec::ListType>(element.type);
+    if (element.kind == codec::ListElementKind::Typed &&
+        (type == codec::ListType::PositiveDecimal || type == codec::ListType::NegativeDecimal)) {
+        const auto decimal =
+            codec::decimalOf(type == codec::ListType::NegativeDecimal, element.data);
+        return decimal ? decimalText(*decimal) : std::string();
     }
-
-    switch (type) {
-    case typeString:
-        return std::string(reinterpret_cast<const char*>(data), dataLength);
-    case typePosInt:
-        if (dataLength > 8)
-            return {};
-        return unsignedText(readLittleEndian(data, dataLength, false));
-    case typeNegInt: {
-        if (dataLength > 8)
-            return {};
-        std::string text = "-";
-        text += magnitudeOfComplement(readLittleEndian(data, dataLength, true));
-        return text;
-    }
-    case typePosDec:
-        if (dataLength < 1 || dataLength > 9)
-            return {};
-        return decimalText(unsignedText(readLittleEndian(data + 1, dataLength - 1, false)),
-                           data[0], false);
-    case typeNegDec:
-        if (dataLength < 1 || dataLength > 9)
-            return {};
-        return decimalText(magnitudeOfComplement(readLittleEndian(data + 1, dataLength - 1,
-                                                                  true)),
-                           data[0], true);
-    default:
-        return {};
-    }
+    return codec::listElementText(element).value_or(std::string());
 }
 
 // Parses the whole text as T; false when it is not exactly one number.
@@ -216,13 +100,13 @@ std::string encodeInferred(const std::string& text)
         return TMList::MakeStringList(text);
     char buf[64];
     const int digits = std::max(static_cast<int>(text.size()) - 1, 0);
-    const auto result = std::to_chars(buf, buf + sizeof buf, number,
-                                      std::chars_format::general, digits);
+    const auto result =
+        std::to_chars(buf, buf + sizeof buf, number, std::chars_format::general, digits);
     if (std::string(buf, result.ptr) == text && std::fabs(number) < 1e12) {
         // Eight decimal places would silently round a text such as 1.123456789: only a
         // decimal that decodes back to the very same text is stored as one.
         const std::string element = TMList::MakeFloatList(number);
-        if (decodeElement(element.data(), element.size()) == text)
+        if (decodeElement(element, 0) == text)
             return element;
     }
     return TMList::MakeStringList(text);
@@ -246,7 +130,7 @@ std::size_t TMList::elementOffset(int index) const
         m_cursorOffset = 0;
     }
     for (; m_cursorIndex < index; ++m_cursorIndex)
-        m_cursorOffset += elementSize(m_list, m_cursorOffset);
+        m_cursorOffset += codec::listElementSize(m_list, m_cursorOffset);
     return m_cursorOffset;
 }
 
@@ -258,7 +142,7 @@ int TMList::GetLength() const
     // A single byte is never taken for a list (not even the empty element alone).
     if (m_list.size() != 1) {
         for (std::size_t pos = 0; pos < m_list.size(); ++count) {
-            const std::size_t size = elementSize(m_list, pos);
+            const std::size_t size = codec::listElementSize(m_list, pos);
             if (size == 0) {
                 count = 0;
                 break;
@@ -276,7 +160,7 @@ std::string TMList::GetList(int index) const
     if (index < 1 || GetLength() < index)
         return {};
     const std::size_t pos = elementOffset(index);
-    return decodeElement(m_list.data() + pos, elementSize(m_list, pos));
+    return decodeElement(m_list, pos);
 }
 
 std::string TMList::lb(const std::vector<TMListValue>& values) const
@@ -299,21 +183,14 @@ std::string TMList::lb(const std::vector<TMListValue>& values) const
 
 std::string TMList::MakeStringList(const std::string& text)
 {
-    return withHeader(static_cast<char>(typeString) + text);
+    if (text.size() > codec::MaxElementData)
+        throw EMListError(maxLengthMessage);
+    return codec::stringElement(text);
 }
 
 std::string TMList::MakeIntList(std::int64_t value)
 {
-    std::string typed;
-    if (value >= 0) {
-        typed += static_cast<char>(typePosInt);
-        appendLittleEndian(typed, static_cast<std::uint64_t>(value), false);
-    } else {
-        // -value - 1 without overflow, also for the smallest int64.
-        typed += static_cast<char>(typeNegInt);
-        appendLittleEndian(typed, static_cast<std::uint64_t>(-(value + 1)), true);
-    }
-    return withHeader(typed);
+    return codec::integerElement(value);
 }
 
 std::string TMList::MakeFloatList(double value)
@@ -334,23 +211,16 @@ std::string TMList::MakeFloatList(double value)
             continue;
         const auto mantissa = static_cast<std::int64_t>(whole) +
                               static_cast<std::int64_t>(std::round((product - whole) + error));
-        std::string typed;
         // Zero is written as a non-negative decimal with no mantissa bytes, so that it
         // decodes as 0 and not as the empty text.
-        typed += static_cast<char>(mantissa >= 0 ? typePosDec : typeNegDec);
-        typed += static_cast<char>(256 - places);
-        if (mantissa >= 0)
-            appendLittleEndian(typed, static_cast<std::uint64_t>(mantissa), false);
-        else
-            appendLittleEndian(typed, static_cast<std::uint64_t>(-(mantissa + 1)), true);
-        return withHeader(typed);
+        return codec::decimalElement(mantissa, -places);
     }
     throw EMListError("NUMBER OUT OF LIST RANGE");
 }
 
 std::string TMList::MakeEmptyList()
 {
-    return std::string(1, '\x01');
+    return codec::undefinedElement();
 }
 
 void TMList::ReplaceList(int index, const std::string& element)
@@ -364,7 +234,7 @@ void TMList::ReplaceList(int index, const std::string& element)
         bytes += element;
     } else {
         const std::size_t pos = elementOffset(index);
-        bytes.replace(pos, elementSize(m_list, pos), element);
+        bytes.replace(pos, codec::listElementSize(m_list, pos), element);
     }
     SetAllList(bytes);
 }

@@ -1,12 +1,12 @@
 // The command table and its handlers. Each handler is thin: it walks its arguments and
 // hands the work to the evaluator (references, values, calls) or to the shared tables
 // (locks). FOR, IF and ELSE steer the rest of the line through the Flow they return.
-#include "server/engine/Intrinsics.h"
+#include "server/engine/internal/Intrinsics.h"
 
-#include "server/engine/EngineImpl.h"
-#include "server/engine/Functions.h"
-#include "server/engine/JobContext.h"
-#include "server/engine/Number.h"
+#include "server/engine/internal/EngineImpl.h"
+#include "server/engine/internal/Functions.h"
+#include "server/engine/internal/JobContext.h"
+#include "server/engine/internal/Number.h"
 
 #include <algorithm>
 #include <cctype>
@@ -34,31 +34,11 @@ void assign(JobContext& job, const Node& target, const std::string& value)
         job.set(job.resolve(target), value);
         return;
     }
-    // $PIECE, $EXTRACT or $LIST on the left: read, change, write back.
+    // A settable function on the left ($PIECE, $EXTRACT, $LIST): read, change through the
+    // table's SET form, write back. The parser lets only settable functions through.
     Ref ref = job.resolve(*target.kids[0]);
     std::string old = job.get(ref).value_or("");
-    std::string_view fn = target.function->name;
-    auto arg = [&](std::size_t i, const std::string& fallback) {
-        return i < target.kids.size() && target.kids[i]->kind != NodeKind::Omitted
-                   ? job.eval(*target.kids[i])
-                   : fallback;
-    };
-    std::string result;
-    if (fn == "PIECE") {
-        std::string delimiter = job.eval(*target.kids.at(1));
-        long long from = toInteger(arg(2, "1"));
-        long long to = toInteger(arg(3, std::to_string(from)));
-        result = setPiece(old, delimiter, from, to, value);
-    } else if (fn == "EXTRACT") {
-        long long from = toInteger(arg(1, "1"));
-        long long to = toInteger(arg(2, std::to_string(from)));
-        result = setExtract(old, from, to, value);
-    } else {
-        long long from = toInteger(arg(1, "1"));
-        long long to = toInteger(arg(2, std::to_string(from)));
-        result = setList(old, from, to, value, target.kids.size() > 2);
-    }
-    job.set(ref, result);
+    job.set(ref, target.function->set(job, target, old, value));
 }
 
 Flow cmdSet(JobContext& job, const Line& line, std::size_t index)
@@ -272,7 +252,7 @@ Flow cmdQuit(JobContext& job, const Line& line, std::size_t index)
         if (cmd.args.size() > 1)
             throw MError("SYNTAX", job.place());
         std::string value = job.eval(*cmd.args[0].value);
-        job.frames.back().quitValue = std::move(value);
+        job.currentFrame().quitValue = std::move(value);
     }
     return Flow::Quit;
 }
@@ -284,7 +264,7 @@ bool forBody(JobContext& job, const Line& line, std::size_t index, Flow& out)
     if (f == Flow::Next)
         return true;
     // QUIT without a value ends the loop; QUIT with one or GOTO leaves the frame too.
-    if (f == Flow::Quit && !job.frames.back().quitValue)
+    if (f == Flow::Quit && !job.currentFrame().quitValue)
         out = Flow::SkipLine;
     else
         out = f;
@@ -360,11 +340,8 @@ Flow cmdGoto(JobContext& job, const Line& line, std::size_t index)
         std::string routine =
             a.entry.routineIndirect ? job.eval(*a.entry.routineIndirect) : a.entry.routine;
         if (routine.empty()) {
-            for (auto f = job.frames.rbegin(); f != job.frames.rend(); ++f)
-                if (f->routine) {
-                    routine = f->routine->name;
-                    break;
-                }
+            if (RoutinePtr running = job.runningRoutine())
+                routine = running->name;
         }
         RoutinePtr target = job.loadRoutine(routine);
         if (!target)

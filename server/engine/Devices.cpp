@@ -1,10 +1,10 @@
 // The device commands OPEN, USE, CLOSE and READ over the device types the services
 // register (Engine::registerDeviceType). The principal device is the session's output;
 // reading from it is not supported. Not the devices themselves.
-#include "server/engine/EngineImpl.h"
-#include "server/engine/Intrinsics.h"
-#include "server/engine/JobContext.h"
-#include "server/engine/Number.h"
+#include "server/engine/internal/EngineImpl.h"
+#include "server/engine/internal/Intrinsics.h"
+#include "server/engine/internal/JobContext.h"
+#include "server/engine/internal/Number.h"
 
 namespace oskra::server {
 

@@ -1,8 +1,8 @@
 // The Engine facade: construction over a GlobalStore, the registries of native routines,
 // $VIEW services and Z functions, and job creation. MError's text lives here too. The
 // evaluator is in JobContext; this file only wires the shared tables together.
-#include "server/engine/EngineImpl.h"
-#include "server/engine/JobContext.h"
+#include "server/engine/internal/EngineImpl.h"
+#include "server/engine/internal/JobContext.h"
 
 #include <cctype>
 

@@ -1,13 +1,14 @@
 // The public face of the M engine: the process-wide Engine (storage, lock table, job
 // table, server routines written in C++, $VIEW services) and the Job, one M process with
 // its local variables, frames and principal device. The protocol layer creates one Job
-// per session and runs each request through it. Nothing here knows about sockets.
+// per session and runs each request through it. A job's hook and frame view serve the
+// debugger and the counters. Nothing here knows about sockets.
 //
 // Threading: one Job is used by one thread at a time; Engine and its tables are shared
 // by all session threads and are thread-safe.
 #pragma once
 
-#include "GlobalStore.h"
+#include "server/engine/GlobalStore.h"
 
 #include <functional>
 #include <memory>
@@ -20,6 +21,7 @@
 namespace oskra::server {
 
 class Job;
+class JobContext;
 
 // An M error. text() is what the client sees after the "<ERROR>" marker, e.g.
 // "<UNDEFINED>lab+2^ROU *x" or "<SYNTAX>".
@@ -88,6 +90,32 @@ using NativeRoutine =
 // A $VIEW service: $v("kind", args...) → text. args holds every argument after the kind.
 using ViewService = std::function<std::string(Job& job, const std::vector<std::string>& args)>;
 
+// The events a job hook receives, as a bit mask.
+namespace hook {
+enum Event : unsigned
+{
+    Line = 1,   // a routine line is about to run
+    Call = 2,   // DO or $$ entered a routine (frame pushed, parameters bound)
+    Return = 4, // a routine frame ends by QUIT or its last line (not when an error unwinds it)
+};
+} // namespace hook
+
+// Called on the job's thread for each event the hook asked for. Events raised while the
+// hook runs (an expression it evaluates calling $$) are not reported again.
+using JobHook = std::function<void(Job& job, hook::Event event)>;
+
+// Where a frame is: routine, label and offset as in "label+2^ROU", and the line number
+// within the routine (1-based). Lines before the first label have an empty label.
+struct JobPlace
+{
+    std::string routine;
+    std::string label;
+    int offset = 0;
+    int line = 0;
+
+    bool operator==(const JobPlace&) const = default;
+};
+
 struct JobOptions
 {
     std::string nspace = "USER";      // initial $ZNSPACE
@@ -124,10 +152,13 @@ public:
     void setServerDirectory(const std::string& dir);
     const std::string& serverDirectory() const;
 
+private:
+    // What the jobs share; reached by the engine's own job code only.
+    friend class Job;
+    friend class JobContext;
     struct Impl;
     Impl& impl() { return *m_impl; }
 
-private:
     std::unique_ptr<Impl> m_impl;
 };
 
@@ -166,11 +197,24 @@ public:
     // Set from another thread to end the job at the next command boundary.
     void requestHalt();
 
-    struct Impl;
-    Impl& impl() { return *m_impl; }
+    // ---- the debugger's and the counters' view of a running job
+    // Sets the hook and the events (hook::Event bits) it receives; an empty hook or no
+    // events removes it. Without a hook a job pays one untaken branch per event.
+    void setHook(JobHook hook, unsigned events);
+    // Frames from the outermost (0, the request's command line) to the innermost.
+    std::size_t frameCount() const;
+    // The place of a frame; nullopt for a frame without a routine (a command line or
+    // XECUTE text) and for a frame index past the innermost.
+    std::optional<JobPlace> framePlace(std::size_t frame) const;
+    // The place of the innermost frame that runs a routine line.
+    std::optional<JobPlace> currentPlace() const;
+    // Evaluates expression as frame sees the locals: variables NEWed by the frames inside
+    // it show the values they hide. Throws std::out_of_range for a frame past the innermost.
+    std::string evaluateInFrame(std::string_view expression, std::size_t frame);
 
 private:
     friend class Engine;
+    struct Impl;
     explicit Job(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> m_impl;
 };

@@ -2,13 +2,13 @@
 // semantics, and variable references resolved and read or written through the symbol
 // table, the GlobalStore or the structured variables. Commands and routine calls are in
 // Execution.cpp and Commands.cpp; intrinsic functions in Functions*.cpp.
-#include "server/engine/JobContext.h"
+#include "server/engine/internal/JobContext.h"
 
 #include "server/engine/Collation.h"
-#include "server/engine/EngineImpl.h"
-#include "server/engine/Number.h"
-#include "server/engine/Pattern.h"
-#include "server/engine/StructuredVars.h"
+#include "server/engine/internal/EngineImpl.h"
+#include "server/engine/internal/Number.h"
+#include "server/engine/internal/Pattern.h"
+#include "server/engine/internal/StructuredVars.h"
 
 #include <algorithm>
 #include <cctype>

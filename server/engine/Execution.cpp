@@ -2,11 +2,11 @@
 // NEW and parameter passing, routine lookup (native server routines first, then routines
 // whose source is stored in ^ROUTINE), output with $X/$Y, and the parse caches. The
 // individual commands are in Commands.cpp; expressions in Evaluator.cpp.
-#include "server/engine/JobContext.h"
+#include "server/engine/internal/JobContext.h"
 
-#include "server/engine/EngineImpl.h"
-#include "server/engine/Number.h"
-#include "server/engine/Parser.h"
+#include "server/engine/internal/EngineImpl.h"
+#include "server/engine/internal/Number.h"
+#include "server/engine/internal/Parser.h"
 
 #include <cctype>
 
@@ -33,10 +33,10 @@ template <typename Map, typename Make> auto cached(Map& cache, std::string_view 
 class FrameGuard
 {
 public:
-    explicit FrameGuard(JobContext& job) : m_job(job), m_depth(job.frames.size()) {}
+    explicit FrameGuard(JobContext& job) : m_job(job), m_depth(job.frameCount()) {}
     ~FrameGuard()
     {
-        while (m_job.frames.size() > m_depth)
+        while (m_job.frameCount() > m_depth)
             m_job.popFrame();
     }
 
@@ -46,6 +46,49 @@ private:
 };
 
 constexpr std::size_t maxFrames = 2000;
+
+// The label a line index falls under and its offset from it; lines above the first label
+// count from the routine's first line (offset 1 for that line).
+void labelAndOffset(const Routine& r, std::size_t index, std::string& label, std::size_t& offset)
+{
+    offset = 0;
+    while (r.lines[index]->label.empty() && index > 0) {
+        --index;
+        ++offset;
+    }
+    label = r.lines[index]->label;
+    if (label.empty())
+        ++offset;
+}
+
+// Shows the locals as an outer frame sees them: the values hidden by the NEWs of the
+// frames inside it are put back, and the inner values return when the view ends.
+class OuterFrameView
+{
+public:
+    OuterFrameView(SymbolTable& locals, const std::vector<Frame>& frames, std::size_t frame)
+        : m_locals(locals)
+    {
+        for (std::size_t i = frames.size(); i-- > frame + 1;) {
+            const auto& newed = frames[i].newed;
+            for (auto it = newed.rbegin(); it != newed.rend(); ++it) {
+                m_inner.emplace_back(it->first, m_locals.take(it->first));
+                m_locals.put(it->first, it->second);
+            }
+        }
+    }
+    ~OuterFrameView()
+    {
+        for (auto it = m_inner.rbegin(); it != m_inner.rend(); ++it)
+            m_locals.put(it->first, std::move(it->second));
+    }
+    OuterFrameView(const OuterFrameView&) = delete;
+    OuterFrameView& operator=(const OuterFrameView&) = delete;
+
+private:
+    SymbolTable& m_locals;
+    std::vector<std::pair<std::string, LocalPtr>> m_inner;
+};
 
 } // namespace
 
@@ -78,28 +121,28 @@ NodePtr JobContext::parseReference(std::string_view text)
 
 void JobContext::pushFrame(Frame frame)
 {
-    if (frames.size() >= maxFrames)
+    if (m_frames.size() >= maxFrames)
         throw MError("FRAMESTACK", place());
     if (frame.restoresTest)
         frame.savedTest = test;
-    frames.push_back(std::move(frame));
+    m_frames.push_back(std::move(frame));
 }
 
 void JobContext::popFrame()
 {
-    Frame& f = frames.back();
+    Frame& f = m_frames.back();
     for (auto it = f.newed.rbegin(); it != f.newed.rend(); ++it)
         locals.put(it->first, std::move(it->second));
     if (f.restoresTest)
         test = f.savedTest;
-    frames.pop_back();
+    m_frames.pop_back();
 }
 
 void JobContext::newName(const std::string& name)
 {
-    if (frames.empty())
+    if (m_frames.empty())
         return;
-    frames.back().newed.emplace_back(name, locals.take(name));
+    m_frames.back().newed.emplace_back(name, locals.take(name));
 }
 
 void JobContext::checkHalt()
@@ -110,27 +153,76 @@ void JobContext::checkHalt()
 
 std::string JobContext::place() const
 {
-    for (auto f = frames.rbegin(); f != frames.rend(); ++f) {
+    for (auto f = m_frames.rbegin(); f != m_frames.rend(); ++f) {
         if (!f->routine)
             continue;
         const Routine& r = *f->routine;
-        std::size_t i = f->lineIndex;
-        if (i >= r.lines.size())
+        if (f->lineIndex >= r.lines.size())
             return "^" + r.name;
-        std::size_t offset = 0;
-        while (r.lines[i]->label.empty() && i > 0) {
-            --i;
-            ++offset;
-        }
-        std::string label = r.lines[i]->label;
-        if (label.empty())
-            ++offset; // no label above: offset from the routine's first line
+        std::string label;
+        std::size_t offset;
+        labelAndOffset(r, f->lineIndex, label, offset);
         std::string out = label;
         if (offset)
             out += "+" + std::to_string(offset);
         return out + "^" + r.name;
     }
     return {};
+}
+
+RoutinePtr JobContext::runningRoutine() const
+{
+    for (auto f = m_frames.rbegin(); f != m_frames.rend(); ++f)
+        if (f->routine)
+            return f->routine;
+    return nullptr;
+}
+
+std::optional<JobPlace> JobContext::placeOf(std::size_t frame) const
+{
+    if (frame >= m_frames.size() || !m_frames[frame].routine)
+        return std::nullopt;
+    const Frame& f = m_frames[frame];
+    JobPlace p;
+    p.routine = f.routine->name;
+    p.line = static_cast<int>(f.lineIndex + 1);
+    if (f.lineIndex < f.routine->lines.size()) {
+        std::size_t offset;
+        labelAndOffset(*f.routine, f.lineIndex, p.label, offset);
+        p.offset = static_cast<int>(offset);
+    }
+    return p;
+}
+
+std::string JobContext::evaluateInFrame(std::string_view expression, std::size_t frame)
+{
+    if (frame >= m_frames.size())
+        throw std::out_of_range("no such frame");
+    NodePtr node = parseExpression(expression);
+    OuterFrameView view(locals, m_frames, frame);
+    return eval(*node);
+}
+
+// ---------------------------------------------------------------- the hook
+
+void JobContext::setHook(JobHook hook, unsigned events)
+{
+    m_hook = std::move(hook);
+    m_hookEvents = m_hook ? events : 0;
+}
+
+void JobContext::callHook(hook::Event event)
+{
+    // Events are off while the hook runs, and back on however it ends.
+    struct Pause
+    {
+        unsigned& events;
+        unsigned saved;
+        ~Pause() { events = saved; }
+    } pause{m_hookEvents, m_hookEvents};
+    m_hookEvents = 0;
+    JobHook hook = m_hook; // the hook may replace itself
+    hook(*job, event);
 }
 
 // ---------------------------------------------------------------- running lines
@@ -200,9 +292,9 @@ void JobContext::runFrame()
 {
     // Runs the lines of the innermost frame's routine from its line index until a QUIT,
     // the end of the routine, or a line of a lower dot level.
-    std::size_t depth = frames.size() - 1;
+    std::size_t depth = m_frames.size() - 1;
     for (;;) {
-        Frame& f = frames[depth];
+        Frame& f = m_frames[depth];
         const Routine& r = *f.routine;
         if (f.lineIndex >= r.lines.size())
             return;
@@ -213,6 +305,7 @@ void JobContext::runFrame()
             ++f.lineIndex;
             continue;
         }
+        notify(hook::Line);
         Flow flow;
         try {
             flow = runCommands(line, 0);
@@ -223,7 +316,7 @@ void JobContext::runFrame()
         }
         if (flow == Flow::Quit)
             return;
-        Frame& after = frames[depth];
+        Frame& after = m_frames[depth];
         if (flow == Flow::Goto) {
             RoutinePtr target = loadRoutine(pendingGotoRoutine);
             if (!target)
@@ -239,7 +332,7 @@ void JobContext::runFrame()
 
 void JobContext::runBlock()
 {
-    Frame& current = frames.back();
+    Frame& current = m_frames.back();
     if (!current.routine)
         return; // a command line has no block below it
     Frame block;
@@ -341,8 +434,7 @@ std::optional<std::string> JobContext::call(const EntryRef& entry,
 
     RoutinePtr routine;
     if (routineName.empty()) {
-        for (auto f = frames.rbegin(); f != frames.rend() && !routine; ++f)
-            routine = f->routine;
+        routine = runningRoutine();
         if (!routine)
             throw MError("NOLINE", place(), label);
     } else {
@@ -395,8 +487,10 @@ std::optional<std::string> JobContext::call(const EntryRef& entry,
         std::lock_guard lock(status->mutex);
         status->routine = routine->name;
     }
+    notify(hook::Call);
     runFrame();
-    std::optional<std::string> result = std::move(frames.back().quitValue);
+    notify(hook::Return);
+    std::optional<std::string> result = std::move(m_frames.back().quitValue);
     return result;
 }
 

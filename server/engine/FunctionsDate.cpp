@@ -3,9 +3,9 @@
 // [YY]YY, 3 YYYY-MM-DD, 4 DD/MM/[YY]YY, 5 Mmm D, YYYY, 6 Mmm D YYYY, 7 Mmm DD YYYY,
 // 8 YYYYMMDD, 10 day of week, 14 day of year; year option 4 forces four digits.
 // $ZTIME 1 HH:MM:SS, 2 HH:MM, 3 HH:MM:SSAM, 4 HH:MMAM. The clock itself: horolog().
-#include "server/engine/Intrinsics.h"
-#include "server/engine/JobContext.h"
-#include "server/engine/Number.h"
+#include "server/engine/internal/Intrinsics.h"
+#include "server/engine/internal/JobContext.h"
+#include "server/engine/internal/Number.h"
 
 #include <cstdio>
 #include <ctime>

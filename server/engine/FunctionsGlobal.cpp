@@ -1,12 +1,12 @@
 // Functions over variables, local or global alike: $DATA $GET $ORDER $QUERY $NAME
 // $INCREMENT $ZPREVIOUS, and $QLENGTH $QSUBSCRIPT over a name's text. Each takes its first
 // argument as a reference and leaves the storage to the evaluator's Ref operations.
-#include "server/engine/EngineImpl.h"
-#include "server/engine/Functions.h"
-#include "server/engine/Intrinsics.h"
-#include "server/engine/JobContext.h"
-#include "server/engine/Number.h"
-#include "server/engine/Parser.h"
+#include "server/engine/internal/EngineImpl.h"
+#include "server/engine/internal/Functions.h"
+#include "server/engine/internal/Intrinsics.h"
+#include "server/engine/internal/JobContext.h"
+#include "server/engine/internal/Number.h"
+#include "server/engine/internal/Parser.h"
 
 namespace oskra::server {
 

@@ -1,11 +1,11 @@
 // The $LIST family: $LISTBUILD $LIST $LISTGET $LISTLENGTH $LISTDATA $LISTFIND and the SET
-// form of $LIST, over the element encoding of ListCodec. A value that is not a
+// form of $LIST, over the element encoding of ListValues. A value that is not a
 // well-formed list raises <LIST>; an undefined element read by $LIST raises <NULL VALUE>.
-#include "server/engine/Functions.h"
-#include "server/engine/Intrinsics.h"
-#include "server/engine/JobContext.h"
-#include "server/engine/ListCodec.h"
-#include "server/engine/Number.h"
+#include "server/engine/internal/Functions.h"
+#include "server/engine/internal/Intrinsics.h"
+#include "server/engine/internal/JobContext.h"
+#include "server/engine/internal/ListValues.h"
+#include "server/engine/internal/Number.h"
 
 namespace oskra::server {
 
@@ -101,8 +101,8 @@ std::string fnListfind(JobContext& job, Args& a)
     return "0";
 }
 
-} // namespace
-
+// With sublist false, value is one element's value put at from; with true, value is a
+// list whose elements replace elements from..to.
 std::string setList(const std::string& old, long long from, long long to, const std::string& value,
                     bool sublist)
 {
@@ -143,11 +143,22 @@ std::string setList(const std::string& old, long long from, long long to, const 
     return out;
 }
 
+// SET $LIST(v,from)=value puts one element; SET $LIST(v,from,to)=list replaces a range.
+std::string setFormOfList(JobContext& job, const Node& target, const std::string& old,
+                          const std::string& value)
+{
+    long long from = toInteger(argumentOr(job, target, 1, "1"));
+    long long to = toInteger(argumentOr(job, target, 2, std::to_string(from)));
+    return setList(old, from, to, value, target.kids.size() > 2);
+}
+
+} // namespace
+
 const std::vector<FunctionDef>& listFunctions()
 {
     static const std::vector<FunctionDef> table = {
         {"LISTBUILD", "LB", 0, 255, 0, nullptr, fnListbuild},
-        {"LIST", "LI", 1, 3, FnEvaluateArgs | FnSettable, fnList, nullptr},
+        {"LIST", "LI", 1, 3, FnEvaluateArgs | FnSettable, fnList, nullptr, setFormOfList},
         {"LISTGET", "LG", 1, 3, FnEvaluateArgs, fnListget, nullptr},
         {"LISTLENGTH", "LL", 1, 1, FnEvaluateArgs, fnListlength, nullptr},
         {"LISTDATA", "LD", 1, 2, FnEvaluateArgs, fnListdata, nullptr},

@@ -1,10 +1,10 @@
 // $SELECT, $VIEW (dispatched to the registered services), the special variables ($H $J
 // $T $ZNSPACE $IO $X $Y $ZEOF $ZCHILD ...) and the name lookups that search every family's
 // table. Not the families themselves.
-#include "server/engine/EngineImpl.h"
-#include "server/engine/Intrinsics.h"
-#include "server/engine/JobContext.h"
-#include "server/engine/Number.h"
+#include "server/engine/internal/EngineImpl.h"
+#include "server/engine/internal/Intrinsics.h"
+#include "server/engine/internal/JobContext.h"
+#include "server/engine/internal/Number.h"
 
 #include <cctype>
 #include <chrono>
@@ -142,7 +142,7 @@ void setZtrap(JobContext& job, const std::string& v)
 
 std::string getStack(JobContext& job)
 {
-    return std::to_string(job.frames.empty() ? 0 : job.frames.size() - 1);
+    return std::to_string(job.frameCount() == 0 ? 0 : job.frameCount() - 1);
 }
 
 std::string getZversion(JobContext&)
@@ -152,7 +152,7 @@ std::string getZversion(JobContext&)
 
 std::string getQuit(JobContext& job)
 {
-    return !job.frames.empty() && job.frames.back().extrinsic ? "1" : "0";
+    return job.frameCount() > 0 && job.currentFrame().extrinsic ? "1" : "0";
 }
 
 } // namespace

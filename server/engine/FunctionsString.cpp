@@ -1,10 +1,10 @@
 // Intrinsic functions on strings and numbers: $ASCII $CHAR $EXTRACT $FIND $JUSTIFY
 // $LENGTH $PIECE $REVERSE $TRANSLATE $FNUMBER $RANDOM $ZLASCII, and the SET forms of
 // $PIECE and $EXTRACT. Positions are 1-based, out-of-range positions give "" as in M.
-#include "server/engine/Functions.h"
-#include "server/engine/Intrinsics.h"
-#include "server/engine/JobContext.h"
-#include "server/engine/Number.h"
+#include "server/engine/internal/Functions.h"
+#include "server/engine/internal/Intrinsics.h"
+#include "server/engine/internal/JobContext.h"
+#include "server/engine/internal/Number.h"
 
 #include <algorithm>
 #include <cmath>
@@ -255,7 +255,7 @@ std::string fnZlascii(JobContext&, Args& a)
     return std::to_string(v);
 }
 
-} // namespace
+// ---- SET forms: the new value of the variable
 
 std::string setPiece(const std::string& old, const std::string& d, long long from, long long to,
                      const std::string& value)
@@ -308,6 +308,34 @@ std::string setExtract(const std::string& old, long long from, long long to,
     return result(s);
 }
 
+// SET $PIECE(v,d,from,to)=value
+std::string setFormOfPiece(JobContext& job, const Node& target, const std::string& old,
+                           const std::string& value)
+{
+    std::string delimiter = job.eval(*target.kids.at(1));
+    long long from = toInteger(argumentOr(job, target, 2, "1"));
+    long long to = toInteger(argumentOr(job, target, 3, std::to_string(from)));
+    return setPiece(old, delimiter, from, to, value);
+}
+
+// SET $EXTRACT(v,from,to)=value
+std::string setFormOfExtract(JobContext& job, const Node& target, const std::string& old,
+                             const std::string& value)
+{
+    long long from = toInteger(argumentOr(job, target, 1, "1"));
+    long long to = toInteger(argumentOr(job, target, 2, std::to_string(from)));
+    return setExtract(old, from, to, value);
+}
+
+} // namespace
+
+std::string argumentOr(JobContext& job, const Node& call, std::size_t i,
+                       const std::string& fallback)
+{
+    return i < call.kids.size() && call.kids[i]->kind != NodeKind::Omitted ? job.eval(*call.kids[i])
+                                                                           : fallback;
+}
+
 std::string quoteValue(const std::string& value)
 {
     if (isCanonicNumber(value))
@@ -326,12 +354,12 @@ const std::vector<FunctionDef>& stringFunctions()
     static const std::vector<FunctionDef> table = {
         {"ASCII", "A", 1, 2, FnEvaluateArgs, fnAscii, nullptr},
         {"CHAR", "C", 1, 255, FnEvaluateArgs, fnChar, nullptr},
-        {"EXTRACT", "E", 1, 3, FnEvaluateArgs | FnSettable, fnExtract, nullptr},
+        {"EXTRACT", "E", 1, 3, FnEvaluateArgs | FnSettable, fnExtract, nullptr, setFormOfExtract},
         {"FIND", "F", 2, 3, FnEvaluateArgs, fnFind, nullptr},
         {"FNUMBER", "FN", 2, 3, FnEvaluateArgs, fnFnumber, nullptr},
         {"JUSTIFY", "J", 2, 3, FnEvaluateArgs, fnJustify, nullptr},
         {"LENGTH", "L", 1, 2, FnEvaluateArgs, fnLength, nullptr},
-        {"PIECE", "P", 2, 4, FnEvaluateArgs | FnSettable, fnPiece, nullptr},
+        {"PIECE", "P", 2, 4, FnEvaluateArgs | FnSettable, fnPiece, nullptr, setFormOfPiece},
         {"RANDOM", "R", 1, 1, FnEvaluateArgs, fnRandom, nullptr},
         {"REVERSE", "RE", 1, 1, FnEvaluateArgs, fnReverse, nullptr},
         {"TRANSLATE", "TR", 2, 3, FnEvaluateArgs, fnTranslate, nullptr},

@@ -1,8 +1,8 @@
 // The Job facade: one M process as the session layer sees it. Every call runs through
 // the JobContext; this file adds the job's lifetime (entry in the job table, locks
 // released at the end) and the plain entry points for requests.
-#include "server/engine/EngineImpl.h"
-#include "server/engine/JobContext.h"
+#include "server/engine/internal/EngineImpl.h"
+#include "server/engine/internal/JobContext.h"
 
 namespace oskra::server {
 
@@ -99,6 +99,35 @@ void Job::killLocal(const std::string& name)
 void Job::requestHalt()
 {
     m_impl->status->haltRequested = true;
+}
+
+void Job::setHook(JobHook hook, unsigned events)
+{
+    m_impl->setHook(std::move(hook), events);
+}
+
+std::size_t Job::frameCount() const
+{
+    return m_impl->frameCount();
+}
+
+std::optional<JobPlace> Job::framePlace(std::size_t frame) const
+{
+    return m_impl->placeOf(frame);
+}
+
+std::optional<JobPlace> Job::currentPlace() const
+{
+    for (std::size_t i = m_impl->frameCount(); i-- > 0;)
+        if (auto place = m_impl->placeOf(i))
+            return place;
+    return std::nullopt;
+}
+
+std::string Job::evaluateInFrame(std::string_view expression, std::size_t frame)
+{
+    m_impl->checkHalt();
+    return m_impl->evaluateInFrame(expression, frame);
 }
 
 } // namespace oskra::server

@@ -1,8 +1,8 @@
 // JobTable: registration of jobs and $JOB numbering. Not ^$J's formatting, which lives
 // with the other structured variables.
-#include "server/engine/Jobs.h"
+#include "server/engine/internal/Jobs.h"
 
-#include "server/engine/JobContext.h"
+#include "server/engine/internal/JobContext.h"
 
 namespace oskra::server {
 

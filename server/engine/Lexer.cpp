@@ -1,10 +1,10 @@
 // Lexer: names, labels, number and string literals, and the spacing rules of an M line.
 // Number literals are turned into their canonic value here, so the evaluator sees "1000"
 // for 1E3 and ".5" for 0.5. Not the parser: it knows nothing of commands or operators.
-#include "server/engine/Lexer.h"
+#include "server/engine/internal/Lexer.h"
 
 #include "server/engine/Engine.h"
-#include "server/engine/Number.h"
+#include "server/engine/internal/Number.h"
 
 namespace oskra::server {
 

@@ -1,6 +1,6 @@
 // SymbolTable: local variable trees, with $DATA, $ORDER and $QUERY over them. Empty nodes
 // are pruned on KILL so that $DATA and $ORDER never see them. Not the evaluator.
-#include "server/engine/Locals.h"
+#include "server/engine/internal/Locals.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // LockTable: conflicts by prefix over the key vectors, waiting on a condition variable
 // with short slices so that a halt request ends the wait. Not the LOCK command's syntax
 // (Commands.cpp) and not ^$L's view (StructuredVars.cpp).
-#include "server/engine/Locks.h"
+#include "server/engine/internal/Locks.h"
 
 #include "server/engine/Collation.h"
 #include "server/engine/Engine.h"

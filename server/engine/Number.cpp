@@ -1,7 +1,7 @@
 // M numbers: reading a string as a number, the canonic form, and arithmetic. Integers that
 // fit 18 digits take an exact int64 path; the rest goes through long double and is
 // rounded to 18 significant digits when written. Not the evaluator.
-#include "server/engine/Number.h"
+#include "server/engine/internal/Number.h"
 
 #include "server/engine/Engine.h"
 

@@ -1,10 +1,10 @@
 // Parser: recursive descent over an M line. Expressions are read strictly left to right
 // (M has no operator precedence); each command's arguments are read by the syntax its
 // table entry names. Errors raise <SYNTAX>. Not the evaluator.
-#include "server/engine/Parser.h"
+#include "server/engine/internal/Parser.h"
 
 #include "server/engine/Engine.h"
-#include "server/engine/Intrinsics.h"
+#include "server/engine/internal/Intrinsics.h"
 
 #include <algorithm>
 #include <cctype>

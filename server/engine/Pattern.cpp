@@ -1,6 +1,6 @@
 // Pattern match: the pattern is parsed into atoms (min, max, what), then matched by a
 // recursive backtracking walk. Patterns are short, so no compilation cache is kept.
-#include "server/engine/Pattern.h"
+#include "server/engine/internal/Pattern.h"
 
 #include "server/engine/Engine.h"
 

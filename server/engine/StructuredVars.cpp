@@ -1,11 +1,11 @@
 // ^$G, ^$R, ^$J and ^$L over the store, the job table and the lock table. Only the first
 // subscript level exists; deeper references are undefined. ^$R lists the routines that
 // have source in ^ROUTINE or an object in ^rOBJ, the percent routines of %SYS included.
-#include "server/engine/StructuredVars.h"
+#include "server/engine/internal/StructuredVars.h"
 
-#include "server/engine/EngineImpl.h"
-#include "server/engine/JobContext.h"
-#include "server/engine/ListCodec.h"
+#include "server/engine/internal/EngineImpl.h"
+#include "server/engine/internal/JobContext.h"
+#include "server/engine/internal/ListValues.h"
 
 #include <algorithm>
 

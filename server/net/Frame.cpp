@@ -1,14 +1,15 @@
 // Frame building for Frame.h. The chunk size is fixed from the longest possible header
 // ("<GO ON>:" and five digits, since no payload reaches 100000 bytes) so every chunk
 // but the last has the same size.
-#include "server/net/Frame.h"
+#include "server/net/internal/Frame.h"
+#include "protocol/Protocol.h"
 
 #include <algorithm>
 
 namespace oskra::server {
 
 namespace {
-constexpr std::string_view GoOnPrefix = "<GO ON>:";
+const std::string GoOnPrefix = std::string(protocol::GoOnMarker) + ":";
 constexpr std::size_t MaxLengthDigits = 5;
 } // namespace
 
@@ -22,19 +23,19 @@ std::string plainFrame(std::string_view header)
 
 std::string okFrame()
 {
-    return plainFrame("<OK>");
+    return plainFrame(protocol::OkMarker);
 }
 
 std::string errorFrame(std::string_view mErrorText)
 {
-    std::string header = "<ERROR>";
+    std::string header(protocol::ErrorMarker);
     header += mErrorText;
     return plainFrame(header);
 }
 
 std::string invalidTypeFrame()
 {
-    return plainFrame("<INVALID TYPE>");
+    return plainFrame(protocol::InvalidTypeMarker);
 }
 
 std::size_t maxChunkPayload()

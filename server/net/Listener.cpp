@@ -3,8 +3,9 @@
 // holds up the others. The password of a session-create request is read and dropped.
 #include "server/net/Listener.h"
 
-#include "server/net/Frame.h"
-#include "server/net/RequestReader.h"
+#include "protocol/Protocol.h"
+#include "server/net/internal/Frame.h"
+#include "server/net/internal/RequestReader.h"
 
 #include <chrono>
 
@@ -15,8 +16,7 @@ constexpr int PollSliceMs = 100;
 constexpr int HandshakeTimeoutMs = 5000;
 } // namespace
 
-Listener::Listener(RequestHandlerFactory& factory, SessionTable& sessions,
-                   ListenerOptions options)
+Listener::Listener(RequestHandlerFactory& factory, SessionTable& sessions, ListenerOptions options)
     : m_factory(factory), m_sessions(sessions), m_options(std::move(options))
 {
     m_options.session.bindAddress = m_options.bindAddress;
@@ -132,7 +132,7 @@ void Listener::handshake(Fd conn)
             reply = session->reopen();
         if (reply.empty())
             log("listener: no stored session " + request.first + " to reopen for " + peer);
-        sendAll(conn.get(), plainFrame(reply.empty() ? std::string("<NO SESSION>") : reply));
+        sendAll(conn.get(), plainFrame(reply.empty() ? protocol::NoSessionMarker : reply));
         return;
     }
 
@@ -156,21 +156,21 @@ void Listener::handshake(Fd conn)
     try {
         handler = m_factory.createHandler(wanted);
     } catch (const std::exception& e) {
-        log("listener: no session for " + peer + " in namespace \"" + wanted.nspace
-            + "\": " + e.what());
-        sendAll(conn.get(), plainFrame("<NO SESSION>"));
+        log("listener: no session for " + peer + " in namespace \"" + wanted.nspace +
+            "\": " + e.what());
+        sendAll(conn.get(), plainFrame(protocol::NoSessionMarker));
         return;
     }
     auto session = m_sessions.create(std::move(handler), m_options.session);
     std::string reply = session->start();
     if (reply.empty()) {
         m_sessions.remove(session->id());
-        sendAll(conn.get(), plainFrame("<NO JOB>"));
+        sendAll(conn.get(), plainFrame(protocol::NoJobMarker));
         return;
     }
-    log("session " + std::to_string(session->id()) + ": created for " + peer
-        + (wanted.nspace.empty() ? std::string() : " in " + wanted.nspace)
-        + (wanted.user.empty() ? std::string() : ", user " + wanted.user));
+    log("session " + std::to_string(session->id()) + ": created for " + peer +
+        (wanted.nspace.empty() ? std::string() : " in " + wanted.nspace) +
+        (wanted.user.empty() ? std::string() : ", user " + wanted.user));
     if (!sendAll(conn.get(), plainFrame(reply)))
         session->stop();
 }

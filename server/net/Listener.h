@@ -5,8 +5,8 @@
 #pragma once
 
 #include "server/net/RequestHandler.h"
-#include "server/net/SessionTable.h"
 #include "server/net/Socket.h"
+#include "server/net/internal/SessionTable.h"
 
 #include <atomic>
 #include <cstdint>
@@ -25,7 +25,7 @@ struct ListenerOptions
     // A connection that sends nothing for this long is a bare connection: it gets a
     // session in the default namespace.
     int bareConnectionWaitMs = 200;
-    SessionOptions session;    // its bindAddress is set from bindAddress
+    SessionOptions session; // its bindAddress is set from bindAddress
 };
 
 class Listener

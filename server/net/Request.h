@@ -1,6 +1,6 @@
 // One request as the client sends it, after parsing: its type and up to two byte-string
 // arguments. Which argument means what depends on the type (see the table below). Also
-// the tiny $LIST reader the session-create, client-address and group-read requests need.
+// the $LIST reader the session-create, client-address and group-read requests need.
 #pragma once
 
 #include <string>
@@ -8,7 +8,8 @@
 
 namespace oskra::server {
 
-enum class RequestType {
+enum class RequestType
+{
     Read,            // "r" NUL len NUL E                 first = E
     Write,           // "w" NUL len NUL N len NUL V       first = N, second = V
     Execute,         // "x" NUL len NUL C                 first = C
@@ -31,8 +32,9 @@ struct Request
     std::string second;
 };
 
-// The elements of a $LIST decoded as text (strings as they are, integers in decimal).
-// A malformed list gives an empty vector; never reads outside the bytes.
+// The elements of a $LIST decoded as text (strings as they are, numbers in decimal, an
+// undefined element or one of an unknown type as the empty text). A malformed list gives
+// an empty vector; never reads outside the bytes.
 std::vector<std::string> decodeList(const std::string& list);
 
 } // namespace oskra::server

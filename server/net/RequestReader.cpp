@@ -2,7 +2,10 @@
 // first byte with a small cursor (headers are short); once a header has told the total
 // size, further calls wait for that many bytes without parsing again, so a large request
 // arriving one byte at a time costs linear work.
-#include "server/net/RequestReader.h"
+#include "server/net/internal/RequestReader.h"
+
+#include "mvalue/ListCodec.h"
+#include "protocol/Protocol.h"
 
 #include <string_view>
 
@@ -10,7 +13,12 @@ namespace oskra::server {
 
 namespace {
 
-enum class Step { Ok, More, Bad };
+enum class Step
+{
+    Ok,
+    More,
+    Bad
+};
 
 // Reads fields from the front of the pending bytes.
 struct Cursor
@@ -111,6 +119,18 @@ Parsed payload(Cursor& c, std::size_t n, std::size_t maxLength, std::string& out
     return p;
 }
 
+struct SessionPrefix
+{
+    std::string_view prefix;
+    RequestType type;
+};
+
+constexpr SessionPrefix SessionPrefixes[] = {
+    {protocol::SessionCreatePrefix, RequestType::SessionCreate},
+    {protocol::SessionReopenPrefix, RequestType::SessionReopen},
+    {protocol::CancelGroupReadPrefix, RequestType::CancelGroupRead},
+};
+
 Parsed parse(std::string_view s, std::size_t maxLength, Request& r)
 {
     Cursor c{s};
@@ -118,14 +138,19 @@ Parsed parse(std::string_view s, std::size_t maxLength, Request& r)
     Step st;
     auto typed = [&](RequestType t) { r.type = t; };
     switch (s[0]) {
-    case 'r': case 'x': case 'k': case 't': case 'c': case 'w': {
+    case protocol::ReadRequest:
+    case protocol::ExecuteRequest:
+    case protocol::KillRequest:
+    case protocol::TerminalRequest:
+    case protocol::CallbackAnswerRequest:
+    case protocol::WriteRequest: {
         const char kind = s[0];
-        typed(kind == 'r' ? RequestType::Read
-              : kind == 'x' ? RequestType::Execute
-              : kind == 'k' ? RequestType::Kill
-              : kind == 't' ? RequestType::Terminal
-              : kind == 'c' ? RequestType::CallbackAnswer
-                            : RequestType::Write);
+        typed(kind == protocol::ReadRequest             ? RequestType::Read
+              : kind == protocol::ExecuteRequest        ? RequestType::Execute
+              : kind == protocol::KillRequest           ? RequestType::Kill
+              : kind == protocol::TerminalRequest       ? RequestType::Terminal
+              : kind == protocol::CallbackAnswerRequest ? RequestType::CallbackAnswer
+                                                        : RequestType::Write);
         if (s.size() < 2)
             return more();
         if (s[1] != '\0')
@@ -133,7 +158,7 @@ Parsed parse(std::string_view s, std::size_t maxLength, Request& r)
         c.pos = 2;
         if ((st = c.length(n)) != Step::Ok)
             return fromStep(st);
-        if (kind != 'w')
+        if (kind != protocol::WriteRequest)
             return payload(c, n, maxLength, r.first);
         if (n > maxLength)
             return bad(ProtocolError::TooLong, true);
@@ -147,7 +172,7 @@ Parsed parse(std::string_view s, std::size_t maxLength, Request& r)
     }
     case 'f':
         typed(RequestType::GroupRead);
-        if ((st = c.literal("fl:")) != Step::Ok)
+        if ((st = c.literal(protocol::GroupReadPrefix)) != Step::Ok)
             return st == Step::More ? more() : bad(ProtocolError::InvalidType, false);
         if ((st = c.length(n)) != Step::Ok)
             return fromStep(st);
@@ -155,7 +180,7 @@ Parsed parse(std::string_view s, std::size_t maxLength, Request& r)
     case 's':
         if (s.size() < 2)
             return more();
-        if (s[1] == 't') {
+        if (s.substr(0, 2) == protocol::StoreRequest) {
             typed(RequestType::Store);
             Parsed p;
             p.status = RequestReader::Status::Complete;
@@ -163,41 +188,43 @@ Parsed parse(std::string_view s, std::size_t maxLength, Request& r)
             return p;
         }
         typed(RequestType::ClientAddress);
-        if ((st = c.literal("si:")) != Step::Ok)
+        if ((st = c.literal(protocol::ClientAddressPrefix)) != Step::Ok)
             return st == Step::More ? more() : bad(ProtocolError::InvalidType, false);
         if ((st = c.length(n)) != Step::Ok)
             return fromStep(st);
         return payload(c, n, maxLength, r.first);
     case 'l':
         typed(RequestType::Logon);
-        if ((st = c.literal("lg:")) != Step::Ok)
+        if ((st = c.literal(protocol::LogonPrefix)) != Step::Ok)
             return st == Step::More ? more() : bad(ProtocolError::InvalidType, false);
         break;
-    case 'M':
-        if ((st = c.literal("MR:")) != Step::Ok)
-            return st == Step::More ? more() : bad(ProtocolError::InvalidType, false);
-        if (s.size() - c.pos < 3)
-            return more();
-        if (s.substr(c.pos, 3) == "cr:") {
-            typed(RequestType::SessionCreate);
-            c.pos += 3;
-            if ((st = c.until(':', 64, r.first)) != Step::Ok)
-                return fromStep(st);
-            if ((st = c.length(n)) != Step::Ok)
-                return fromStep(st);
-            if (n > maxLength)
-                return bad(ProtocolError::TooLong, true);
-            return payload(c, n, maxLength, r.second);
+    case 'M': {
+        // The session requests share their first bytes; the whole prefix tells them apart.
+        const SessionPrefix* found = nullptr;
+        bool partial = false;
+        for (const SessionPrefix& candidate : SessionPrefixes) {
+            Cursor probe{s};
+            st = probe.literal(candidate.prefix);
+            if (st == Step::Ok) {
+                found = &candidate;
+                c.pos = probe.pos;
+                break;
+            }
+            partial = partial || st == Step::More;
         }
-        if (s.substr(c.pos, 3) == "op:") {
-            typed(RequestType::SessionReopen);
-            c.pos += 3;
+        if (!found)
+            return partial ? more() : bad(ProtocolError::InvalidType, false);
+        typed(found->type);
+        if (found->type != RequestType::SessionCreate)
             break;
-        }
-        if ((st = c.literal("bfl:")) != Step::Ok)
-            return st == Step::More ? more() : bad(ProtocolError::InvalidType, false);
-        typed(RequestType::CancelGroupRead);
-        break;
+        if ((st = c.until(':', 64, r.first)) != Step::Ok)
+            return fromStep(st);
+        if ((st = c.length(n)) != Step::Ok)
+            return fromStep(st);
+        if (n > maxLength)
+            return bad(ProtocolError::TooLong, true);
+        return payload(c, n, maxLength, r.second);
+    }
     default:
         return bad(ProtocolError::InvalidType, false);
     }
@@ -290,39 +317,13 @@ RequestReader::Status RequestReader::next(Request& out)
 
 std::vector<std::string> decodeList(const std::string& list)
 {
+    const auto elements = mvalue::splitList(list);
+    if (!elements)
+        return {};
     std::vector<std::string> items;
-    std::size_t pos = 0;
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(list[i]); };
-    while (pos < list.size()) {
-        std::size_t len = byte(pos);
-        std::size_t head = 2;
-        if (len == 0) {
-            if (pos + 3 > list.size())
-                return {};
-            len = (byte(pos + 1) | (byte(pos + 2) << 8)) + 3;
-            head = 4;
-        }
-        if (len == 1) {
-            items.emplace_back();
-            pos += 1;
-            continue;
-        }
-        if (len < head || pos + len > list.size())
-            return {};
-        unsigned type = byte(pos + head - 1);
-        std::string data = list.substr(pos + head, len - head);
-        if (type == 1) {
-            items.push_back(std::move(data));
-        } else if (type == 4 || type == 5) {
-            unsigned long long v = 0;
-            for (std::size_t i = data.size(); i-- > 0;)
-                v = (v << 8) | static_cast<unsigned char>(type == 4 ? data[i] : 255 - data[i]);
-            items.push_back(type == 4 ? std::to_string(v) : "-" + std::to_string(v + 1));
-        } else {
-            items.emplace_back();
-        }
-        pos += len;
-    }
+    items.reserve(elements->size());
+    for (const mvalue::ListElementView& e : *elements)
+        items.push_back(mvalue::listElementText(e).value_or(std::string()));
     return items;
 }
 

@@ -15,9 +15,10 @@
 // milliseconds, or when the request ends. Stored: the connection is closed but the
 // handler (the job with its locals) is kept; the session port answers "MR:op:id" (the
 // client sends it there) with a fresh token, and so does the listener through reopen().
-#include "server/net/Session.h"
+#include "server/net/internal/Session.h"
 
-#include "server/net/Frame.h"
+#include "protocol/Protocol.h"
+#include "server/net/internal/Frame.h"
 
 #include <chrono>
 #include <cstdio>
@@ -30,6 +31,12 @@ namespace {
 constexpr int PollSliceMs = 100;
 constexpr std::size_t FlushThreshold = 32768;
 constexpr auto FlushInterval = std::chrono::milliseconds(20);
+
+// The redirect to a session's own port: "<CONNECT>:port:token".
+std::string connectHeader(int port, const std::string& token)
+{
+    return std::string(protocol::ConnectMarker) + ":" + std::to_string(port) + ":" + token;
+}
 
 std::string randomToken()
 {
@@ -129,8 +136,7 @@ private:
     std::chrono::steady_clock::time_point m_lastFlush = std::chrono::steady_clock::now();
 };
 
-Session::Session(std::uint64_t id, std::unique_ptr<RequestHandler> handler,
-                 SessionOptions options)
+Session::Session(std::uint64_t id, std::unique_ptr<RequestHandler> handler, SessionOptions options)
     : m_id(id), m_handler(std::move(handler)), m_options(std::move(options)),
       m_reader(m_options.maxRequestLength)
 {
@@ -158,7 +164,7 @@ std::string Session::openPortLocked()
     }
     m_token = randomToken();
     m_port = localPort(m_listen.get());
-    return "<CONNECT>:" + std::to_string(m_port) + ":" + m_token;
+    return connectHeader(m_port, m_token);
 }
 
 std::string Session::start()
@@ -188,7 +194,7 @@ std::string Session::reopen()
     m_token = randomToken();
     m_state = State::AwaitingLogon;
     log("session reopened");
-    return "<CONNECT>:" + std::to_string(m_port) + ":" + m_token;
+    return connectHeader(m_port, m_token);
 }
 
 void Session::stop()
@@ -258,9 +264,9 @@ bool Session::awaitClient()
             std::lock_guard lock(m_mutex);
             if (m_state != seen) {
                 seen = m_state;
-                deadline = Clock::now() + std::chrono::milliseconds(
-                               seen == State::Stored ? m_options.storedTimeoutMs
-                                                     : m_options.logonTimeoutMs);
+                deadline = Clock::now() + std::chrono::milliseconds(seen == State::Stored
+                                                                        ? m_options.storedTimeoutMs
+                                                                        : m_options.logonTimeoutMs);
             }
         }
         if (Clock::now() > deadline)
@@ -273,20 +279,21 @@ bool Session::awaitClient()
         Request request;
         const bool complete = readOneRequest(conn.get(), request);
         std::unique_lock lock(m_mutex);
-        if (complete && request.type == RequestType::Logon && m_state == State::AwaitingLogon
-            && sameToken(request.first, m_token)) {
+        if (complete && request.type == RequestType::Logon && m_state == State::AwaitingLogon &&
+            sameToken(request.first, m_token)) {
             lock.unlock();
-            if (!sendAll(conn.get(), plainFrame("<OK>:" + std::to_string(m_id))))
+            if (!sendAll(conn.get(),
+                         plainFrame(std::string(protocol::OkMarker) + ":" + std::to_string(m_id))))
                 continue;
             m_conn = std::move(conn);
             m_reader = RequestReader(m_options.maxRequestLength);
             return true;
         }
-        if (complete && request.type == RequestType::SessionReopen && m_state == State::Stored
-            && request.first == std::to_string(m_id)) {
+        if (complete && request.type == RequestType::SessionReopen && m_state == State::Stored &&
+            request.first == std::to_string(m_id)) {
             m_token = randomToken();
             m_state = State::AwaitingLogon;
-            const std::string reply = "<CONNECT>:" + std::to_string(m_port) + ":" + m_token;
+            const std::string reply = connectHeader(m_port, m_token);
             lock.unlock();
             log("session reopened");
             sendAll(conn.get(), plainFrame(reply));
@@ -294,7 +301,7 @@ bool Session::awaitClient()
         }
         lock.unlock();
         log("refused a connection without the session's token");
-        sendAll(conn.get(), plainFrame("<NO SESSION>"));
+        sendAll(conn.get(), plainFrame(protocol::NoSessionMarker));
     }
     return false;
 }

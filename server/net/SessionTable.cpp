@@ -1,6 +1,6 @@
 // SessionTable.h. Sessions are joined outside the table's lock so that a session ending
 // slowly never blocks the listener's look-ups.
-#include "server/net/SessionTable.h"
+#include "server/net/internal/SessionTable.h"
 
 #include <vector>
 

@@ -20,7 +20,7 @@
 // and write see no other writer in between, in this process or another.
 // Reads run outside transactions on pooled connections; WAL lets them proceed while a
 // writer commits, each seeing the last committed state.
-#include "Database.h"
+#include "server/storage/internal/Database.h"
 
 #include <sqlite3.h>
 

@@ -34,7 +34,7 @@
 //   4. A node's key is a proper prefix of each of its descendants' keys, and the keys of a
 //      subtree are exactly the keys in [key, prefixSuccessor(key)). The byte after a
 //      complete node key, in a descendant, is always a tag (10..40).
-#include "KeyEncoding.h"
+#include "server/storage/internal/KeyEncoding.h"
 
 #include "server/engine/Collation.h"
 

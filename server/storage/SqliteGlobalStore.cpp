@@ -6,7 +6,7 @@
 // writes go to the one Part holding the key, so each is a single-database transaction.
 #include "SqliteGlobalStore.h"
 
-#include "KeyEncoding.h"
+#include "server/storage/internal/KeyEncoding.h"
 
 #include <algorithm>
 #include <array>

@@ -12,8 +12,8 @@
 // A store belongs to one process: open it after fork(), never before.
 #pragma once
 
-#include "Database.h"
 #include "server/engine/GlobalStore.h"
+#include "server/storage/internal/Database.h"
 
 #include <filesystem>
 #include <memory>

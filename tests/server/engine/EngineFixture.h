@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace oskra::server::test {
 
@@ -46,6 +47,16 @@ protected:
     }
 
     std::string value(const std::string& expression) { return job->evaluate(expression); }
+
+    // Stores routine lines as the editor saves them: line i in ^ROUTINE(name,i).
+    void storeRoutine(const std::string& name, const std::vector<std::string>& lines)
+    {
+        job->killReference("^ROUTINE(\"" + name + "\")");
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            job->setReference("^ROUTINE(\"" + name + "\"," + std::to_string(i + 1) + ")",
+                              lines[i].empty() ? " " : lines[i]);
+        job->execute("s ^ROUTINE(\"" + name + "\",0)=$h_\",\"_$i(^stamp)");
+    }
 
     // The error text a command line raises, or "" when it runs.
     std::string errorOf(const std::string& text)

@@ -3,6 +3,8 @@
 // dates and times ($ZDATE, $ZTIME, $ZDATEH), patterns and $SELECT.
 #include "EngineFixture.h"
 
+#include "mvalue/MList.h"
+
 namespace oskra::server::test {
 
 namespace {
@@ -120,6 +122,46 @@ TEST_F(Functions, Lists)
     // a long element uses the three-byte length form
     EXPECT_EQ(value("$l($li($lb($j(\"\",300)),1))"), "300");
     EXPECT_EQ(value("$a($lb($j(\"\",300)))"), "0");
+}
+
+TEST_F(Functions, ListsReadAndWriteTheClientsBytes)
+{
+    // The client's TMList and the engine share one element codec: what one side writes
+    // the other reads, decimals included, and both write the same bytes for the same list.
+    const TMList client;
+    job->setLocal("x", client.lb({std::int64_t{-70000}, 0.1, -1.5, std::monostate{},
+                                  std::string("t"), std::int64_t{123456789012}}));
+    check({
+        {"$ll(x)", "6"},
+        {"$li(x,1)", "-70000"},
+        {"$li(x,2)", ".1"},
+        {"$li(x,3)", "-1.5"},
+        {"$ld(x,4)", "0"},
+        {"$li(x,5)", "t"},
+        {"$li(x,6)", "123456789012"},
+        {"$li(x,2)+$li(x,3)", "-1.4"},
+    });
+    EXPECT_EQ(
+        value("$lb(-70000,\"t\",,\"1.5\")"),
+        client.lb({std::int64_t{-70000}, std::string("t"), std::monostate{}, std::string("1.5")}));
+}
+
+TEST_F(Functions, SetTargetsAreTheSettableFunctionsOfTheTable)
+{
+    // Every spelling of a settable function takes its own SET form; a function that is
+    // not settable is no SET target.
+    const std::pair<const char*, const char*> cases[] = {
+        {"s x=\"a,b\" s $PIECE(x,\",\",2)=\"z\" w x", "a,z"},
+        {"s x=\"a,b\" s $Piece(x,\",\",1)=\"z\" w x", "z,b"},
+        {"s x=\"abc\" s $EXTRACT(x,2)=\"z\" w x", "azc"},
+        {"s x=\"abc\" s $E(x)=\"z\" w x", "zbc"},
+        {"s x=$lb(1,2) s $LIST(x,2)=\"z\" w $li(x,2)", "z"},
+        {"s x=$lb(1,2) s $LI(x)=\"z\" w $li(x,1)", "z"},
+    };
+    for (const auto& [line, output] : cases)
+        EXPECT_EQ(run(line), output) << line;
+    EXPECT_EQ(errorOf("s x=\"abc\" s $L(x)=2"), "<SYNTAX>");
+    EXPECT_EQ(errorOf("s x=\"abc\" s $REVERSE(x)=2"), "<SYNTAX>");
 }
 
 TEST_F(Functions, SetFormOfList)

@@ -3,7 +3,7 @@
 // 18-digit precision, through Number.h and through the evaluator.
 #include "EngineFixture.h"
 
-#include "server/engine/Number.h"
+#include "server/engine/internal/Number.h"
 
 namespace oskra::server::test {
 

@@ -11,14 +11,9 @@ namespace {
 class Routines : public EngineTest
 {
 protected:
-    // Stores routine lines as the editor saves them: line i in ^ROUTINE(name,i).
     void store(const std::string& name, const std::vector<std::string>& lines)
     {
-        job->killReference("^ROUTINE(\"" + name + "\")");
-        for (std::size_t i = 0; i < lines.size(); ++i)
-            job->setReference("^ROUTINE(\"" + name + "\"," + std::to_string(i + 1) + ")",
-                              lines[i].empty() ? " " : lines[i]);
-        job->execute("s ^ROUTINE(\"" + name + "\",0)=$h_\",\"_$i(^stamp)");
+        storeRoutine(name, lines);
     }
 };
 

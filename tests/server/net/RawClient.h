@@ -3,6 +3,7 @@
 // terminal stream up to its NUL. It knows only the wire format, nothing of TOskConnect.
 #pragma once
 
+#include "mvalue/ListCodec.h"
 #include "server/net/Socket.h"
 
 #include <arpa/inet.h>
@@ -133,33 +134,25 @@ inline std::string payloadOf(const std::optional<RawFrame>& f)
 }
 
 // Request builders: the wire layout, written out once.
-inline std::string nul() { return std::string(1, '\0'); }
+inline std::string nul()
+{
+    return std::string(1, '\0');
+}
 inline std::string dataRequest(char type, const std::string& arg)
 {
     return std::string(1, type) + nul() + std::to_string(arg.size()) + nul() + arg;
 }
 inline std::string writeRequest(const std::string& ref, const std::string& value)
 {
-    return "w" + nul() + std::to_string(ref.size()) + nul() + ref + std::to_string(value.size())
-           + nul() + value;
+    return "w" + nul() + std::to_string(ref.size()) + nul() + ref + std::to_string(value.size()) +
+           nul() + value;
 }
-// A $LIST of strings (short and long element forms).
+// A $LIST of strings.
 inline std::string listOf(std::initializer_list<std::string> items)
 {
     std::string out;
-    for (const std::string& s : items) {
-        if (s.size() <= 253) {
-            out.push_back(static_cast<char>(s.size() + 2));
-            out.push_back('\1');
-        } else {
-            std::size_t n = s.size() + 1;
-            out.push_back('\0');
-            out.push_back(static_cast<char>(n & 0xff));
-            out.push_back(static_cast<char>((n >> 8) & 0xff));
-            out.push_back('\1');
-        }
-        out += s;
-    }
+    for (const std::string& s : items)
+        out += mvalue::stringElement(s);
     return out;
 }
 

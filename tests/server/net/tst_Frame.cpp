@@ -1,6 +1,6 @@
 // Reply frame building: plain frames, error frames and "<GO ON>" chunking at the client's
 // 32768-byte buffer (header, NUL and payload together).
-#include "server/net/Frame.h"
+#include "server/net/internal/Frame.h"
 
 #include <gtest/gtest.h>
 
@@ -48,8 +48,7 @@ TEST(Frame, ChunkingKeepsEveryFrameWithinTheBuffer)
         std::size_t frames;
     };
     const std::size_t max = maxChunkPayload();
-    for (Case c : {Case{0, 1}, {1, 1}, {5, 1}, {max, 1}, {max + 1, 2}, {3 * max, 3},
-                   {100000, 4}}) {
+    for (Case c : {Case{0, 1}, {1, 1}, {5, 1}, {max, 1}, {max + 1, 2}, {3 * max, 3}, {100000, 4}}) {
         std::string value(c.size, 'v');
         for (std::size_t i = 0; i < value.size(); i += 7)
             value[i] = static_cast<char>(i % 256); // NULs and all byte values ride along

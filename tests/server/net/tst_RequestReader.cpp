@@ -1,7 +1,7 @@
 // Request parsing: every request form, fed whole and one byte at a time; several
 // requests in one segment; the stray NUL after a quoted session identifier; and the
 // protocol errors with whether the stream can go on after them.
-#include "server/net/RequestReader.h"
+#include "server/net/internal/RequestReader.h"
 
 #include "RawClient.h"
 
@@ -34,8 +34,7 @@ std::vector<FormCase> forms()
         {"kill", dataRequest('k', "^a"), RequestType::Kill, "^a", ""},
         {"terminal", dataRequest('t', "w 1"), RequestType::Terminal, "w 1", ""},
         {"callback answer", dataRequest('c', "ans"), RequestType::CallbackAnswer, "ans", ""},
-        {"group read", "fl:4" + nul() + listOf({"$h"}), RequestType::GroupRead,
-         listOf({"$h"}), ""},
+        {"group read", "fl:4" + nul() + listOf({"$h"}), RequestType::GroupRead, listOf({"$h"}), ""},
         {"client address", "si:11" + nul() + listOf({"127.0.0.1"}), RequestType::ClientAddress,
          listOf({"127.0.0.1"}), ""},
         {"session create", "MR:cr:USER:9" + nul() + listOf({"u", "p", "a"}),
@@ -147,6 +146,9 @@ TEST(RequestReader, DecodesListElements)
               (std::vector<std::string>{"u", "", std::string(300, 'p')}));
     EXPECT_EQ(decodeList(std::string("\x03\x04\x05\x02\x05\x01", 6)),
               (std::vector<std::string>{"5", "-1", ""}));
-    EXPECT_TRUE(decodeList(std::string("\x09\x01" "ab", 4)).empty()); // runs past the end
+    EXPECT_TRUE(decodeList(std::string("\x09\x01"
+                                       "ab",
+                                       4))
+                    .empty()); // runs past the end
     EXPECT_TRUE(decodeList(std::string("\x00\x05", 2)).empty());
 }

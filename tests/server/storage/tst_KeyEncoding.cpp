@@ -3,7 +3,7 @@
 // compareSubscripts, on a table of edge cases and on random canonic numbers and byte
 // strings), and decoding must give back the exact subscripts.
 #include "server/engine/Collation.h"
-#include "server/storage/KeyEncoding.h"
+#include "server/storage/internal/KeyEncoding.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-// The byte encoding of M $LIST values: self-describing elements (a length byte, or 0 and
-// a two-byte length for long ones, then a type byte and data). Strings, integers and
-// decimals are decoded; the engine encodes canonic integers as integers and everything
-// else as strings, so values survive a round trip byte for byte. Not the $L* functions.
+// How the engine reads and writes $LIST elements, over the shared element codec
+// (mvalue/ListCodec.h): canonic integers become integer elements and every other value a
+// string element, so values survive a round trip byte for byte; numbers read from a list
+// take the engine's canonic form. Not the $L* functions (FunctionsList.cpp).
 #pragma once
 
 #include <optional>

@@ -3,7 +3,7 @@
 // ends every session at server stop. Identifiers are decimal numbers from 1, never reused.
 #pragma once
 
-#include "server/net/Session.h"
+#include "server/net/internal/Session.h"
 
 #include <cstdint>
 #include <map>

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "server/engine/Engine.h"
-#include "server/engine/Jobs.h"
-#include "server/engine/Locks.h"
+#include "server/engine/internal/Jobs.h"
+#include "server/engine/internal/Locks.h"
 
 #include <map>
 #include <shared_mutex>

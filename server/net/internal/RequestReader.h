@@ -11,7 +11,8 @@
 
 namespace oskra::server {
 
-enum class ProtocolError {
+enum class ProtocolError
+{
     None,
     InvalidType, // first bytes are no known request: reply "<INVALID TYPE>"
     BadHeader,   // a length or name field is malformed
@@ -29,7 +30,12 @@ public:
     void feed(const char* data, std::size_t size);
     void feed(const std::string& bytes) { feed(bytes.data(), bytes.size()); }
 
-    enum class Status { NeedMore, Complete, Error };
+    enum class Status
+    {
+        NeedMore,
+        Complete,
+        Error
+    };
     // Takes the next request out of the buffered bytes. On Error, error() tells which and
     // mustClose() whether the stream could be resynchronised (the offending bytes are
     // dropped either way).
@@ -43,9 +49,9 @@ private:
     void compact();
 
     std::string m_buffer;
-    std::size_t m_start = 0;    // first unconsumed byte
-    std::size_t m_discard = 0;  // bytes of a refused request still to skip
-    std::size_t m_needed = 0;   // total bytes the pending request needs (0: unknown)
+    std::size_t m_start = 0;   // first unconsumed byte
+    std::size_t m_discard = 0; // bytes of a refused request still to skip
+    std::size_t m_needed = 0;  // total bytes the pending request needs (0: unknown)
     std::size_t m_maxLength;
     ProtocolError m_error = ProtocolError::None;
     bool m_mustClose = false;

@@ -4,13 +4,15 @@
 // MaxFrameSize, the client's receive buffer. Building bytes only; sending is elsewhere.
 #pragma once
 
+#include "protocol/Protocol.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace oskra::server {
 
-inline constexpr std::size_t MaxFrameSize = 32768;
+inline constexpr std::size_t MaxFrameSize = protocol::FrameSize;
 
 // header + NUL. A NUL inside header would end the frame early, so it becomes a blank.
 std::string plainFrame(std::string_view header);

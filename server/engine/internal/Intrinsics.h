@@ -4,7 +4,7 @@
 // themselves live in the files of their family (Commands.cpp, Functions*.cpp).
 #pragma once
 
-#include "server/engine/Ast.h"
+#include "server/engine/internal/Ast.h"
 
 #include <string>
 #include <string_view>
@@ -61,11 +61,15 @@ enum FunctionFlags : unsigned
 {
     FnEvaluateArgs = 1, // arguments evaluated before the call (most functions)
     FnGlvnFirst = 2,    // first argument is a variable reference, not a value
-    FnSettable = 4,     // may be a SET target ($PIECE, $EXTRACT, $LIST)
+    FnSettable = 4,     // a SET target ($PIECE, $EXTRACT, $LIST); its SET form is set
 };
 
 using ValueFunction = std::string (*)(JobContext& job, std::vector<std::string>& args);
 using NodeFunction = std::string (*)(JobContext& job, const Node& call);
+// The SET form: the variable's new value when value is assigned to target (the function
+// call on the left of SET, its first argument the variable) whose old value is old.
+using SetFunction = std::string (*)(JobContext& job, const Node& target, const std::string& old,
+                                    const std::string& value);
 
 struct FunctionDef
 {
@@ -73,8 +77,9 @@ struct FunctionDef
     const char* abbreviation;
     int minArgs, maxArgs;
     unsigned flags;
-    ValueFunction value; // used with FnEvaluateArgs
-    NodeFunction node;   // used otherwise: the handler evaluates what it needs
+    ValueFunction value;       // used with FnEvaluateArgs
+    NodeFunction node;         // used otherwise: the handler evaluates what it needs
+    SetFunction set = nullptr; // with FnSettable
 };
 
 // Intrinsic function by name without "$" (any letter case); null when unknown.

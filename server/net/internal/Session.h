@@ -6,8 +6,8 @@
 #pragma once
 
 #include "server/net/RequestHandler.h"
-#include "server/net/RequestReader.h"
 #include "server/net/Socket.h"
+#include "server/net/internal/RequestReader.h"
 
 #include <atomic>
 #include <cstdint>
@@ -52,8 +52,21 @@ public:
     bool ended() const { return m_ended; }
 
 private:
-    enum class State { Created, AwaitingLogon, Serving, Stored, Ended };
-    enum class ServeEnd { Closed, Stored, Halted, Stopped };
+    enum class State
+    {
+        Created,
+        AwaitingLogon,
+        Serving,
+        Stored,
+        Ended
+    };
+    enum class ServeEnd
+    {
+        Closed,
+        Stored,
+        Halted,
+        Stopped
+    };
     class Exchange;
 
     std::string openPortLocked();
@@ -75,10 +88,10 @@ private:
 
     std::mutex m_mutex;
     State m_state = State::Created;
-    Fd m_listen;         // the session port, open for the session's whole life
-    std::string m_token; // the token that port accepts
+    Fd m_listen;              // the session port, open for the session's whole life
+    std::string m_token;      // the token that port accepts
     std::uint16_t m_port = 0; // the session port's number
-    Fd m_conn;           // the client connection while serving
+    Fd m_conn;                // the client connection while serving
     RequestReader m_reader;
 
     std::atomic<bool> m_stop{false};

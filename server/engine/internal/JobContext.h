@@ -4,10 +4,10 @@
 // public Job is a thin facade over it. Internal to the engine.
 #pragma once
 
-#include "server/engine/Ast.h"
 #include "server/engine/Engine.h"
-#include "server/engine/Intrinsics.h"
-#include "server/engine/Locals.h"
+#include "server/engine/internal/Ast.h"
+#include "server/engine/internal/Intrinsics.h"
+#include "server/engine/internal/Locals.h"
 
 #include <atomic>
 #include <map>
@@ -78,7 +78,6 @@ public:
     std::shared_ptr<JobStatus> status;
 
     SymbolTable locals;
-    std::vector<Frame> frames;
     bool test = false;
     long x = 0, y = 0;
     std::optional<Ref> naked; // the last global reference, for ^(...)
@@ -119,6 +118,21 @@ public:
     void runBlock(); // argumentless DO: the dot block below the running line
     void pushFrame(Frame frame);
     void popFrame();
+    std::size_t frameCount() const { return m_frames.size(); }
+    Frame& currentFrame() { return m_frames.back(); } // frameCount() > 0
+    const Frame& frameAt(std::size_t index) const { return m_frames[index]; }
+    RoutinePtr runningRoutine() const; // the innermost frame's routine, or null
+    std::optional<JobPlace> placeOf(std::size_t frame) const;
+    std::string evaluateInFrame(std::string_view expression, std::size_t frame);
+
+    // ---- the hook (Execution.cpp)
+    void setHook(JobHook hook, unsigned events);
+    // Reports event to the hook when it asked for it; a single test when none is set.
+    void notify(hook::Event event)
+    {
+        if (m_hookEvents & event) [[unlikely]]
+            callHook(event);
+    }
     void newName(const std::string& name);
     void checkHalt();
     void write(std::string_view text);
@@ -133,6 +147,11 @@ public:
     void noteGlobal(const std::string& name); // ^$J "last global"
 
 private:
+    void callHook(hook::Event event);
+
+    std::vector<Frame> m_frames;
+    JobHook m_hook;
+    unsigned m_hookEvents = 0;
     std::unordered_map<std::string, LinePtr> m_lineCache;
     std::unordered_map<std::string, NodePtr> m_exprCache;
     std::unordered_map<std::string, NodePtr> m_refCache;

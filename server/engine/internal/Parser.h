@@ -4,8 +4,8 @@
 // special-variable names through the dispatch tables; it never evaluates anything.
 #pragma once
 
-#include "server/engine/Ast.h"
-#include "server/engine/Lexer.h"
+#include "server/engine/internal/Ast.h"
+#include "server/engine/internal/Lexer.h"
 
 #include <string_view>
 #include <vector>
