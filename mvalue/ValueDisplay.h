@@ -14,6 +14,8 @@ extern int Times;
 std::string DCopy(const std::string& text, int from, int count);
 std::string ViewAsCaption(const std::string& value, bool truncate);
 std::string ViewAsText(const std::string& value);
+// As ViewAsText, but a list is shown as $LB(...) of its elements when that expression,
+// written back, gives exactly the same bytes; any other value is shown as ViewAsText.
 std::string ViewAsList(const std::string& value);
 std::string DoubleQuotas(const std::string& text);
 
