@@ -39,8 +39,8 @@ TMNode* NodeData(const QTreeWidgetItem* item)
 
 bool IsContinuationMarker(const QTreeWidgetItem* item)
 {
-    return item && !NodeData(item) && item->childCount() == 0
-           && item->text(0) == QLatin1String(ContinuationMarker);
+    return item && !NodeData(item) && item->childCount() == 0 &&
+           item->text(0) == QLatin1String(ContinuationMarker);
 }
 
 QString CaptionText(const std::string& caption)
@@ -106,11 +106,12 @@ std::string readQuiet(const std::string& expression, GlobalAccess& connection)
     }
 }
 
-void refuse(QWidget* form, QTreeWidget* tree, const std::string& reference)
+// Shows the message (when the box was not empty) and empties the tree.
+void refuse(QWidget* form, QTreeWidget* tree, const std::string& reference, const QString& message)
 {
     if (!reference.empty())
-        showMessage(form, form ? form->windowTitle() : applicationTitle(),
-                    QString::fromLatin1(IllegalReferenceMessage), QMessageBox::Critical);
+        showMessage(form, form ? form->windowTitle() : applicationTitle(), message,
+                    QMessageBox::Critical);
     tree->clear();
 }
 
@@ -134,8 +135,8 @@ void showReference(QTreeWidget* tree, GlobalAccess& connection, const std::strin
     if (data != "10")
         caption = valueCaption(reference, connection.Read("@getmp"));
     const bool hasChildren = data != "1";
-    QTreeWidgetItem* top = addItem(tree, nullptr, std::make_unique<TMNode>(nodeReference),
-                                   caption, hasChildren);
+    QTreeWidgetItem* top =
+        addItem(tree, nullptr, std::make_unique<TMNode>(nodeReference), caption, hasChildren);
     if (hasChildren) {
         GEAddSubnodes(tree, top, nullptr, connection);
         top->setExpanded(true);
@@ -243,25 +244,25 @@ void GEReferenceEditKeyDown(QWidget* Form, int& Key, Qt::KeyboardModifiers /*Shi
     if (Key != Qt::Key_Return && Key != Qt::Key_Enter)
         return;
     Key = 0;
-    if (!IsReferenceAccepted(Reference)) {
-        refuse(Form, TreeView, Reference);
+    if (!IsReferenceAccepted(Reference))
+        return refuse(Form, TreeView, Reference, QString::fromLatin1(IllegalReferenceMessage));
+    const bool wildcards = HasWildcards(Reference);
+    const ReferenceCheck check =
+        wildcards ? checkWildcardReference(Reference) : checkGlobalReference(Reference);
+    // An unclosed reference is not yet one: nothing happens.
+    if (check.verdict == ReferenceVerdict::Unclosed)
         return;
-    }
+    if (check.verdict == ReferenceVerdict::Refused)
+        return refuse(Form, TreeView, Reference,
+                      toQString(refusedReferenceMessage(Reference, check.reason)));
     HourglassCursor hourglass;
-    if (HasWildcards(Reference)) {
-        if (!isGlobalName(Reference.substr(0, Reference.find('('))))
-            return refuse(Form, TreeView, Reference);
+    if (wildcards)
         wildcardSearch(TreeView, Connection, Reference);
-    } else if (Reference.find('(') == std::string::npos) {
-        if (!isGlobalName(Reference))
-            return refuse(Form, TreeView, Reference);
+    else if (Reference.back() != ')')
         showReference(TreeView, Connection, Reference, "$D(@getmp)", Reference + "(");
-    } else if (Reference.back() == ')') {
-        if (!isWellFormedReference(Reference))
-            return refuse(Form, TreeView, Reference);
+    else
         showReference(TreeView, Connection, Reference, "$d(@getmp)",
                       Reference.substr(0, Reference.size() - 1));
-    }
 }
 
 std::string Read(const std::string& Reference, GlobalAccess& Connection)
@@ -295,12 +296,11 @@ std::string FixReferenceQuotes(const std::string& Text)
     return out;
 }
 
-void AddReferencePath(QTreeWidget* TreeView, const std::string& Reference,
-                      GlobalAccess& Connection)
+void AddReferencePath(QTreeWidget* TreeView, const std::string& Reference, GlobalAccess& Connection)
 {
     // li is killed first: a shorter path must not keep the tail of the one before.
-    Connection.Execute("k li f i=1:1:$QL(" + Reference + ")+1 s $li(li,i)=$QS(" + Reference
-                       + ",i-1)");
+    Connection.Execute("k li f i=1:1:$QL(" + Reference + ")+1 s $li(li,i)=$QS(" + Reference +
+                       ",i-1)");
     const TMList path(Connection.Read("li"));
     const int length = path.GetLength();
     if (length < 1)
@@ -337,8 +337,8 @@ void GEFormClose(QWidget* Form)
         return;
     const int state = Form->isMinimized() ? 1 : Form->isMaximized() ? 2 : 0;
     key.writeInteger("WindowState", state);
-    const QRect frame = Form->normalGeometry().isValid() ? Form->normalGeometry()
-                                                        : Form->geometry();
+    const QRect frame =
+        Form->normalGeometry().isValid() ? Form->normalGeometry() : Form->geometry();
     key.writeInteger("Left", frame.left());
     key.writeInteger("Top", frame.top());
     key.writeInteger("Width", frame.width());

@@ -82,8 +82,8 @@ void GENextBtnClick(const std::function<void()>& click, QTreeWidget* TreeView,
                     GlobalAccess& Connection);
 
 // The reference box's key handler: on Enter (consumed: Key becomes 0) shows Reference in
-// the tree. Refused references show the illegal-reference message (captioned with the
-// form's title) and empty the tree; nothing is sent for them.
+// the tree. Refused references show why (captioned with the form's title) and empty
+// the tree; nothing is sent for them. An unclosed reference does nothing.
 void GEReferenceEditKeyDown(QWidget* Form, int& Key, Qt::KeyboardModifiers Shift,
                             QTreeWidget* TreeView, GlobalAccess& Connection,
                             const std::string& Reference);

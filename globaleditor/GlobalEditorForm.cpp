@@ -140,6 +140,9 @@ void TForm1::createWidgets()
     cbGlobals->setObjectName("cbGlobals");
     cbGlobals->setEditable(true);
     cbGlobals->setInsertPolicy(QComboBox::NoInsert);
+    // Enter, Write and Kill act on the box's text: no inline completion may turn a typed
+    // prefix into a longer listed name.
+    cbGlobals->setCompleter(nullptr);
     cbGlobals->setMaxVisibleItems(20);
     cbGlobals->setMinimumContentsLength(28);
     cbGlobals->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);

@@ -120,6 +120,12 @@ private:
     // The reference check of Write and Kill: false (with the message for a non-empty
     // text) when the box's reference is refused.
     bool checkBoxReference(std::string& reference);
+    // Shows why text cannot be sent (a character without a byte); true when refused.
+    bool refuseUnsendable(const QString& text);
+    // Asks before a Kill, naming the node and whether it has nodes below; true for Yes.
+    bool confirmKill(const std::string& reference);
+    // Ends the program without saving the settings (a failed Reconnect or login).
+    void endAtOnce();
     void emptyMemos();
 
     std::unique_ptr<TOskConnect> m_connect;
@@ -128,6 +134,7 @@ private:
     std::unique_ptr<OskConnectBinding> m_binding;
     bool m_shownOnce = false;
     bool m_fillingDatabases = false;
+    bool m_endWithoutSaving = false;
 };
 
 } // namespace oskra::globaleditor

@@ -3,18 +3,19 @@
 // shows a failure in the standard exception box instead of letting it leave the slot.
 #include "globaleditor/GlobalEditorForm.h"
 
-#include "savedconnections/ConnectForm.h"
 #include "globaleditor/AboutBox.h"
 #include "globaleditor/DataOptionsForm.h"
 #include "globaleditor/DropDownComboBox.h"
 #include "globaleditor/GlobalBrowse.h"
 #include "globaleditor/GlobalEditorStartup.h"
 #include "globaleditor/GlobalReference.h"
+#include "globaleditor/TypedBytes.h"
 #include "mvalue/ValueDisplay.h"
 #include "platform/ByteText.h"
 #include "platform/HourglassCursor.h"
 #include "platform/MessageBox.h"
 #include "platform/Settings.h"
+#include "savedconnections/ConnectForm.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -38,8 +39,7 @@ using namespace oskra::connection;
 namespace {
 
 // Runs a handler's work; a failure goes to the standard exception box.
-template <class Work>
-void guarded(QWidget* window, Work work)
+template <class Work> void guarded(QWidget* window, Work work)
 {
     try {
         work();
@@ -48,24 +48,35 @@ void guarded(QWidget* window, Work work)
     }
 }
 
-// A memo's text as bytes. The raw text keeps no-break spaces (byte 160) that the plain
-// text would turn into spaces; paragraph separators become line feeds.
-std::string memoBytes(const QPlainTextEdit* memo)
+// A memo's text. The raw text keeps no-break spaces (byte 160) that the plain text
+// would turn into spaces; paragraph separators become line feeds.
+QString memoText(const QPlainTextEdit* memo)
 {
     QString text = memo->document()->toRawText();
     text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
     text.replace(QChar::LineSeparator, QLatin1Char('\n'));
-    return toBytes(text);
+    return text;
 }
 
 // Font styles stored as a set: bold 1, italic 2, underline 4, strike-out 8.
 int fontStyleBits(const QFont& font)
 {
-    return (font.bold() ? 1 : 0) | (font.italic() ? 2 : 0) | (font.underline() ? 4 : 0)
-           | (font.strikeOut() ? 8 : 0);
+    return (font.bold() ? 1 : 0) | (font.italic() ? 2 : 0) | (font.underline() ? 4 : 0) |
+           (font.strikeOut() ? 8 : 0);
 }
 
 constexpr int DefaultCharSet = 1;
+
+// A stored integer; a value that is not one (a damaged or hand-edited store) counts as
+// missing, so the window starts with the fallback instead of failing.
+int storedInteger(const SettingsKey& key, const QString& name, int fallback)
+{
+    try {
+        return key.readInteger(name, fallback);
+    } catch (const std::exception&) {
+        return fallback;
+    }
+}
 
 } // namespace
 
@@ -84,9 +95,9 @@ void TForm1::FormShow()
 {
     const SettingsKey key(QString::fromLatin1(RegKey));
     QFont font = this->font();
-    const int style = key.readInteger("FontStyle", fontStyleBits(font));
+    const int style = storedInteger(key, "FontStyle", fontStyleBits(font));
     font.setFamily(key.readString("FontName", font.family()));
-    const int size = key.readInteger("FontSize", font.pointSize());
+    const int size = storedInteger(key, "FontSize", font.pointSize());
     if (size > 0)
         font.setPointSize(size);
     font.setBold(style & 1);
@@ -104,17 +115,17 @@ void TForm1::FormShow()
 void TForm1::Timer2Timer()
 {
     const SettingsKey key(QString::fromLatin1(RegKey));
-    Times = key.readInteger("FetchTimes", Times);
-    MaxLen = key.readInteger("MaxLen", MaxLen);
+    Times = storedInteger(key, "FetchTimes", Times);
+    MaxLen = storedInteger(key, "MaxLen", MaxLen);
     const QRect current = normalGeometry().isValid() ? normalGeometry() : geometry();
-    const int left = key.readInteger("Left", current.left());
-    const int top = key.readInteger("Top", current.top());
-    const int width = key.readInteger("Width", current.width());
-    const int height = key.readInteger("Height", current.height());
+    const int left = storedInteger(key, "Left", current.left());
+    const int top = storedInteger(key, "Top", current.top());
+    const int width = storedInteger(key, "Width", current.width());
+    const int height = storedInteger(key, "Height", current.height());
     // Saved as the normal geometry (without the frame), restored the same way.
     if (QRect(left, top, width, height) != current)
         setGeometry(left, top, width, height);
-    const int state = key.readInteger("WindowState", isMaximized() ? 2 : 0);
+    const int state = storedInteger(key, "WindowState", isMaximized() ? 2 : 0);
     if (state == 2)
         showMaximized();
 }
@@ -132,7 +143,8 @@ void TForm1::Timer1Timer()
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
-    GEFormClose(this);
+    if (!m_endWithoutSaving)
+        GEFormClose(this);
     try {
         m_connect->SetActive(false);
     } catch (const std::exception&) {
@@ -173,13 +185,35 @@ void TForm1::cbDatabasesChange()
 {
     if (m_fillingDatabases || cbDatabases->currentIndex() < 0)
         return;
-    guarded(this, [this] {
+    const std::string previous = m_connect->NameSpace;
+    auto restoreSelection = [this, &previous] {
+        m_fillingDatabases = true;
+        cbDatabases->setCurrentIndex(cbDatabases->findText(toQString(previous)));
+        m_fillingDatabases = false;
+    };
+    try {
         const std::string name = toBytes(cbDatabases->currentText());
-        if (name.find('"') != std::string::npos)
+        // A database name cannot hold a quote; one that does is not spliced into M.
+        const std::string reply = name.find('"') != std::string::npos
+                                      ? "Invalid database name: " + name
+                                      : m_access->Execute("zn \"" + name + "\"");
+        if (!reply.empty()) {
+            // The session stays where it was, and so does the selector.
+            restoreSelection();
+            showMessage(this, windowTitle(), toQString(reply), QMessageBox::Critical);
             return;
+        }
         m_connect->NameSpace = name;
-        m_access->Execute("zn \"" + name + "\"");
-    });
+        // Nothing of the old database may stay on screen: same-named nodes of the new
+        // one would be the ones read, written or killed.
+        TreeView->clear();
+        emptyMemos();
+        cbGlobals->clear();
+        cbGlobals->setEditText(QString());
+    } catch (const std::exception& error) {
+        restoreSelection();
+        showException(this, error);
+    }
 }
 
 void TForm1::cbGlobalsDropDown()
@@ -187,11 +221,19 @@ void TForm1::cbGlobalsDropDown()
     cbGlobals->clear();
     cbGlobals->setEditText(QString());
     std::string name;
+    std::string failure;
     try {
         for (;;) {
-            name = m_access->Read("$o(^$g(\"" + name + "\"))");
-            if (name.empty() || name.find('"') != std::string::npos)
+            const std::string reply = m_access->Read("$o(^$g(\"" + name + "\"))");
+            if (reply.empty())
                 break;
+            // Anything but a global name after the last one is an error reply: it is
+            // neither listed nor asked about again.
+            if (reply[0] != '^' || reply.find('"') != std::string::npos || reply == name) {
+                failure = reply;
+                break;
+            }
+            name = reply;
             cbGlobals->addItem(toQString(name));
         }
     } catch (const std::exception&) {
@@ -200,18 +242,23 @@ void TForm1::cbGlobalsDropDown()
     // Adding the first name would make it the box's text; the box stays empty.
     cbGlobals->setCurrentIndex(-1);
     cbGlobals->setEditText(QString());
+    if (!failure.empty())
+        showMessage(this, windowTitle(), toQString(failure), QMessageBox::Critical);
 }
 
 void TForm1::cbGlobalsKeyDown(int& Key, Qt::KeyboardModifiers Shift)
 {
     if (Key != Qt::Key_Return && Key != Qt::Key_Enter)
         return;
+    Key = 0;
+    const QString text = cbGlobals->currentText();
+    if (refuseUnsendable(text))
+        return;
     guarded(this, [&] {
         HourglassCursor hourglass;
-        GEReferenceEditKeyDown(this, Key, Shift, TreeView, *m_access,
-                               toBytes(cbGlobals->currentText()));
+        int key = Qt::Key_Return;
+        GEReferenceEditKeyDown(this, key, Shift, TreeView, *m_access, toBytes(text));
     });
-    Key = 0;
 }
 
 void TForm1::cbGlobalsClick()
@@ -287,22 +334,41 @@ void TForm1::TreeViewClick()
         const std::string value = m_access->Read("@getmp");
         memoString->setPlainText(toQString(ViewAsText(value)));
         memoList->setPlainText(toQString(ViewAsList(value)));
-        item->setText(0, CaptionText(ViewAsCaption(
-                             reference + "=" + ViewAsCaption(value, true), false)));
+        item->setText(
+            0, CaptionText(ViewAsCaption(reference + "=" + ViewAsCaption(value, true), false)));
     });
 }
 
 // ---- Write and Kill -------------------------------------------------------------------
 
+bool TForm1::refuseUnsendable(const QString& text)
+{
+    const QString message = unsendableCharacterMessage(text);
+    if (message.isEmpty())
+        return false;
+    showMessage(this, windowTitle(), message, QMessageBox::Critical);
+    return true;
+}
+
 bool TForm1::checkBoxReference(std::string& reference)
 {
-    reference = toBytes(cbGlobals->currentText());
-    if (reference.empty())
+    const QString text = cbGlobals->currentText();
+    if (text.isEmpty() || refuseUnsendable(text))
         return false;
-    if (IsReferenceAccepted(reference) && isWellFormedReference(reference))
-        return true;
-    showMessage(this, windowTitle(), QString::fromLatin1(IllegalReferenceMessage),
-                QMessageBox::Critical);
+    reference = toBytes(text);
+    QString message;
+    if (!IsReferenceAccepted(reference)) {
+        message = QString::fromLatin1(IllegalReferenceMessage);
+    } else if (HasWildcards(reference)) {
+        message = toQString(refusedReferenceMessage(
+            reference, "a wildcard pattern names no single node to write or kill"));
+    } else {
+        const ReferenceCheck check = checkGlobalReference(reference);
+        if (check.verdict == ReferenceVerdict::Accepted)
+            return true;
+        message = toQString(refusedReferenceMessage(reference, check.reason));
+    }
+    showMessage(this, windowTitle(), message, QMessageBox::Critical);
     return false;
 }
 
@@ -311,9 +377,11 @@ void TForm1::sbWriteClick()
     std::string reference;
     if (!checkBoxReference(reference))
         return;
+    if (refuseUnsendable(memoText(visibleMemo())))
+        return;
     guarded(this, [&] {
         HourglassCursor hourglass;
-        const std::string expression = memoBytes(visibleMemo());
+        const std::string expression = toBytes(memoText(visibleMemo()));
         m_access->Write("getmp", reference);
         const std::string reply = m_access->Execute("s @getmp=" + expression);
         if (!reply.empty()) {
@@ -337,8 +405,15 @@ void TForm1::sbKillClick()
     if (!checkBoxReference(reference))
         return;
     guarded(this, [&] {
+        if (!confirmKill(reference))
+            return;
         HourglassCursor hourglass;
-        m_access->Kill(reference);
+        const std::string reply = m_access->Kill(reference);
+        if (!reply.empty()) {
+            // The server refused: the node is still there, and so is its tree item.
+            showMessage(this, windowTitle(), toQString(reply), QMessageBox::Critical);
+            return;
+        }
         QTreeWidgetItem* item = TreeView->currentItem();
         if (!item) {
             emptyMemos();
@@ -360,12 +435,9 @@ void TForm1::sbKillClick()
             return;
         }
         QTreeWidgetItem* parent = item->parent();
-        const int index = parent ? parent->indexOfChild(item)
-                                 : TreeView->indexOfTopLevelItem(item);
+        const int index = parent ? parent->indexOfChild(item) : TreeView->indexOfTopLevelItem(item);
         const int count = parent ? parent->childCount() : TreeView->topLevelItemCount();
-        auto sibling = [&](int i) {
-            return parent ? parent->child(i) : TreeView->topLevelItem(i);
-        };
+        auto sibling = [&](int i) { return parent ? parent->child(i) : TreeView->topLevelItem(i); };
         QTreeWidgetItem* next = index + 1 < count ? sibling(index + 1)
                                 : index > 0       ? sibling(index - 1)
                                                   : parent;
@@ -373,6 +445,17 @@ void TForm1::sbKillClick()
         TreeView->setCurrentItem(next);
         delete item;
     });
+}
+
+bool TForm1::confirmKill(const std::string& reference)
+{
+    m_access->Write("getmp", reference);
+    const std::string data = m_access->Read("$d(@getmp)");
+    const bool below = data == "10" || data == "11";
+    const QString question =
+        "Kill " + toQString(reference) + (below ? " and everything below it?" : "?");
+    return showMessage(this, windowTitle(), question, QMessageBox::Question,
+                       QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }
 
 QPlainTextEdit* TForm1::visibleMemo() const
@@ -413,6 +496,13 @@ void TForm1::About1Click()
     box.exec();
 }
 
+void TForm1::endAtOnce()
+{
+    m_endWithoutSaving = true;
+    QApplication::exit(0);
+    close();
+}
+
 void TForm1::Reconnect1Click()
 {
     TConnectForm dialog(this);
@@ -432,13 +522,11 @@ void TForm1::Reconnect1Click()
     if (!m_connect->GetActive()) {
         showMessage(this, windowTitle(), "Failed to connect to " + record.Name,
                     QMessageBox::Critical);
-        QApplication::exit(0);
-        close();
+        endAtOnce();
         return;
     }
     if (!OpenDatabase(*m_connect, this)) {
-        QApplication::exit(0);
-        close();
+        endAtOnce();
         return;
     }
     Timer1->start();

@@ -4,9 +4,9 @@
 // wildcard search, and the references that must never reach the server.
 #include "tests/globaleditor/GlobalEditorTestSupport.h"
 
-#include "tests/harness/MessageBoxScript.h"
 #include "globaleditor/GlobalBrowse.h"
 #include "globaleditor/GlobalReference.h"
+#include "tests/harness/MessageBoxScript.h"
 
 #include <QWidget>
 
@@ -34,14 +34,25 @@ TEST_F(GlobalBrowseTest, OneLevelSendsOrderDataAndValueRequestsPerNode)
 {
     enter("^Person");
     const std::vector<std::string> expected = {
-        "W getmp=^Person",         "R $D(@getmp)",
-        "W getmp=^Person(\"\")",    "R $O(@getmp)",
-        "W getmp=^Person(\"1\")",   "R $d(@getmp)", "R @getmp",
-        "W getmp=^Person(\"1\")",   "R $O(@getmp)",
-        "W getmp=^Person(\"2\")",   "R $d(@getmp)", "R @getmp",
-        "W getmp=^Person(\"2\")",   "R $O(@getmp)",
-        "W getmp=^Person(\"10\")",  "R $d(@getmp)", "R @getmp",
-        "W getmp=^Person(\"10\")",  "R $O(@getmp)",
+        "W getmp=^Person",
+        "R $D(@getmp)",
+        "W getmp=^Person(\"\")",
+        "R $O(@getmp)",
+        "W getmp=^Person(\"1\")",
+        "R $d(@getmp)",
+        "R @getmp",
+        "W getmp=^Person(\"1\")",
+        "R $O(@getmp)",
+        "W getmp=^Person(\"2\")",
+        "R $d(@getmp)",
+        "R @getmp",
+        "W getmp=^Person(\"2\")",
+        "R $O(@getmp)",
+        "W getmp=^Person(\"10\")",
+        "R $d(@getmp)",
+        "R @getmp",
+        "W getmp=^Person(\"10\")",
+        "R $O(@getmp)",
     };
     EXPECT_EQ(recorder.requests, expected);
     ASSERT_EQ(tree.topLevelItemCount(), 1);
@@ -63,8 +74,7 @@ TEST_F(GlobalBrowseTest, DataElevenShowsItsValueAndExpandsOnDemand)
     EXPECT_EQ(first->childCount(), 0);
     GEAddSubnodes(&tree, first, nullptr, recorder);
     EXPECT_EQ(childCaptions(&tree, first),
-              (std::vector<std::string>{"^Person(\"1\",\"address\")",
-                                        "^Person(\"1\",\"phone\")",
+              (std::vector<std::string>{"^Person(\"1\",\"address\")", "^Person(\"1\",\"phone\")",
                                         "^Person(\"1\",\"visits\")"}));
     EXPECT_EQ(NodeData(first->child(0))->Reference, "^Person(\"1\",\"address\"");
 }
@@ -149,8 +159,7 @@ TEST_F(GlobalBrowseTest, PagingContinuesAfterSubscriptHoldingQuote)
     // The second page is full too, so a marker stands for what may follow.
     EXPECT_EQ(childCaptions(&tree, top),
               (std::vector<std::string>{"^GEQuote(\"a\")=v a", "^GEQuote(\"b\"\"c\")=v b\"c",
-                                        "^GEQuote(\"d\")=v d", "^GEQuote(\"e\")=v e",
-                                        "..."}));
+                                        "^GEQuote(\"d\")=v d", "^GEQuote(\"e\")=v e", "..."}));
     GENextBtnClick({}, &tree, recorder);
     EXPECT_EQ(top->childCount(), 4);
 }
@@ -183,17 +192,20 @@ TEST_F(GlobalBrowseTest, RefusedReferencesSendNothing)
     struct Case
     {
         std::string reference;
-        bool message;
+        std::string message; // a part of the message; empty when none is shown
         bool emptied;
     };
+    const std::string illegal = IllegalReferenceMessage;
     const Case cases[] = {
-        {"", false, true},
-        {"^|\"X\"|A", true, true},
-        {"Person", true, true},
-        {"^Person(1) k ^Wide(2)", true, true},
-        {"^Person(x)", true, true},
-        {"^Pers*on k ^Wide(*)", true, true},
-        {"^Person(1", false, false}, // unclosed: nothing happens
+        {"", "", true},
+        {"^|\"X\"|A", illegal, true},
+        {"Person", illegal, true},
+        {"^Person(1) k ^Wide(2)", "follows the reference", true},
+        {"^Person($$x^y)", "\"$$\"", true},
+        {"^Person(@x)", "\"@\"", true},
+        {"^Person($I(^Wide))", "$I is not", true},
+        {"^Pers*on k ^Wide(*)", "wildcard search needs a global name", true},
+        {"^Person(1", "", false}, // unclosed: nothing happens
     };
     for (const Case& c : cases) {
         MessageBoxScript messages;
@@ -203,9 +215,13 @@ TEST_F(GlobalBrowseTest, RefusedReferencesSendNothing)
         enter(c.reference);
         EXPECT_TRUE(recorder.requests.empty()) << c.reference;
         EXPECT_EQ(tree.topLevelItemCount(), c.emptied ? 0 : 1) << c.reference;
-        ASSERT_EQ(messages.count(), c.message ? 1 : 0) << c.reference;
-        if (c.message) {
-            EXPECT_EQ(messages.calls()[0].text.toStdString(), IllegalReferenceMessage);
+        ASSERT_EQ(messages.count(), c.message.empty() ? 0 : 1) << c.reference;
+        if (!c.message.empty()) {
+            const std::string text = toBytes(messages.calls()[0].text);
+            EXPECT_NE(text.find(c.message), std::string::npos) << text;
+            if (c.message != illegal) {
+                EXPECT_NE(text.find(c.reference), std::string::npos) << text;
+            }
             EXPECT_EQ(messages.calls()[0].caption, "Oskra Global Editor");
             EXPECT_EQ(messages.calls()[0].icon, QMessageBox::Critical);
         }

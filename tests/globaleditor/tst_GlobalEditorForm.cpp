@@ -2,13 +2,8 @@
 // the command line with "-name", the database list, values written back byte for byte
 // from "As String" and kept a list from "As List", Kill moving to the next sibling, the
 // illegal-reference message, Data Options, and the "..." marker by double-click.
-#include "tests/globaleditor/GlobalEditorTestSupport.h"
+#include "tests/globaleditor/GlobalEditorFormFixture.h"
 
-#include "tests/harness/IsolatedSettings.h"
-#include "tests/harness/MessageBoxScript.h"
-#include "tests/harness/ModalScript.h"
-#include "savedconnections/ConnectForm.h"
-#include "savedconnections/ConnectionStore.h"
 #include "globaleditor/DataOptionsForm.h"
 #include "globaleditor/DropDownComboBox.h"
 #include "globaleditor/GlobalBrowse.h"
@@ -17,11 +12,16 @@
 #include "globaleditor/GlobalReference.h"
 #include "mvalue/MList.h"
 #include "platform/Settings.h"
+#include "savedconnections/ConnectForm.h"
+#include "savedconnections/ConnectionStore.h"
+#include "tests/harness/IsolatedSettings.h"
+#include "tests/harness/MessageBoxScript.h"
+#include "tests/harness/ModalScript.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QSpinBox>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -34,39 +34,6 @@ using namespace oskra::platform;
 using namespace oskra::savedconnections;
 
 namespace {
-
-class GlobalEditorFormTest : public ServerTest
-{
-protected:
-    // A window started from the command line, shown, with its start timers run.
-    std::unique_ptr<TForm1> startForm(const QString& name = QString())
-    {
-        auto form = std::make_unique<TForm1>();
-        QStringList arguments{"-host", "127.0.0.1", "-port",
-                              QString::number(sharedServer().port()), "-database",
-                              "SAMPLES"};
-        if (!name.isEmpty())
-            arguments << "-name" << name;
-        EXPECT_TRUE(StartGlobalEditor(*form, arguments));
-        form->show();
-        // The start timers run once, soon after the window is shown.
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return !form->Timer1->isActive() && !form->Timer2->isActive(); }, 10000));
-        return form;
-    }
-
-    // Types a reference into the box and presses Enter there.
-    static void enter(TForm1& form, const QString& reference)
-    {
-        form.cbGlobals->setEditText(reference);
-        QTest::keyClick(form.cbGlobals->lineEdit(), Qt::Key_Return);
-    }
-
-    // The raw value of a node, read through the test's own connection.
-    std::string value(const std::string& reference) { return connect.Read(reference); }
-
-    IsolatedSettings settings;
-};
 
 TEST_F(GlobalEditorFormTest, CommandLineNameShowsTheGlobalAtOnce)
 {
@@ -127,8 +94,8 @@ TEST_F(GlobalEditorFormTest, SubscriptWithControlBytesSurvivesTheReferenceBox)
 
 TEST_F(GlobalEditorFormTest, ListPageWritesAListBack)
 {
-    const std::string original = TMList::MakeStringList("Ann") + TMList::MakeStringList("x\"y")
-                                 + TMList::MakeStringList("");
+    const std::string original =
+        TMList::MakeStringList("Ann") + TMList::MakeStringList("x\"y") + TMList::MakeStringList("");
     put("^GEValue(\"list\")", original);
     auto form = startForm("^GEValue(\"list\")");
     form->TreeView->setCurrentItem(form->TreeView->topLevelItem(0));
@@ -152,7 +119,10 @@ TEST_F(GlobalEditorFormTest, KillSelectsTheNextSibling)
     QTreeWidgetItem* top = form->TreeView->topLevelItem(0);
     ASSERT_EQ(top->childCount(), 3);
     form->TreeView->setCurrentItem(top->child(1));
+    MessageBoxScript messages;
+    messages.answer(QMessageBox::Yes);
     form->sbKill->click();
+    EXPECT_EQ(messages.count(), 1);
     EXPECT_EQ(connect.Read("$d(^GEKill(2))"), "0");
     EXPECT_EQ(connect.Read("$d(^GEKill(3))"), "1");
     ASSERT_EQ(top->childCount(), 2);
@@ -256,9 +226,8 @@ TEST_F(GlobalEditorFormTest, ReconnectSwitchesToTheChosenConnection)
     auto form = startForm("^Person");
     saveConnection({"Local", "127.0.0.1", "", QString::number(sharedServer().port()), "USER"});
     ModalScript dialogs;
-    dialogs.expect("ConnectForm", [](QDialog* dialog) {
-        static_cast<TConnectForm*>(dialog)->btnOK->click();
-    });
+    dialogs.expect("ConnectForm",
+                   [](QDialog* dialog) { static_cast<TConnectForm*>(dialog)->btnOK->click(); });
     form->Reconnect1->trigger();
     EXPECT_EQ(dialogs.pending(), 0);
     ASSERT_TRUE(form->Connection().GetActive());
@@ -273,9 +242,8 @@ TEST_F(GlobalEditorFormTest, ReconnectThatFailsSaysSoAndEnds)
     auto form = startForm();
     saveConnection({"Nowhere", "127.0.0.1", "", "1", "USER"});
     ModalScript dialogs;
-    dialogs.expect("ConnectForm", [](QDialog* dialog) {
-        static_cast<TConnectForm*>(dialog)->btnOK->click();
-    });
+    dialogs.expect("ConnectForm",
+                   [](QDialog* dialog) { static_cast<TConnectForm*>(dialog)->btnOK->click(); });
     MessageBoxScript messages;
     form->Reconnect1->trigger();
     ASSERT_EQ(messages.count(), 1);
