@@ -5,6 +5,7 @@
 // global without paging.
 #include "globaleditor/GlobalBrowse.h"
 
+#include "globaleditor/GlobalQueries.h"
 #include "globaleditor/GlobalReference.h"
 #include "mvalue/MList.h"
 #include "mvalue/ValueDisplay.h"
@@ -96,16 +97,6 @@ std::string childReference(const std::string& base, bool open, const std::string
     return base + (open ? "" : ",") + "\"" + DoubleQuotas(subscript) + "\"";
 }
 
-// A Read that swallows failures, for a reference already in valid M.
-std::string readQuiet(const std::string& expression, GlobalAccess& connection)
-{
-    try {
-        return connection.Read(expression);
-    } catch (const std::exception&) {
-        return {};
-    }
-}
-
 // Shows the message (when the box was not empty) and empties the tree.
 void refuse(QWidget* form, QTreeWidget* tree, const std::string& reference, const QString& message)
 {
@@ -117,7 +108,7 @@ void refuse(QWidget* form, QTreeWidget* tree, const std::string& reference, cons
 
 // Shows one reference (a name or a subscripted reference) as the tree's top node.
 void showReference(QTreeWidget* tree, GlobalAccess& connection, const std::string& reference,
-                   const std::string& dataExpression, const std::string& nodeReference)
+                   bool name, const std::string& nodeReference)
 {
     tree->setUpdatesEnabled(false);
     tree->clear();
@@ -127,13 +118,13 @@ void showReference(QTreeWidget* tree, GlobalAccess& connection, const std::strin
         ~Restore() { tree->setUpdatesEnabled(true); }
     } restore{tree};
 
-    connection.Write("getmp", reference);
-    const std::string data = connection.Read(dataExpression);
+    GlobalQueries queries(connection);
+    const std::string data = name ? queries.dataOfName(reference) : queries.data(reference);
     if (data != "1" && data != "10" && data != "11")
         return;
     std::string caption = reference;
     if (data != "10")
-        caption = valueCaption(reference, connection.Read("@getmp"));
+        caption = valueCaption(reference, queries.value());
     const bool hasChildren = data != "1";
     QTreeWidgetItem* top =
         addItem(tree, nullptr, std::make_unique<TMNode>(nodeReference), caption, hasChildren);
@@ -146,12 +137,12 @@ void showReference(QTreeWidget* tree, GlobalAccess& connection, const std::strin
 void wildcardSearch(QTreeWidget* tree, GlobalAccess& connection, const std::string& mask)
 {
     const std::string name = mask.substr(0, mask.find('('));
-    connection.Write("ref", name);
+    GlobalQueries queries(connection);
+    queries.startQuery(name);
     tree->clear();
     std::string previous = name;
     for (;;) {
-        connection.Execute("s ref=$Q(@ref)");
-        const std::string found = Read("ref", connection);
+        const std::string found = queries.nextQueryResult();
         // A failed step leaves ref as it was; stop rather than ask for ever.
         if (found.empty() || found == previous)
             break;
@@ -175,23 +166,22 @@ void GEAddSubnodes(QTreeWidget* TreeView, QTreeWidgetItem* Parent, QTreeWidgetIt
     if (Parent && After && NodeData(After))
         start = lastSubscript(NodeData(After)->Reference, base, open);
 
+    GlobalQueries queries(Connection);
     bool more = false;
     for (int step = 0; step <= Times; ++step) {
-        Connection.Write("getmp", childReference(base, open, start) + ")");
-        start = Connection.Read("$O(@getmp)");
+        start = queries.nextSubscript(childReference(base, open, start) + ")");
         if (start.empty()) {
             more = false;
             break;
         }
         more = true;
         const std::string reference = childReference(base, open, start);
-        Connection.Write("getmp", reference + ")");
-        const std::string data = Connection.Read("$d(@getmp)");
+        const std::string data = queries.data(reference + ")");
         if (data != "1" && data != "10" && data != "11")
             continue;
         std::string caption = ViewAsCaption(reference + ")", true);
         if (data != "10")
-            caption = valueCaption(reference + ")", Connection.Read("@getmp"));
+            caption = valueCaption(reference + ")", queries.value());
         addItem(TreeView, Parent, std::make_unique<TMNode>(reference), caption, data != "1");
     }
     if (more)
@@ -259,15 +249,15 @@ void GEReferenceEditKeyDown(QWidget* Form, int& Key, Qt::KeyboardModifiers /*Shi
     if (wildcards)
         wildcardSearch(TreeView, Connection, Reference);
     else if (Reference.back() != ')')
-        showReference(TreeView, Connection, Reference, "$D(@getmp)", Reference + "(");
+        showReference(TreeView, Connection, Reference, true, Reference + "(");
     else
-        showReference(TreeView, Connection, Reference, "$d(@getmp)",
+        showReference(TreeView, Connection, Reference, false,
                       Reference.substr(0, Reference.size() - 1));
 }
 
 std::string Read(const std::string& Reference, GlobalAccess& Connection)
 {
-    return readQuiet(FixReferenceQuotes(Reference), Connection);
+    return GlobalQueries(Connection).valueQuiet(FixReferenceQuotes(Reference));
 }
 
 std::string FixReferenceQuotes(const std::string& Text)
@@ -298,10 +288,8 @@ std::string FixReferenceQuotes(const std::string& Text)
 
 void AddReferencePath(QTreeWidget* TreeView, const std::string& Reference, GlobalAccess& Connection)
 {
-    // li is killed first: a shorter path must not keep the tail of the one before.
-    Connection.Execute("k li f i=1:1:$QL(" + Reference + ")+1 s $li(li,i)=$QS(" + Reference +
-                       ",i-1)");
-    const TMList path(Connection.Read("li"));
+    GlobalQueries queries(Connection);
+    const TMList path(queries.referencePath(Reference));
     const int length = path.GetLength();
     if (length < 1)
         return;
@@ -319,10 +307,10 @@ void AddReferencePath(QTreeWidget* TreeView, const std::string& Reference, Globa
         raw += "\"" + DoubleQuotas(subscript) + "\"";
         // The raw reference is queried, so subscripts with quotes or control bytes
         // still show their values; the caption shows the placeholders.
-        const std::string data = readQuiet("$D(" + raw + "))", Connection);
+        const std::string data = queries.dataQuiet(raw + ")");
         std::string caption = shown + ")";
         if (data == "1" || data == "11")
-            caption += "=" + ViewAsCaption(readQuiet(raw + ")", Connection), true);
+            caption += "=" + ViewAsCaption(queries.valueQuiet(raw + ")"), true);
         node = addItem(TreeView, node, nullptr, caption, false);
         node->parent()->setExpanded(true);
     }

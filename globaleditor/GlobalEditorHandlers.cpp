@@ -8,6 +8,7 @@
 #include "globaleditor/DropDownComboBox.h"
 #include "globaleditor/GlobalBrowse.h"
 #include "globaleditor/GlobalEditorStartup.h"
+#include "globaleditor/GlobalQueries.h"
 #include "globaleditor/GlobalReference.h"
 #include "globaleditor/TypedBytes.h"
 #include "mvalue/ValueDisplay.h"
@@ -169,13 +170,14 @@ void TForm1::cbDatabasesDropDown()
     guarded(this, [this] {
         m_fillingDatabases = true;
         std::vector<std::string> names;
-        SetCommaText(names, m_access->Read("$tr($v(\"db\",15),\"*\",\",\")"), ',');
+        GlobalQueries queries(*m_access);
+        SetCommaText(names, queries.databaseNames(), ',');
         QStringList list;
         for (const std::string& name : names)
             list << toQString(name);
         list.sort();
         cbDatabases->addItems(list);
-        cbDatabases->setCurrentIndex(cbDatabases->findText(toQString(m_access->Read("$znspace"))));
+        cbDatabases->setCurrentIndex(cbDatabases->findText(toQString(queries.currentNamespace())));
         m_fillingDatabases = false;
     });
     m_fillingDatabases = false;
@@ -193,10 +195,7 @@ void TForm1::cbDatabasesChange()
     };
     try {
         const std::string name = toBytes(cbDatabases->currentText());
-        // A database name cannot hold a quote; one that does is not spliced into M.
-        const std::string reply = name.find('"') != std::string::npos
-                                      ? "Invalid database name: " + name
-                                      : m_access->Execute("zn \"" + name + "\"");
+        const std::string reply = GlobalQueries(*m_access).switchNamespace(name);
         if (!reply.empty()) {
             // The session stays where it was, and so does the selector.
             restoreSelection();
@@ -224,7 +223,7 @@ void TForm1::cbGlobalsDropDown()
     std::string failure;
     try {
         for (;;) {
-            const std::string reply = m_access->Read("$o(^$g(\"" + name + "\"))");
+            const std::string reply = GlobalQueries(*m_access).nextGlobal(name);
             if (reply.empty())
                 break;
             // Anything but a global name after the last one is an error reply: it is
@@ -324,14 +323,14 @@ void TForm1::TreeViewClick()
         else
             reference += ")";
         cbGlobals->setEditText(toQString(reference));
-        m_access->Write("getmp", reference);
-        const std::string data = m_access->Read("$d(@getmp)");
+        GlobalQueries queries(*m_access);
+        const std::string data = queries.data(reference);
         if (data == "0" || data == "10") {
             emptyMemos();
             item->setText(0, CaptionText(ViewAsCaption(reference, false)));
             return;
         }
-        const std::string value = m_access->Read("@getmp");
+        const std::string value = queries.value();
         memoString->setPlainText(toQString(ViewAsText(value)));
         memoList->setPlainText(toQString(ViewAsList(value)));
         item->setText(
@@ -382,8 +381,7 @@ void TForm1::sbWriteClick()
     guarded(this, [&] {
         HourglassCursor hourglass;
         const std::string expression = toBytes(memoText(visibleMemo()));
-        m_access->Write("getmp", reference);
-        const std::string reply = m_access->Execute("s @getmp=" + expression);
+        const std::string reply = GlobalQueries(*m_access).setValue(reference, expression);
         if (!reply.empty()) {
             // The server refused the expression: nothing was written.
             showMessage(this, windowTitle(), toQString(reply), QMessageBox::Critical);
@@ -408,7 +406,7 @@ void TForm1::sbKillClick()
         if (!confirmKill(reference))
             return;
         HourglassCursor hourglass;
-        const std::string reply = m_access->Kill(reference);
+        const std::string reply = GlobalQueries(*m_access).kill(reference);
         if (!reply.empty()) {
             // The server refused: the node is still there, and so is its tree item.
             showMessage(this, windowTitle(), toQString(reply), QMessageBox::Critical);
@@ -449,8 +447,7 @@ void TForm1::sbKillClick()
 
 bool TForm1::confirmKill(const std::string& reference)
 {
-    m_access->Write("getmp", reference);
-    const std::string data = m_access->Read("$d(@getmp)");
+    const std::string data = GlobalQueries(*m_access).data(reference);
     const bool below = data == "10" || data == "11";
     const QString question =
         "Kill " + toQString(reference) + (below ? " and everything below it?" : "?");

@@ -3,11 +3,12 @@
 // exception is shown in the standard exception box and ends it too.
 #include "globaleditor/GlobalEditorStartup.h"
 
-#include "savedconnections/ConnectForm.h"
-#include "savedconnections/LoginToServer.h"
 #include "globaleditor/GlobalEditorForm.h"
+#include "globaleditor/GlobalQueries.h"
 #include "platform/ByteText.h"
 #include "platform/MessageBox.h"
+#include "savedconnections/ConnectForm.h"
+#include "savedconnections/LoginToServer.h"
 
 namespace oskra::globaleditor {
 
@@ -73,10 +74,8 @@ void ApplyCommandLine(TOskConnect& connection, const GECommandLine& line)
 
 bool OpenDatabase(TOskConnect& connection, QWidget* parent)
 {
-    // A database name cannot hold a quote; one that does is not spliced into M.
-    if (connection.NameSpace.find('"') != std::string::npos)
-        return false;
-    const std::string reply = connection.Execute("zn \"" + connection.NameSpace + "\"");
+    OskConnectAccess access(connection);
+    const std::string reply = GlobalQueries(access).switchNamespace(connection.NameSpace);
     if (!reply.empty()) {
         showMessage(parent, applicationTitle(), toQString(reply), QMessageBox::Critical);
         return false;
