@@ -69,9 +69,10 @@ TGETreeItem* addItem(QTreeWidget* tree, QTreeWidgetItem* parent, std::unique_ptr
 }
 
 // The caption of a node with a value: reference "=" value, control bytes shown.
-std::string valueCaption(const std::string& reference, const std::string& value)
+std::string valueCaption(const std::string& reference, const std::string& value,
+                         const ValueDisplayOptions& options)
 {
-    return ViewAsCaption(reference + "=" + ViewAsCaption(value, true), false);
+    return ViewAsCaption(reference + "=" + ViewAsCaption(value, true, options), false);
 }
 
 // The subscript of a reference that extends base: quotes removed, doubled quotes single.
@@ -108,7 +109,7 @@ void refuse(QWidget* form, QTreeWidget* tree, const std::string& reference, cons
 
 // Shows one reference (a name or a subscripted reference) as the tree's top node.
 void showReference(QTreeWidget* tree, GlobalAccess& connection, const std::string& reference,
-                   bool name, const std::string& nodeReference)
+                   bool name, const std::string& nodeReference, const ValueDisplayOptions& options)
 {
     tree->setUpdatesEnabled(false);
     tree->clear();
@@ -124,17 +125,18 @@ void showReference(QTreeWidget* tree, GlobalAccess& connection, const std::strin
         return;
     std::string caption = reference;
     if (data != "10")
-        caption = valueCaption(reference, queries.value());
+        caption = valueCaption(reference, queries.value(), options);
     const bool hasChildren = data != "1";
     QTreeWidgetItem* top =
         addItem(tree, nullptr, std::make_unique<TMNode>(nodeReference), caption, hasChildren);
     if (hasChildren) {
-        GEAddSubnodes(tree, top, nullptr, connection);
+        GEAddSubnodes(tree, top, nullptr, connection, options);
         top->setExpanded(true);
     }
 }
 
-void wildcardSearch(QTreeWidget* tree, GlobalAccess& connection, const std::string& mask)
+void wildcardSearch(QTreeWidget* tree, GlobalAccess& connection, const std::string& mask,
+                    const ValueDisplayOptions& options)
 {
     const std::string name = mask.substr(0, mask.find('('));
     GlobalQueries queries(connection);
@@ -148,14 +150,14 @@ void wildcardSearch(QTreeWidget* tree, GlobalAccess& connection, const std::stri
             break;
         previous = found;
         if (MatchMarkedMask(found, mask))
-            AddReferencePath(tree, "ref", connection);
+            AddReferencePath(tree, "ref", connection, options);
     }
 }
 
 } // namespace
 
 void GEAddSubnodes(QTreeWidget* TreeView, QTreeWidgetItem* Parent, QTreeWidgetItem* After,
-                   GlobalAccess& Connection)
+                   GlobalAccess& Connection, const ValueDisplayOptions& Options)
 {
     const TMNode* baseNode = NodeData(Parent ? Parent : After);
     if (!baseNode)
@@ -168,7 +170,7 @@ void GEAddSubnodes(QTreeWidget* TreeView, QTreeWidgetItem* Parent, QTreeWidgetIt
 
     GlobalQueries queries(Connection);
     bool more = false;
-    for (int step = 0; step <= Times; ++step) {
+    for (int step = 0; step <= Options.Times; ++step) {
         start = queries.nextSubscript(childReference(base, open, start) + ")");
         if (start.empty()) {
             more = false;
@@ -179,9 +181,9 @@ void GEAddSubnodes(QTreeWidget* TreeView, QTreeWidgetItem* Parent, QTreeWidgetIt
         const std::string data = queries.data(reference + ")");
         if (data != "1" && data != "10" && data != "11")
             continue;
-        std::string caption = ViewAsCaption(reference + ")", true);
+        std::string caption = ViewAsCaption(reference + ")", true, Options);
         if (data != "10")
-            caption = valueCaption(reference + ")", queries.value());
+            caption = valueCaption(reference + ")", queries.value(), Options);
         addItem(TreeView, Parent, std::make_unique<TMNode>(reference), caption, data != "1");
     }
     if (more)
@@ -189,14 +191,14 @@ void GEAddSubnodes(QTreeWidget* TreeView, QTreeWidgetItem* Parent, QTreeWidgetIt
 }
 
 QTreeWidgetItem* FetchNextPage(QTreeWidget* TreeView, QTreeWidgetItem* Parent,
-                               GlobalAccess& Connection)
+                               GlobalAccess& Connection, const ValueDisplayOptions& Options)
 {
     const int count = Parent ? Parent->childCount() : 0;
     if (count == 0 || !IsContinuationMarker(Parent->child(count - 1)))
         return nullptr;
     QTreeWidgetItem* marker = Parent->child(count - 1);
     QTreeWidgetItem* after = count >= 2 ? Parent->child(count - 2) : nullptr;
-    GEAddSubnodes(TreeView, Parent, after, Connection);
+    GEAddSubnodes(TreeView, Parent, after, Connection, Options);
     QTreeWidgetItem* first = Parent->childCount() > count ? Parent->child(count) : nullptr;
     if (first)
         TreeView->setCurrentItem(first);
@@ -205,7 +207,7 @@ QTreeWidgetItem* FetchNextPage(QTreeWidget* TreeView, QTreeWidgetItem* Parent,
 }
 
 void GENextBtnClick(const std::function<void()>& click, QTreeWidget* TreeView,
-                    GlobalAccess& Connection)
+                    GlobalAccess& Connection, const ValueDisplayOptions& Options)
 {
     QTreeWidgetItem* node = TreeView->currentItem();
     if (!node)
@@ -217,7 +219,7 @@ void GENextBtnClick(const std::function<void()>& click, QTreeWidget* TreeView,
     const int count = node->childCount();
     if (count == 0 || !IsContinuationMarker(node->child(count - 1)))
         return;
-    FetchNextPage(TreeView, node, Connection);
+    FetchNextPage(TreeView, node, Connection, Options);
     const int now = node->childCount();
     if (now >= 2)
         TreeView->setCurrentItem(node->child(now - 2));
@@ -229,7 +231,7 @@ void GENextBtnClick(const std::function<void()>& click, QTreeWidget* TreeView,
 
 void GEReferenceEditKeyDown(QWidget* Form, int& Key, Qt::KeyboardModifiers /*Shift*/,
                             QTreeWidget* TreeView, GlobalAccess& Connection,
-                            const std::string& Reference)
+                            const std::string& Reference, const ValueDisplayOptions& Options)
 {
     if (Key != Qt::Key_Return && Key != Qt::Key_Enter)
         return;
@@ -247,12 +249,12 @@ void GEReferenceEditKeyDown(QWidget* Form, int& Key, Qt::KeyboardModifiers /*Shi
                       toQString(refusedReferenceMessage(Reference, check.reason)));
     HourglassCursor hourglass;
     if (wildcards)
-        wildcardSearch(TreeView, Connection, Reference);
+        wildcardSearch(TreeView, Connection, Reference, Options);
     else if (Reference.back() != ')')
-        showReference(TreeView, Connection, Reference, true, Reference + "(");
+        showReference(TreeView, Connection, Reference, true, Reference + "(", Options);
     else
         showReference(TreeView, Connection, Reference, false,
-                      Reference.substr(0, Reference.size() - 1));
+                      Reference.substr(0, Reference.size() - 1), Options);
 }
 
 std::string Read(const std::string& Reference, GlobalAccess& Connection)
@@ -286,7 +288,8 @@ std::string FixReferenceQuotes(const std::string& Text)
     return out;
 }
 
-void AddReferencePath(QTreeWidget* TreeView, const std::string& Reference, GlobalAccess& Connection)
+void AddReferencePath(QTreeWidget* TreeView, const std::string& Reference, GlobalAccess& Connection,
+                      const ValueDisplayOptions& Options)
 {
     GlobalQueries queries(Connection);
     const TMList path(queries.referencePath(Reference));
@@ -310,17 +313,17 @@ void AddReferencePath(QTreeWidget* TreeView, const std::string& Reference, Globa
         const std::string data = queries.dataQuiet(raw + ")");
         std::string caption = shown + ")";
         if (data == "1" || data == "11")
-            caption += "=" + ViewAsCaption(queries.valueQuiet(raw + ")"), true);
+            caption += "=" + ViewAsCaption(queries.valueQuiet(raw + ")"), true, Options);
         node = addItem(TreeView, node, nullptr, caption, false);
         node->parent()->setExpanded(true);
     }
 }
 
-void GEFormClose(QWidget* Form)
+void GEFormClose(QWidget* Form, const ValueDisplayOptions& Options)
 {
     SettingsKey key(QString::fromLatin1(RegKey));
-    key.writeInteger("FetchTimes", Times);
-    key.writeInteger("MaxLen", MaxLen);
+    key.writeInteger("FetchTimes", Options.Times);
+    key.writeInteger("MaxLen", Options.MaxLen);
     if (!Form)
         return;
     const int state = Form->isMinimized() ? 1 : Form->isMaximized() ? 2 : 0;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "globaleditor/GlobalAccess.h"
+#include "mvalue/ValueDisplay.h"
 
 #include <QString>
 #include <QTreeWidgetItem>
@@ -68,25 +69,25 @@ QString CaptionText(const std::string& caption);
 // Fills (part of) the level under parent, after the sibling after (both optional; one
 // must be given); appends a "..." marker when more subscripts follow.
 void GEAddSubnodes(QTreeWidget* TreeView, QTreeWidgetItem* Parent, QTreeWidgetItem* After,
-                   GlobalAccess& Connection);
+                   GlobalAccess& Connection, const ValueDisplayOptions& Options);
 
 // The next page of the level whose marker ends parent's children: returns the first new
 // child (null when none came), and deletes the marker. Nothing happens (null) when the
 // last child is not a marker.
 QTreeWidgetItem* FetchNextPage(QTreeWidget* TreeView, QTreeWidgetItem* Parent,
-                               GlobalAccess& Connection);
+                               GlobalAccess& Connection, const ValueDisplayOptions& Options);
 
 // Fetches the next page of the level of the selected node, selects and shows the end of
 // it, and calls click (the window's selection display).
 void GENextBtnClick(const std::function<void()>& click, QTreeWidget* TreeView,
-                    GlobalAccess& Connection);
+                    GlobalAccess& Connection, const ValueDisplayOptions& Options);
 
 // The reference box's key handler: on Enter (consumed: Key becomes 0) shows Reference in
 // the tree. Refused references show why (captioned with the form's title) and empty
 // the tree; nothing is sent for them. An unclosed reference does nothing.
 void GEReferenceEditKeyDown(QWidget* Form, int& Key, Qt::KeyboardModifiers Shift,
                             QTreeWidget* TreeView, GlobalAccess& Connection,
-                            const std::string& Reference);
+                            const std::string& Reference, const ValueDisplayOptions& Options);
 
 // The value of Reference, or "" when the request fails.
 std::string Read(const std::string& Reference, GlobalAccess& Connection);
@@ -97,10 +98,10 @@ std::string FixReferenceQuotes(const std::string& Text);
 
 // Adds one wildcard search result as a chain of nodes, from the global name down to the
 // found node. Reference is an M expression whose value is the found reference.
-void AddReferencePath(QTreeWidget* TreeView, const std::string& Reference,
-                      GlobalAccess& Connection);
+void AddReferencePath(QTreeWidget* TreeView, const std::string& Reference, GlobalAccess& Connection,
+                      const ValueDisplayOptions& Options);
 
 // Saves the settings (FetchTimes, MaxLen) and the window's placement under RegKey.
-void GEFormClose(QWidget* Form);
+void GEFormClose(QWidget* Form, const ValueDisplayOptions& Options);
 
 } // namespace oskra::globaleditor

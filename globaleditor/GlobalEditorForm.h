@@ -7,6 +7,7 @@
 
 #include "connection/Oskconnect.h"
 #include "globaleditor/GlobalAccess.h"
+#include "mvalue/ValueDisplay.h"
 
 #include <QMainWindow>
 
@@ -50,6 +51,8 @@ public:
 
     // The global reference shown when the window opens ("-name").
     std::string InitialGlobal;
+    // Page size and caption length of the tree, stored with the window's settings.
+    ValueDisplayOptions DisplayOptions;
 
     // ---- widgets (names as the window's designer gave them) ----------------------
     QLabel* lblGlobalName;

@@ -116,8 +116,8 @@ void TForm1::FormShow()
 void TForm1::Timer2Timer()
 {
     const SettingsKey key(QString::fromLatin1(RegKey));
-    Times = storedInteger(key, "FetchTimes", Times);
-    MaxLen = storedInteger(key, "MaxLen", MaxLen);
+    DisplayOptions.Times = storedInteger(key, "FetchTimes", DisplayOptions.Times);
+    DisplayOptions.MaxLen = storedInteger(key, "MaxLen", DisplayOptions.MaxLen);
     const QRect current = normalGeometry().isValid() ? normalGeometry() : geometry();
     const int left = storedInteger(key, "Left", current.left());
     const int top = storedInteger(key, "Top", current.top());
@@ -145,7 +145,7 @@ void TForm1::Timer1Timer()
 void TForm1::closeEvent(QCloseEvent* event)
 {
     if (!m_endWithoutSaving)
-        GEFormClose(this);
+        GEFormClose(this, DisplayOptions);
     try {
         m_connect->SetActive(false);
     } catch (const std::exception&) {
@@ -256,7 +256,8 @@ void TForm1::cbGlobalsKeyDown(int& Key, Qt::KeyboardModifiers Shift)
     guarded(this, [&] {
         HourglassCursor hourglass;
         int key = Qt::Key_Return;
-        GEReferenceEditKeyDown(this, key, Shift, TreeView, *m_access, toBytes(text));
+        GEReferenceEditKeyDown(this, key, Shift, TreeView, *m_access, toBytes(text),
+                               DisplayOptions);
     });
 }
 
@@ -273,7 +274,9 @@ void TForm1::sbReloadClick()
 
 void TForm1::sbNextClick()
 {
-    guarded(this, [this] { GENextBtnClick([this] { TreeViewClick(); }, TreeView, *m_access); });
+    guarded(this, [this] {
+        GENextBtnClick([this] { TreeViewClick(); }, TreeView, *m_access, DisplayOptions);
+    });
 }
 
 // ---- the tree -------------------------------------------------------------------------
@@ -284,7 +287,7 @@ void TForm1::TreeViewExpanding(QTreeWidgetItem* Node)
         return;
     guarded(this, [&] {
         HourglassCursor hourglass;
-        GEAddSubnodes(TreeView, Node, nullptr, *m_access);
+        GEAddSubnodes(TreeView, Node, nullptr, *m_access, DisplayOptions);
     });
 }
 
@@ -294,7 +297,7 @@ void TForm1::TreeViewDblClick(QTreeWidgetItem* Node)
         return;
     guarded(this, [&] {
         HourglassCursor hourglass;
-        FetchNextPage(TreeView, Node->parent(), *m_access);
+        FetchNextPage(TreeView, Node->parent(), *m_access, DisplayOptions);
         TreeViewClick();
     });
 }
@@ -333,8 +336,8 @@ void TForm1::TreeViewClick()
         const std::string value = queries.value();
         memoString->setPlainText(toQString(ViewAsText(value)));
         memoList->setPlainText(toQString(ViewAsList(value)));
-        item->setText(
-            0, CaptionText(ViewAsCaption(reference + "=" + ViewAsCaption(value, true), false)));
+        item->setText(0, CaptionText(ViewAsCaption(
+                             reference + "=" + ViewAsCaption(value, true, DisplayOptions), false)));
     });
 }
 
@@ -392,7 +395,8 @@ void TForm1::sbWriteClick()
             TreeViewClick();
         } else {
             int key = Qt::Key_Return;
-            GEReferenceEditKeyDown(this, key, Qt::NoModifier, TreeView, *m_access, reference);
+            GEReferenceEditKeyDown(this, key, Qt::NoModifier, TreeView, *m_access, reference,
+                                   DisplayOptions);
         }
     });
 }
@@ -429,7 +433,7 @@ void TForm1::sbKillClick()
             emptyMemos();
             int key = Qt::Key_Return;
             GEReferenceEditKeyDown(this, key, Qt::NoModifier, TreeView, *m_access,
-                                   toBytes(cbGlobals->currentText()));
+                                   toBytes(cbGlobals->currentText()), DisplayOptions);
             return;
         }
         QTreeWidgetItem* parent = item->parent();
@@ -465,12 +469,12 @@ QPlainTextEdit* TForm1::visibleMemo() const
 void TForm1::Options1Click()
 {
     TDataOptionsForm dialog(this);
-    dialog.FetchEdit->setValue(Times);
-    dialog.LenEdit->setValue(MaxLen);
+    dialog.FetchEdit->setValue(DisplayOptions.Times);
+    dialog.LenEdit->setValue(DisplayOptions.MaxLen);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    Times = dialog.FetchEdit->value();
-    MaxLen = dialog.LenEdit->value();
+    DisplayOptions.Times = dialog.FetchEdit->value();
+    DisplayOptions.MaxLen = dialog.LenEdit->value();
 }
 
 void TForm1::Font1Click()

@@ -1,7 +1,7 @@
 // Display and quoting of M values: captions, M literal expressions ("..."_$C(...)),
 // $LB(...) views of list values, quote doubling, quote-aware wildcard masks and the
-// delimited comma text of a string list. Pure functions over byte strings; the only
-// state is the two display settings below. Not a parser of M expressions.
+// delimited comma text of a string list. Pure functions over byte strings; the display
+// settings come in as a parameter. Not a parser of M expressions.
 #include "mvalue/ValueDisplay.h"
 
 #include "mvalue/MList.h"
@@ -9,9 +9,6 @@
 
 #include <algorithm>
 #include <cstddef>
-
-int MaxLen = 200;
-int Times = 40;
 
 namespace {
 
@@ -107,11 +104,12 @@ std::string DCopy(const std::string& text, int from, int count)
     return text.substr(start, static_cast<std::size_t>(count));
 }
 
-std::string ViewAsCaption(const std::string& value, bool truncate)
+std::string ViewAsCaption(const std::string& value, bool truncate,
+                          const ValueDisplayOptions& options)
 {
     std::size_t shown = value.size();
     if (truncate)
-        shown = std::min(shown, static_cast<std::size_t>(std::max(MaxLen, 0)));
+        shown = std::min(shown, static_cast<std::size_t>(std::max(options.MaxLen, 0)));
     std::string caption;
     caption.reserve(shown + 3);
     for (std::size_t i = 0; i < shown; ++i)

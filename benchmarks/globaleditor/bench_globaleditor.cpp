@@ -72,7 +72,7 @@ void BM_PageOf41Nodes(benchmark::State& state)
     for (auto _ : state) {
         qDeleteAll(top->takeChildren());
         counting.count = 0;
-        GEAddSubnodes(&tree, top, nullptr, counting);
+        GEAddSubnodes(&tree, top, nullptr, counting, ValueDisplayOptions{});
     }
     state.counters["nodes"] = top->childCount() - 1;
     state.counters["requests"] = static_cast<double>(counting.count);
@@ -89,7 +89,8 @@ void BM_WildcardSearch10000Nodes(benchmark::State& state)
     for (auto _ : state) {
         counting.count = 0;
         int key = Qt::Key_Return;
-        GEReferenceEditKeyDown(&form, key, Qt::NoModifier, &tree, counting, "^GEBench(1*)");
+        GEReferenceEditKeyDown(&form, key, Qt::NoModifier, &tree, counting, "^GEBench(1*)",
+                               ValueDisplayOptions{});
     }
     state.counters["matches"] = tree.topLevelItemCount();
     state.counters["requests"] = static_cast<double>(counting.count);

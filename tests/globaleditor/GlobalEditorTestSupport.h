@@ -3,8 +3,8 @@
 // put back to their defaults, and small readers of a QTreeWidget's captions.
 #pragma once
 
-#include "tests/harness/OskradServer.h"
 #include "tests/globaleditor/RecordingAccess.h"
+#include "tests/harness/OskradServer.h"
 
 #include "globaleditor/GlobalAccess.h"
 #include "mvalue/ValueDisplay.h"
@@ -35,8 +35,6 @@ class ServerTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        Times = 40;
-        MaxLen = 200;
         if (!OskradServer::available())
             GTEST_SKIP() << "no oskrad in this build";
         OskradServer& server = sharedServer();
@@ -49,18 +47,13 @@ protected:
         ASSERT_EQ(connect.Execute("zn \"SAMPLES\""), "");
     }
 
-    void TearDown() override
-    {
-        Times = 40;
-        MaxLen = 200;
-    }
-
     // Sets a node through the connection, byte for byte.
     void put(const std::string& reference, const std::string& value)
     {
         connect.Write(reference, value);
     }
 
+    ValueDisplayOptions options;
     TOskConnect connect;
     OskConnectAccess access{connect};
     RecordingAccess recorder{access};

@@ -22,7 +22,7 @@ protected:
     void enter(const std::string& reference)
     {
         int key = Qt::Key_Return;
-        GEReferenceEditKeyDown(&form, key, Qt::NoModifier, &tree, recorder, reference);
+        GEReferenceEditKeyDown(&form, key, Qt::NoModifier, &tree, recorder, reference, options);
         EXPECT_EQ(key, 0);
     }
 
@@ -72,7 +72,7 @@ TEST_F(GlobalBrowseTest, DataElevenShowsItsValueAndExpandsOnDemand)
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
     EXPECT_EQ(first->childCount(), 0);
-    GEAddSubnodes(&tree, first, nullptr, recorder);
+    GEAddSubnodes(&tree, first, nullptr, recorder, options);
     EXPECT_EQ(childCaptions(&tree, first),
               (std::vector<std::string>{"^Person(\"1\",\"address\")", "^Person(\"1\",\"phone\")",
                                         "^Person(\"1\",\"visits\")"}));
@@ -93,7 +93,7 @@ TEST_F(GlobalBrowseTest, HundredSubscriptsPageByFortyOne)
     int clicks = 0;
     recorder.requests.clear();
     tree.setCurrentItem(top->child(3));
-    GENextBtnClick([&] { ++clicks; }, &tree, recorder);
+    GENextBtnClick([&] { ++clicks; }, &tree, recorder, options);
     EXPECT_EQ(recorder.requests.size(), 41u * 5);
     ASSERT_EQ(top->childCount(), 83);
     EXPECT_EQ(toBytes(top->child(81)->text(0)), "^Wide(\"82\")=item 82");
@@ -102,7 +102,7 @@ TEST_F(GlobalBrowseTest, HundredSubscriptsPageByFortyOne)
     EXPECT_EQ(clicks, 1);
 
     recorder.requests.clear();
-    GENextBtnClick([&] { ++clicks; }, &tree, recorder);
+    GENextBtnClick([&] { ++clicks; }, &tree, recorder, options);
     // 18 nodes, then the $O that finds the end.
     EXPECT_EQ(recorder.requests.size(), 18u * 5 + 2);
     ASSERT_EQ(top->childCount(), 100);
@@ -119,25 +119,25 @@ TEST_F(GlobalBrowseTest, ExactlyFortyOneShowsMarkerThatNextOnlyRemoves)
     ASSERT_EQ(top->childCount(), 42);
     EXPECT_TRUE(IsContinuationMarker(top->child(41)));
     recorder.requests.clear();
-    GENextBtnClick({}, &tree, recorder);
+    GENextBtnClick({}, &tree, recorder, options);
     EXPECT_EQ(recorder.requests,
               (std::vector<std::string>{"W getmp=^Wide41(\"41\")", "R $O(@getmp)"}));
     EXPECT_EQ(top->childCount(), 41);
     EXPECT_FALSE(IsContinuationMarker(top->child(40)));
     // No marker left: Next does nothing.
     recorder.requests.clear();
-    GENextBtnClick({}, &tree, recorder);
+    GENextBtnClick({}, &tree, recorder, options);
     EXPECT_TRUE(recorder.requests.empty());
 }
 
 TEST_F(GlobalBrowseTest, FetchCountTenGivesPagesOfEleven)
 {
-    Times = 10;
+    options.Times = 10;
     enter("^Wide");
     QTreeWidgetItem* top = tree.topLevelItem(0);
     ASSERT_EQ(top->childCount(), 12);
     EXPECT_TRUE(IsContinuationMarker(top->child(11)));
-    GENextBtnClick({}, &tree, recorder);
+    GENextBtnClick({}, &tree, recorder, options);
     ASSERT_EQ(top->childCount(), 23);
     EXPECT_EQ(toBytes(top->child(21)->text(0)), "^Wide(\"22\")=item 22");
 }
@@ -147,20 +147,20 @@ TEST_F(GlobalBrowseTest, PagingContinuesAfterSubscriptHoldingQuote)
     connect.Kill("^GEQuote");
     for (const char* s : {"a", "b\"c", "d", "e"})
         put("^GEQuote(\"" + DoubleQuotas(s) + "\")", std::string("v ") + s);
-    Times = 1;
+    options.Times = 1;
     enter("^GEQuote");
     QTreeWidgetItem* top = tree.topLevelItem(0);
     ASSERT_EQ(top->childCount(), 3);
     EXPECT_EQ(toBytes(top->child(1)->text(0)), "^GEQuote(\"b\"\"c\")=v b\"c");
     EXPECT_EQ(NodeData(top->child(1))->Reference, "^GEQuote(\"b\"\"c\"");
     recorder.requests.clear();
-    GENextBtnClick({}, &tree, recorder);
+    GENextBtnClick({}, &tree, recorder, options);
     EXPECT_EQ(recorder.requests.front(), "W getmp=^GEQuote(\"b\"\"c\")");
     // The second page is full too, so a marker stands for what may follow.
     EXPECT_EQ(childCaptions(&tree, top),
               (std::vector<std::string>{"^GEQuote(\"a\")=v a", "^GEQuote(\"b\"\"c\")=v b\"c",
                                         "^GEQuote(\"d\")=v d", "^GEQuote(\"e\")=v e", "..."}));
-    GENextBtnClick({}, &tree, recorder);
+    GENextBtnClick({}, &tree, recorder, options);
     EXPECT_EQ(top->childCount(), 4);
 }
 

@@ -168,7 +168,7 @@ TEST_F(GlobalEditorFormTest, DataOptionsFetchCountTenGivesPagesOfEleven)
     });
     form->Options1->trigger();
     EXPECT_EQ(dialogs.pending(), 0);
-    EXPECT_EQ(Times, 10);
+    EXPECT_EQ(form->DisplayOptions.Times, 10);
     enter(*form, "^Wide");
     QTreeWidgetItem* top = form->TreeView->topLevelItem(0);
     ASSERT_EQ(top->childCount(), 12);
@@ -186,7 +186,7 @@ TEST_F(GlobalEditorFormTest, StoredSettingsApplyAfterShowAndAFirstStartKeepsTheS
     {
         auto form = startForm();
         EXPECT_EQ(form->size(), QSize(640, 560));
-        EXPECT_EQ(Times, 40);
+        EXPECT_EQ(form->DisplayOptions.Times, 40);
     }
     SettingsKey key("GlobalViewer");
     key.writeInteger("FetchTimes", 5);
@@ -194,8 +194,8 @@ TEST_F(GlobalEditorFormTest, StoredSettingsApplyAfterShowAndAFirstStartKeepsTheS
     key.writeInteger("Width", 700);
     key.writeInteger("Height", 500);
     auto form = startForm("^Wide");
-    EXPECT_EQ(Times, 5);
-    EXPECT_EQ(MaxLen, 4);
+    EXPECT_EQ(form->DisplayOptions.Times, 5);
+    EXPECT_EQ(form->DisplayOptions.MaxLen, 4);
     EXPECT_EQ(form->size(), QSize(700, 500));
     QTreeWidgetItem* top = form->TreeView->topLevelItem(0);
     ASSERT_NE(top, nullptr);

@@ -309,8 +309,8 @@ TEST_F(GlobalEditorSafetyTest, DamagedStoredValuesFallBackToTheDefaults)
         key.writeString(name, "damaged");
     key.writeInteger("Top", 30);
     auto form = startForm("^Wide");
-    EXPECT_EQ(Times, 40);
-    EXPECT_EQ(MaxLen, 200);
+    EXPECT_EQ(form->DisplayOptions.Times, 40);
+    EXPECT_EQ(form->DisplayOptions.MaxLen, 200);
     EXPECT_EQ(form->size(), QSize(640, 560));
     ASSERT_EQ(form->TreeView->topLevelItemCount(), 1);
     EXPECT_EQ(form->TreeView->topLevelItem(0)->childCount(), 42);
@@ -382,8 +382,8 @@ TEST_F(GlobalEditorSafetyTest, AFailedReconnectEndsWithoutSavingTheSettings)
 {
     SettingsKey("GlobalViewer").writeInteger("FetchTimes", 5);
     auto form = startForm();
-    ASSERT_EQ(Times, 5);
-    Times = 7;
+    ASSERT_EQ(form->DisplayOptions.Times, 5);
+    form->DisplayOptions.Times = 7;
     saveConnection({"Nowhere", "127.0.0.1", "", "1", "USER"});
     ModalScript dialogs;
     dialogs.expect("ConnectForm",

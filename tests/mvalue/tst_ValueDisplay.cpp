@@ -42,26 +42,20 @@ INSTANTIATE_TEST_SUITE_P(Ranges, DCopyTest,
                                          CopyCase{-5, 1, "a"}, CopyCase{2, 0, ""},
                                          CopyCase{2, -1, ""}));
 
-class CaptionTest : public testing::Test
+TEST(CaptionTest, TruncatesAtMaxLenWithDots)
 {
-protected:
-    void TearDown() override { MaxLen = 200; }
-};
-
-TEST_F(CaptionTest, TruncatesAtMaxLenWithDots)
-{
-    EXPECT_EQ(MaxLen, 200);
     const std::string value(250, 'v');
     EXPECT_EQ(ViewAsCaption(value, true), std::string(200, 'v') + "...");
     EXPECT_EQ(ViewAsCaption(value, false), value);
     EXPECT_EQ(ViewAsCaption(std::string(200, 'v'), true), std::string(200, 'v'));
 
-    MaxLen = 3;
-    EXPECT_EQ(ViewAsCaption("abcd", true), "abc...");
-    EXPECT_EQ(ViewAsCaption("abc", true), "abc");
+    const ValueDisplayOptions three{3, 40};
+    EXPECT_EQ(ViewAsCaption("abcd", true, three), "abc...");
+    EXPECT_EQ(ViewAsCaption("abc", true, three), "abc");
+    EXPECT_EQ(ViewAsCaption("abcd", false, three), "abcd");
 }
 
-TEST_F(CaptionTest, ShowsControlBytesAsOnePlaceholderEach)
+TEST(CaptionTest, ShowsControlBytesAsOnePlaceholderEach)
 {
     EXPECT_EQ(ViewAsCaption("a\tb", false), "a\x7F"
                                             "b");
@@ -71,7 +65,9 @@ TEST_F(CaptionTest, ShowsControlBytesAsOnePlaceholderEach)
 
 TEST(DisplaySettingsTest, StartWithTheirDefaults)
 {
-    EXPECT_EQ(Times, 40);
+    const ValueDisplayOptions options;
+    EXPECT_EQ(options.MaxLen, 200);
+    EXPECT_EQ(options.Times, 40);
 }
 
 // ---- M literals ---------------------------------------------------------------------
