@@ -14,8 +14,11 @@
 #include "platform/MessageBox.h"
 #include "platform/Settings.h"
 
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QWidget>
+
+#include <memory>
+#include <stdexcept>
 
 namespace oskra::globaleditor {
 
@@ -24,49 +27,15 @@ using namespace oskra::connection;
 
 const char* const RegKey = "GlobalViewer";
 
-TGETreeItem::TGETreeItem(std::unique_ptr<TMNode> node)
-    : QTreeWidgetItem(ItemType), m_node(std::move(node))
+GlobalTreeModel& TreeModel(const QTreeView* TreeView)
 {
-    if (m_node)
-        m_node->TreeNode = this;
-}
-
-TMNode* NodeData(const QTreeWidgetItem* item)
-{
-    if (!item || item->type() != TGETreeItem::ItemType)
-        return nullptr;
-    return static_cast<const TGETreeItem*>(item)->node();
-}
-
-bool IsContinuationMarker(const QTreeWidgetItem* item)
-{
-    return item && !NodeData(item) && item->childCount() == 0 &&
-           item->text(0) == QLatin1String(ContinuationMarker);
-}
-
-QString CaptionText(const std::string& caption)
-{
-    QString text = toQString(caption);
-    text.replace(QChar(0x7F), QChar(0x25A1));
-    return text;
+    auto* model = TreeView ? qobject_cast<GlobalTreeModel*>(TreeView->model()) : nullptr;
+    if (!model)
+        throw std::logic_error("the global tree view shows no global tree model");
+    return *model;
 }
 
 namespace {
-
-// Adds an item under parent, or at the top level when parent is null.
-TGETreeItem* addItem(QTreeWidget* tree, QTreeWidgetItem* parent, std::unique_ptr<TMNode> node,
-                     const std::string& caption, bool hasChildren)
-{
-    auto* item = new TGETreeItem(std::move(node));
-    item->setText(0, CaptionText(caption));
-    item->setChildIndicatorPolicy(hasChildren ? QTreeWidgetItem::ShowIndicator
-                                              : QTreeWidgetItem::DontShowIndicator);
-    if (parent)
-        parent->addChild(item);
-    else
-        tree->addTopLevelItem(item);
-    return item;
-}
 
 // The caption of a node with a value: reference "=" value, control bytes shown.
 std::string valueCaption(const std::string& reference, const std::string& value,
@@ -99,23 +68,24 @@ std::string childReference(const std::string& base, bool open, const std::string
 }
 
 // Shows the message (when the box was not empty) and empties the tree.
-void refuse(QWidget* form, QTreeWidget* tree, const std::string& reference, const QString& message)
+void refuse(QWidget* form, QTreeView* tree, const std::string& reference, const QString& message)
 {
     if (!reference.empty())
         showMessage(form, form ? form->windowTitle() : applicationTitle(), message,
                     QMessageBox::Critical);
-    tree->clear();
+    TreeModel(tree).clear();
 }
 
 // Shows one reference (a name or a subscripted reference) as the tree's top node.
-void showReference(QTreeWidget* tree, GlobalAccess& connection, const std::string& reference,
+void showReference(QTreeView* tree, GlobalAccess& connection, const std::string& reference,
                    bool name, const std::string& nodeReference, const ValueDisplayOptions& options)
 {
+    GlobalTreeModel& model = TreeModel(tree);
     tree->setUpdatesEnabled(false);
-    tree->clear();
+    model.clear();
     struct Restore
     {
-        QTreeWidget* tree;
+        QTreeView* tree;
         ~Restore() { tree->setUpdatesEnabled(true); }
     } restore{tree};
 
@@ -127,21 +97,22 @@ void showReference(QTreeWidget* tree, GlobalAccess& connection, const std::strin
     if (data != "10")
         caption = valueCaption(reference, queries.value(), options);
     const bool hasChildren = data != "1";
-    QTreeWidgetItem* top =
-        addItem(tree, nullptr, std::make_unique<TMNode>(nodeReference), caption, hasChildren);
+    const QModelIndex top =
+        model.appendNode({}, std::make_unique<TMNode>(nodeReference), caption, hasChildren);
     if (hasChildren) {
-        GEAddSubnodes(tree, top, nullptr, connection, options);
-        top->setExpanded(true);
+        GEAddSubnodes(model, top, {}, connection, options);
+        tree->expand(top);
     }
 }
 
-void wildcardSearch(QTreeWidget* tree, GlobalAccess& connection, const std::string& mask,
+void wildcardSearch(QTreeView* tree, GlobalAccess& connection, const std::string& mask,
                     const ValueDisplayOptions& options)
 {
+    GlobalTreeModel& model = TreeModel(tree);
     const std::string name = mask.substr(0, mask.find('('));
     GlobalQueries queries(connection);
     queries.startQuery(name);
-    tree->clear();
+    model.clear();
     std::string previous = name;
     for (;;) {
         const std::string found = queries.nextQueryResult();
@@ -149,24 +120,28 @@ void wildcardSearch(QTreeWidget* tree, GlobalAccess& connection, const std::stri
         if (found.empty() || found == previous)
             break;
         previous = found;
-        if (MatchMarkedMask(found, mask))
-            AddReferencePath(tree, "ref", connection, options);
+        if (!MatchMarkedMask(found, mask))
+            continue;
+        // Each result shows as an open chain down to the found node.
+        const QModelIndex result = AddReferencePath(model, "ref", connection, options);
+        for (QModelIndex above = result.parent(); above.isValid(); above = above.parent())
+            tree->expand(above);
     }
 }
 
 } // namespace
 
-void GEAddSubnodes(QTreeWidget* TreeView, QTreeWidgetItem* Parent, QTreeWidgetItem* After,
+void GEAddSubnodes(GlobalTreeModel& Tree, const QModelIndex& Parent, const QModelIndex& After,
                    GlobalAccess& Connection, const ValueDisplayOptions& Options)
 {
-    const TMNode* baseNode = NodeData(Parent ? Parent : After);
+    const TMNode* baseNode = Tree.node(Parent.isValid() ? Parent : After);
     if (!baseNode)
         return;
     const std::string base = baseNode->Reference;
     const bool open = !base.empty() && base.back() == '(';
     std::string start;
-    if (Parent && After && NodeData(After))
-        start = lastSubscript(NodeData(After)->Reference, base, open);
+    if (Parent.isValid() && Tree.node(After))
+        start = lastSubscript(Tree.node(After)->Reference, base, open);
 
     GlobalQueries queries(Connection);
     bool more = false;
@@ -184,53 +159,59 @@ void GEAddSubnodes(QTreeWidget* TreeView, QTreeWidgetItem* Parent, QTreeWidgetIt
         std::string caption = ViewAsCaption(reference + ")", true, Options);
         if (data != "10")
             caption = valueCaption(reference + ")", queries.value(), Options);
-        addItem(TreeView, Parent, std::make_unique<TMNode>(reference), caption, data != "1");
+        Tree.appendNode(Parent, std::make_unique<TMNode>(reference), caption, data != "1");
     }
     if (more)
-        addItem(TreeView, Parent, nullptr, ContinuationMarker, false);
+        Tree.appendContinuationMarker(Parent);
 }
 
-QTreeWidgetItem* FetchNextPage(QTreeWidget* TreeView, QTreeWidgetItem* Parent,
-                               GlobalAccess& Connection, const ValueDisplayOptions& Options)
+QModelIndex FetchNextPage(GlobalTreeModel& Tree, const QModelIndex& Parent,
+                          GlobalAccess& Connection, const ValueDisplayOptions& Options,
+                          const std::function<void(const QModelIndex&)>& select)
 {
-    const int count = Parent ? Parent->childCount() : 0;
-    if (count == 0 || !IsContinuationMarker(Parent->child(count - 1)))
-        return nullptr;
-    QTreeWidgetItem* marker = Parent->child(count - 1);
-    QTreeWidgetItem* after = count >= 2 ? Parent->child(count - 2) : nullptr;
-    GEAddSubnodes(TreeView, Parent, after, Connection, Options);
-    QTreeWidgetItem* first = Parent->childCount() > count ? Parent->child(count) : nullptr;
-    if (first)
-        TreeView->setCurrentItem(first);
-    delete marker;
+    const int count = Parent.isValid() ? Tree.rowCount(Parent) : 0;
+    if (count == 0 || !Tree.isContinuationMarker(Tree.index(count - 1, 0, Parent)))
+        return {};
+    const QPersistentModelIndex marker = Tree.index(count - 1, 0, Parent);
+    const QModelIndex after = count >= 2 ? Tree.index(count - 2, 0, Parent) : QModelIndex();
+    GEAddSubnodes(Tree, Parent, after, Connection, Options);
+    QPersistentModelIndex first = Tree.index(count, 0, Parent);
+    // The first new row is selected while the marker is still there, so removing the
+    // marker never moves the selection to a neighbour.
+    if (first.isValid() && select)
+        select(first);
+    Tree.removeNode(marker);
     return first;
 }
 
-void GENextBtnClick(const std::function<void()>& click, QTreeWidget* TreeView,
+void GENextBtnClick(const std::function<void()>& click, QTreeView* TreeView,
                     GlobalAccess& Connection, const ValueDisplayOptions& Options)
 {
-    QTreeWidgetItem* node = TreeView->currentItem();
-    if (!node)
-        node = TreeView->topLevelItem(0);
-    if (!node)
+    GlobalTreeModel& tree = TreeModel(TreeView);
+    QModelIndex node = TreeView->currentIndex();
+    if (!node.isValid())
+        node = tree.index(0, 0);
+    if (!node.isValid())
         return;
-    if (node->parent())
-        node = node->parent();
-    const int count = node->childCount();
-    if (count == 0 || !IsContinuationMarker(node->child(count - 1)))
+    if (node.parent().isValid())
+        node = node.parent();
+    const QPersistentModelIndex level = node;
+    const int count = tree.rowCount(level);
+    if (count == 0 || !tree.isContinuationMarker(tree.index(count - 1, 0, level)))
         return;
-    FetchNextPage(TreeView, node, Connection, Options);
-    const int now = node->childCount();
+    FetchNextPage(tree, level, Connection, Options,
+                  [TreeView](const QModelIndex& first) { TreeView->setCurrentIndex(first); });
+    const int now = tree.rowCount(level);
     if (now >= 2)
-        TreeView->setCurrentItem(node->child(now - 2));
+        TreeView->setCurrentIndex(tree.index(now - 2, 0, level));
     if (click)
         click();
     if (now >= 1)
-        TreeView->scrollToItem(node->child(now - 1));
+        TreeView->scrollTo(tree.index(now - 1, 0, level));
 }
 
 void GEReferenceEditKeyDown(QWidget* Form, int& Key, Qt::KeyboardModifiers /*Shift*/,
-                            QTreeWidget* TreeView, GlobalAccess& Connection,
+                            QTreeView* TreeView, GlobalAccess& Connection,
                             const std::string& Reference, const ValueDisplayOptions& Options)
 {
     if (Key != Qt::Key_Return && Key != Qt::Key_Enter)
@@ -288,16 +269,16 @@ std::string FixReferenceQuotes(const std::string& Text)
     return out;
 }
 
-void AddReferencePath(QTreeWidget* TreeView, const std::string& Reference, GlobalAccess& Connection,
-                      const ValueDisplayOptions& Options)
+QModelIndex AddReferencePath(GlobalTreeModel& Tree, const std::string& Reference,
+                             GlobalAccess& Connection, const ValueDisplayOptions& Options)
 {
     GlobalQueries queries(Connection);
     const TMList path(queries.referencePath(Reference));
     const int length = path.GetLength();
     if (length < 1)
-        return;
+        return {};
     const std::string name = path.GetList(1);
-    QTreeWidgetItem* node = addItem(TreeView, nullptr, nullptr, name, false);
+    QModelIndex node = Tree.appendNode({}, nullptr, name, false);
     std::string shown = ViewAsCaption(name, false) + "(";
     std::string raw = name + "(";
     for (int k = 2; k <= length; ++k) {
@@ -314,9 +295,9 @@ void AddReferencePath(QTreeWidget* TreeView, const std::string& Reference, Globa
         std::string caption = shown + ")";
         if (data == "1" || data == "11")
             caption += "=" + ViewAsCaption(queries.valueQuiet(raw + ")"), true, Options);
-        node = addItem(TreeView, node, nullptr, caption, false);
-        node->parent()->setExpanded(true);
+        node = Tree.appendNode(node, nullptr, caption, false);
     }
+    return node;
 }
 
 void GEFormClose(QWidget* Form, const ValueDisplayOptions& Options)

@@ -1,8 +1,9 @@
 // TForm1, the Global Editor's main window: the reference box with the list of globals,
 // the database selector, the tree of the browsing unit, and the selected node's value
 // as an M expression on two pages ("As String", "As List"), with Write and Kill. The
-// window owns the program's connection. It holds widgets and forwards to the browsing
-// unit (GlobalBrowse.h); start-up and reconnect are in GlobalEditorStartup.h.
+// window owns the program's connection and the tree's model (GlobalTreeModel.h), which
+// TreeView shows. It holds widgets and forwards to the browsing unit (GlobalBrowse.h);
+// start-up and reconnect are in GlobalEditorStartup.h.
 #pragma once
 
 #include "connection/Oskconnect.h"
@@ -21,8 +22,8 @@ class QSplitter;
 class QTabWidget;
 class QTimer;
 class QToolButton;
-class QTreeWidget;
-class QTreeWidgetItem;
+class QModelIndex;
+class QTreeView;
 
 namespace oskra::qtbinding {
 class OskConnectBinding;
@@ -35,6 +36,7 @@ using connection::TOskConnect;
 using qtbinding::OskConnectBinding;
 
 class DropDownComboBox;
+class GlobalTreeModel;
 
 class TForm1 : public QMainWindow
 {
@@ -61,7 +63,9 @@ public:
     QToolButton* sbNext;
     QLabel* lblDatabase;
     DropDownComboBox* cbDatabases;
-    QTreeWidget* TreeView;
+    QTreeView* TreeView;
+    // What TreeView shows: the global tree.
+    GlobalTreeModel* TreeModel;
     QSplitter* Splitter1;
     QTabWidget* PageControl1;
     QPlainTextEdit* memoString;
@@ -94,8 +98,8 @@ public slots:
     void cbGlobalsClick();
     void sbReloadClick();
     void sbNextClick();
-    void TreeViewExpanding(QTreeWidgetItem* Node);
-    void TreeViewDblClick(QTreeWidgetItem* Node);
+    void TreeViewExpanding(const QModelIndex& Node);
+    void TreeViewDblClick(const QModelIndex& Node);
     void TreeViewChange();
     void TreeViewClick();
     void sbWriteClick();

@@ -10,6 +10,7 @@
 #include "globaleditor/GlobalEditorStartup.h"
 #include "globaleditor/GlobalQueries.h"
 #include "globaleditor/GlobalReference.h"
+#include "globaleditor/GlobalTreeModel.h"
 #include "globaleditor/TypedBytes.h"
 #include "mvalue/ValueDisplay.h"
 #include "platform/ByteText.h"
@@ -27,7 +28,7 @@
 #include <QTabWidget>
 #include <QTextDocument>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <vector>
 
@@ -205,7 +206,7 @@ void TForm1::cbDatabasesChange()
         m_connect->NameSpace = name;
         // Nothing of the old database may stay on screen: same-named nodes of the new
         // one would be the ones read, written or killed.
-        TreeView->clear();
+        TreeModel->clear();
         emptyMemos();
         cbGlobals->clear();
         cbGlobals->setEditText(QString());
@@ -281,23 +282,26 @@ void TForm1::sbNextClick()
 
 // ---- the tree -------------------------------------------------------------------------
 
-void TForm1::TreeViewExpanding(QTreeWidgetItem* Node)
+void TForm1::TreeViewExpanding(const QModelIndex& Node)
 {
-    if (!Node || Node->childCount() > 0 || !NodeData(Node))
+    if (!TreeModel->needsLevel(Node))
         return;
+    const QPersistentModelIndex node = Node;
     guarded(this, [&] {
         HourglassCursor hourglass;
-        GEAddSubnodes(TreeView, Node, nullptr, *m_access, DisplayOptions);
+        GEAddSubnodes(*TreeModel, node, {}, *m_access, DisplayOptions);
     });
 }
 
-void TForm1::TreeViewDblClick(QTreeWidgetItem* Node)
+void TForm1::TreeViewDblClick(const QModelIndex& Node)
 {
-    if (!IsContinuationMarker(Node))
+    if (!TreeModel->isContinuationMarker(Node))
         return;
+    const QPersistentModelIndex level = Node.parent();
     guarded(this, [&] {
         HourglassCursor hourglass;
-        FetchNextPage(TreeView, Node->parent(), *m_access, DisplayOptions);
+        FetchNextPage(*TreeModel, level, *m_access, DisplayOptions,
+                      [this](const QModelIndex& first) { TreeView->setCurrentIndex(first); });
         TreeViewClick();
     });
 }
@@ -315,8 +319,8 @@ void TForm1::emptyMemos()
 
 void TForm1::TreeViewClick()
 {
-    QTreeWidgetItem* item = TreeView->currentItem();
-    const TMNode* node = NodeData(item);
+    const QPersistentModelIndex item = TreeView->currentIndex();
+    const TMNode* node = TreeModel->node(item);
     if (!node)
         return;
     guarded(this, [&] {
@@ -330,14 +334,15 @@ void TForm1::TreeViewClick()
         const std::string data = queries.data(reference);
         if (data == "0" || data == "10") {
             emptyMemos();
-            item->setText(0, CaptionText(ViewAsCaption(reference, false)));
+            TreeModel->setCaption(item, ViewAsCaption(reference, false));
             return;
         }
         const std::string value = queries.value();
         memoString->setPlainText(toQString(ViewAsText(value)));
         memoList->setPlainText(toQString(ViewAsList(value)));
-        item->setText(0, CaptionText(ViewAsCaption(
-                             reference + "=" + ViewAsCaption(value, true, DisplayOptions), false)));
+        TreeModel->setCaption(
+            item,
+            ViewAsCaption(reference + "=" + ViewAsCaption(value, true, DisplayOptions), false));
     });
 }
 
@@ -390,7 +395,7 @@ void TForm1::sbWriteClick()
             showMessage(this, windowTitle(), toQString(reply), QMessageBox::Critical);
             return;
         }
-        const TMNode* node = NodeData(TreeView->currentItem());
+        const TMNode* node = TreeModel->node(TreeView->currentIndex());
         if (node && node->Reference + ")" == reference) {
             TreeViewClick();
         } else {
@@ -416,12 +421,12 @@ void TForm1::sbKillClick()
             showMessage(this, windowTitle(), toQString(reply), QMessageBox::Critical);
             return;
         }
-        QTreeWidgetItem* item = TreeView->currentItem();
-        if (!item) {
+        const QPersistentModelIndex item = TreeView->currentIndex();
+        if (!item.isValid()) {
             emptyMemos();
             return;
         }
-        const TMNode* node = NodeData(item);
+        const TMNode* node = TreeModel->node(item);
         std::string shown = node ? node->Reference : std::string();
         if (!shown.empty() && shown.back() == '(')
             shown.pop_back();
@@ -436,16 +441,16 @@ void TForm1::sbKillClick()
                                    toBytes(cbGlobals->currentText()), DisplayOptions);
             return;
         }
-        QTreeWidgetItem* parent = item->parent();
-        const int index = parent ? parent->indexOfChild(item) : TreeView->indexOfTopLevelItem(item);
-        const int count = parent ? parent->childCount() : TreeView->topLevelItemCount();
-        auto sibling = [&](int i) { return parent ? parent->child(i) : TreeView->topLevelItem(i); };
-        QTreeWidgetItem* next = index + 1 < count ? sibling(index + 1)
-                                : index > 0       ? sibling(index - 1)
-                                                  : parent;
+        // The next sibling, else the one before, else the parent takes the selection.
+        const QModelIndex parent = item.parent();
+        const int index = item.row();
+        const int count = TreeModel->rowCount(parent);
+        const QModelIndex next = index + 1 < count ? TreeModel->index(index + 1, 0, parent)
+                                 : index > 0       ? TreeModel->index(index - 1, 0, parent)
+                                                   : parent;
         emptyMemos();
-        TreeView->setCurrentItem(next);
-        delete item;
+        TreeView->setCurrentIndex(next);
+        TreeModel->removeNode(item);
     });
 }
 
@@ -510,7 +515,7 @@ void TForm1::Reconnect1Click()
     TConnection record;
     if (dialog.exec() != QDialog::Accepted || !dialog.GetConnection(record))
         return;
-    TreeView->clear();
+    TreeModel->clear();
     emptyMemos();
     cbDatabases->clear();
     try {

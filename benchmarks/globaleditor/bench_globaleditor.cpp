@@ -8,7 +8,7 @@
 #include "mvalue/ValueDisplay.h"
 
 #include <QApplication>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <benchmark/benchmark.h>
 
@@ -66,15 +66,15 @@ void BM_PageOf41Nodes(benchmark::State& state)
     if (!session || !session->access)
         return state.SkipWithError("no server");
     CountingAccess counting(*session->access);
-    QTreeWidget tree;
-    auto* top = new TGETreeItem(std::make_unique<TMNode>("^Wide("));
-    tree.addTopLevelItem(top);
+    GlobalTreeModel model;
     for (auto _ : state) {
-        qDeleteAll(top->takeChildren());
+        model.clear();
+        const QModelIndex top =
+            model.appendNode({}, std::make_unique<TMNode>("^Wide("), "^Wide", true);
         counting.count = 0;
-        GEAddSubnodes(&tree, top, nullptr, counting, ValueDisplayOptions{});
+        GEAddSubnodes(model, top, {}, counting, ValueDisplayOptions{});
     }
-    state.counters["nodes"] = top->childCount() - 1;
+    state.counters["nodes"] = model.rowCount(model.index(0, 0)) - 1;
     state.counters["requests"] = static_cast<double>(counting.count);
 }
 BENCHMARK(BM_PageOf41Nodes)->Unit(benchmark::kMillisecond);
@@ -85,14 +85,16 @@ void BM_WildcardSearch10000Nodes(benchmark::State& state)
         return state.SkipWithError("no server");
     CountingAccess counting(*session->access);
     QWidget form;
-    QTreeWidget tree;
+    GlobalTreeModel model;
+    QTreeView tree;
+    tree.setModel(&model);
     for (auto _ : state) {
         counting.count = 0;
         int key = Qt::Key_Return;
         GEReferenceEditKeyDown(&form, key, Qt::NoModifier, &tree, counting, "^GEBench(1*)",
                                ValueDisplayOptions{});
     }
-    state.counters["matches"] = tree.topLevelItemCount();
+    state.counters["matches"] = model.rowCount();
     state.counters["requests"] = static_cast<double>(counting.count);
 }
 BENCHMARK(BM_WildcardSearch10000Nodes)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -66,7 +66,7 @@ TEST_F(GlobalEditorSafetyTest, TypedPrefixOfAListedGlobalIsWhatEnterAndKillUse)
     QTest::keyClick(form->cbGlobals->lineEdit(), Qt::Key_Return);
     ASSERT_FALSE(recording.requests.empty());
     EXPECT_EQ(recording.requests[0], "W getmp=^GEPre");
-    EXPECT_EQ(form->TreeView->topLevelItemCount(), 0);
+    EXPECT_EQ(form->TreeModel->rowCount(), 0);
 
     MessageBoxScript messages;
     messages.answer(QMessageBox::Yes);
@@ -86,8 +86,8 @@ TEST_F(GlobalEditorSafetyTest, KillAsksNamingTheNodeAndWhetherItHasNodesBelow)
     put("^GEAsk(3)", "v3");
     auto form = startForm("^GEAsk");
     EXPECT_EQ(form->KillData1->shortcut(), QKeySequence("Ctrl+K"));
-    QTreeWidgetItem* top = form->TreeView->topLevelItem(0);
-    ASSERT_EQ(top->childCount(), 3);
+    const QModelIndex top = treeRow(*form->TreeModel, {0});
+    ASSERT_EQ(form->TreeModel->rowCount(top), 3);
 
     struct Case
     {
@@ -104,7 +104,7 @@ TEST_F(GlobalEditorSafetyTest, KillAsksNamingTheNodeAndWhetherItHasNodesBelow)
     };
     for (const Case& c : cases) {
         RecordingAccess& recording = record(*form);
-        form->TreeView->setCurrentItem(top->child(c.child));
+        form->TreeView->setCurrentIndex(form->TreeModel->index(c.child, 0, top));
         MessageBoxScript messages;
         messages.answer(c.answer);
         form->KillData1->trigger();
@@ -115,7 +115,7 @@ TEST_F(GlobalEditorSafetyTest, KillAsksNamingTheNodeAndWhetherItHasNodesBelow)
         EXPECT_EQ(call.buttons, QMessageBox::Yes | QMessageBox::No);
         EXPECT_EQ(mentions(recording, "K "), c.killed) << c.question;
         EXPECT_EQ(connect.Read(std::string("$d(") + c.reference + ")") == "0", c.killed);
-        EXPECT_EQ(top->childCount(), c.killed ? 2 : 3);
+        EXPECT_EQ(form->TreeModel->rowCount(top), c.killed ? 2 : 3);
     }
     EXPECT_EQ(value("^GEAsk(3)"), "v3");
     form->SetAccess(nullptr);
@@ -127,9 +127,9 @@ TEST_F(GlobalEditorSafetyTest, ARefusedKillShowsTheErrorAndKeepsTheTree)
     for (const char* s : {"1", "2", "3"})
         put(std::string("^GEKeep(") + s + ")", s);
     auto form = startForm("^GEKeep");
-    QTreeWidgetItem* top = form->TreeView->topLevelItem(0);
-    ASSERT_EQ(top->childCount(), 3);
-    form->TreeView->setCurrentItem(top->child(1));
+    const QModelIndex top = treeRow(*form->TreeModel, {0});
+    ASSERT_EQ(form->TreeModel->rowCount(top), 3);
+    form->TreeView->setCurrentIndex(form->TreeModel->index(1, 0, top));
     // A reference the server cannot evaluate: the Kill comes back as an error reply.
     form->cbGlobals->setEditText("^GEKeep(2/0)");
     MessageBoxScript messages;
@@ -138,8 +138,8 @@ TEST_F(GlobalEditorSafetyTest, ARefusedKillShowsTheErrorAndKeepsTheTree)
     ASSERT_EQ(messages.count(), 2);
     EXPECT_EQ(messages.calls()[1].icon, QMessageBox::Critical);
     EXPECT_FALSE(messages.calls()[1].text.isEmpty());
-    EXPECT_EQ(top->childCount(), 3);
-    EXPECT_EQ(form->TreeView->currentItem(), top->child(1));
+    EXPECT_EQ(form->TreeModel->rowCount(top), 3);
+    EXPECT_EQ(form->TreeView->currentIndex(), form->TreeModel->index(1, 0, top));
     EXPECT_EQ(value("^GEKeep(2)"), "2");
 }
 
@@ -155,13 +155,13 @@ TEST_F(GlobalEditorSafetyTest, AFailedDatabaseSwitchSaysSoAndChangesNothing)
     EXPECT_EQ(form->cbDatabases->currentText(), "SAMPLES");
     EXPECT_EQ(form->Connection().NameSpace, "SAMPLES");
     EXPECT_EQ(form->Connection().Read("$znspace"), "SAMPLES");
-    EXPECT_EQ(form->TreeView->topLevelItemCount(), 1);
+    EXPECT_EQ(form->TreeModel->rowCount(), 1);
 }
 
 TEST_F(GlobalEditorSafetyTest, ASwitchedDatabaseShowsNothingOfTheOldOne)
 {
     auto form = startForm("^Person");
-    form->TreeView->setCurrentItem(form->TreeView->topLevelItem(0)->child(0));
+    form->TreeView->setCurrentIndex(treeRow(*form->TreeModel, {0, 0}));
     ASSERT_FALSE(form->memoString->toPlainText().isEmpty());
     form->cbGlobalsDropDown();
     ASSERT_GT(form->cbGlobals->count(), 0);
@@ -170,7 +170,7 @@ TEST_F(GlobalEditorSafetyTest, ASwitchedDatabaseShowsNothingOfTheOldOne)
     form->cbDatabases->setCurrentIndex(form->cbDatabases->findText("USER"));
     form->cbDatabasesChange();
     EXPECT_EQ(form->Connection().Read("$znspace"), "USER");
-    EXPECT_EQ(form->TreeView->topLevelItemCount(), 0);
+    EXPECT_EQ(form->TreeModel->rowCount(), 0);
     EXPECT_EQ(form->cbGlobals->count(), 0);
     EXPECT_EQ(form->cbGlobals->currentText(), "");
     EXPECT_TRUE(form->memoString->toPlainText().isEmpty());
@@ -213,12 +213,12 @@ TEST_F(GlobalEditorSafetyTest, AsListWriteBackStoresTheOriginalBytes)
     for (std::size_t i = 0; i < std::size(cases); ++i)
         put("^GEList(" + std::to_string(i + 1) + ")", cases[i].value);
     auto form = startForm("^GEList");
-    QTreeWidgetItem* top = form->TreeView->topLevelItem(0);
-    ASSERT_EQ(top->childCount(), static_cast<int>(std::size(cases)));
+    const QModelIndex top = treeRow(*form->TreeModel, {0});
+    ASSERT_EQ(form->TreeModel->rowCount(top), static_cast<int>(std::size(cases)));
     form->PageControl1->setCurrentWidget(form->memoList);
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const std::string reference = "^GEList(" + std::to_string(i + 1) + ")";
-        form->TreeView->setCurrentItem(form->TreeView->topLevelItem(0)->child(static_cast<int>(i)));
+        form->TreeView->setCurrentIndex(treeRow(*form->TreeModel, {0, static_cast<int>(i)}));
         const std::string shown = toBytes(form->memoList->toPlainText());
         EXPECT_EQ(shown.rfind("$LB(", 0) == 0, cases[i].shownAsList) << reference << " " << shown;
         connect.Kill(reference);
@@ -231,7 +231,7 @@ TEST_F(GlobalEditorSafetyTest, TextWithoutBytesIsRefusedNamingTheCharacter)
 {
     put("^GEUni(1)", "kept");
     auto form = startForm("^GEUni");
-    form->TreeView->setCurrentItem(form->TreeView->topLevelItem(0)->child(0));
+    form->TreeView->setCurrentIndex(treeRow(*form->TreeModel, {0, 0}));
     RecordingAccess& recording = record(*form);
     MessageBoxScript messages;
 
@@ -252,7 +252,7 @@ TEST_F(GlobalEditorSafetyTest, TextWithoutBytesIsRefusedNamingTheCharacter)
     EXPECT_TRUE(messages.calls()[3].text.contains("U+1F600"));
     EXPECT_TRUE(recording.requests.empty());
     EXPECT_EQ(value("^GEUni(1)"), "kept");
-    EXPECT_EQ(form->TreeView->topLevelItemCount(), 1);
+    EXPECT_EQ(form->TreeModel->rowCount(), 1);
     form->SetAccess(nullptr);
 }
 
@@ -312,8 +312,8 @@ TEST_F(GlobalEditorSafetyTest, DamagedStoredValuesFallBackToTheDefaults)
     EXPECT_EQ(form->DisplayOptions.Times, 40);
     EXPECT_EQ(form->DisplayOptions.MaxLen, 200);
     EXPECT_EQ(form->size(), QSize(640, 560));
-    ASSERT_EQ(form->TreeView->topLevelItemCount(), 1);
-    EXPECT_EQ(form->TreeView->topLevelItem(0)->childCount(), 42);
+    ASSERT_EQ(form->TreeModel->rowCount(), 1);
+    EXPECT_EQ(form->TreeModel->rowCount(treeRow(*form->TreeModel, {0})), 42);
 }
 
 TEST_F(GlobalEditorSafetyTest, ReferencesThatOnlyReadAreShownWrittenAndKilled)
@@ -335,8 +335,8 @@ TEST_F(GlobalEditorSafetyTest, ReferencesThatOnlyReadAreShownWrittenAndKilled)
         MessageBoxScript messages;
         enter(*form, c.reference);
         EXPECT_EQ(messages.count(), 0) << c.reference;
-        ASSERT_EQ(form->TreeView->topLevelItemCount(), 1) << c.reference;
-        EXPECT_EQ(form->TreeView->topLevelItem(0)->text(0), c.caption);
+        ASSERT_EQ(form->TreeModel->rowCount(), 1) << c.reference;
+        EXPECT_EQ(caption(treeRow(*form->TreeModel, {0})), c.caption);
     }
 
     // The bracketed namespace passes the check and goes to the server as typed.

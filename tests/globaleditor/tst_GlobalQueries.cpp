@@ -2,12 +2,11 @@
 // requests of each query, in order, and what it makes of the replies (a quoted database
 // name refused unsent, error replies passed back, failed quiet reads empty).
 #include "globaleditor/GlobalQueries.h"
+#include "tests/globaleditor/ScriptedAccess.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <map>
-#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -15,34 +14,6 @@
 using namespace oskra::globaleditor;
 
 namespace {
-
-// Records every request ("R expr", "W ref=value", "X command", "K ref") and answers
-// from a table (empty when the request is not in it); requests in failing throw.
-class ScriptedAccess : public GlobalAccess
-{
-public:
-    std::string Read(const std::string& e) override { return answer("R " + e); }
-    std::string Write(const std::string& r, const std::string& v) override
-    {
-        return answer("W " + r + "=" + v);
-    }
-    std::string Execute(const std::string& c) override { return answer("X " + c); }
-    std::string Kill(const std::string& r) override { return answer("K " + r); }
-
-    std::map<std::string, std::string> replies;
-    std::set<std::string> failing;
-    std::vector<std::string> requests;
-
-private:
-    std::string answer(const std::string& request)
-    {
-        requests.push_back(request);
-        if (failing.count(request))
-            throw std::runtime_error("connection lost");
-        const auto found = replies.find(request);
-        return found == replies.end() ? std::string() : found->second;
-    }
-};
 
 using Requests = std::vector<std::string>;
 
