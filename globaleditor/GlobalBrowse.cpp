@@ -27,7 +27,7 @@ using namespace oskra::connection;
 
 const char* const RegKey = "GlobalViewer";
 
-GlobalTreeModel& TreeModel(const QTreeView* TreeView)
+GlobalTreeModel& treeModelOf(const QTreeView* TreeView)
 {
     auto* model = TreeView ? qobject_cast<GlobalTreeModel*>(TreeView->model()) : nullptr;
     if (!model)
@@ -73,14 +73,14 @@ void refuse(QWidget* form, QTreeView* tree, const std::string& reference, const 
     if (!reference.empty())
         showMessage(form, form ? form->windowTitle() : applicationTitle(), message,
                     QMessageBox::Critical);
-    TreeModel(tree).clear();
+    treeModelOf(tree).clear();
 }
 
 // Shows one reference (a name or a subscripted reference) as the tree's top node.
 void showReference(QTreeView* tree, GlobalAccess& connection, const std::string& reference,
                    bool name, const std::string& nodeReference, const ValueDisplayOptions& options)
 {
-    GlobalTreeModel& model = TreeModel(tree);
+    GlobalTreeModel& model = treeModelOf(tree);
     tree->setUpdatesEnabled(false);
     model.clear();
     struct Restore
@@ -108,7 +108,7 @@ void showReference(QTreeView* tree, GlobalAccess& connection, const std::string&
 void wildcardSearch(QTreeView* tree, GlobalAccess& connection, const std::string& mask,
                     const ValueDisplayOptions& options)
 {
-    GlobalTreeModel& model = TreeModel(tree);
+    GlobalTreeModel& model = treeModelOf(tree);
     const std::string name = mask.substr(0, mask.find('('));
     GlobalQueries queries(connection);
     queries.startQuery(name);
@@ -187,7 +187,7 @@ QModelIndex FetchNextPage(GlobalTreeModel& Tree, const QModelIndex& Parent,
 void GENextBtnClick(const std::function<void()>& click, QTreeView* TreeView,
                     GlobalAccess& Connection, const ValueDisplayOptions& Options)
 {
-    GlobalTreeModel& tree = TreeModel(TreeView);
+    GlobalTreeModel& tree = treeModelOf(TreeView);
     QModelIndex node = TreeView->currentIndex();
     if (!node.isValid())
         node = tree.index(0, 0);

@@ -26,7 +26,7 @@ namespace oskra::globaleditor {
 extern const char* const RegKey;
 
 // The model a tree view of the browser shows (a GlobalTreeModel, else a logic error).
-GlobalTreeModel& TreeModel(const QTreeView* TreeView);
+GlobalTreeModel& treeModelOf(const QTreeView* TreeView);
 
 // Fills (part of) the level under Parent (the top level when it is invalid), after its
 // child After when both are given; the base reference is Parent's, else After's, and
