@@ -22,6 +22,8 @@
 
 namespace oskra::connection {
 
+using namespace oskra::mvalue;
+
 namespace {
 
 TOskConnect* g_lunskCallbackTarget = nullptr;

@@ -20,6 +20,10 @@
 
 namespace oskra::connection {
 
+// The wildcard helpers are part of the connection's surface.
+using mvalue::MatchString;
+using mvalue::StrToCharStr;
+
 class FrameReceiver;
 
 enum class TConnectType { cntOskra, cntLunsk };

@@ -9,6 +9,8 @@
 
 namespace oskra::connection {
 
+using namespace oskra::mvalue;
+
 namespace {
 
 // length, NUL, bytes

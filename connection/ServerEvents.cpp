@@ -14,6 +14,8 @@
 
 namespace oskra::connection {
 
+using namespace oskra::mvalue;
+
 namespace {
 
 // The callback identifier as a strict decimal integer; anything else is an error.

@@ -1,15 +1,14 @@
 // The "Data Options" dialog: two labelled number boxes with up-downs, Ok and Cancel.
 #include "globaleditor/DataOptionsForm.h"
 
-#include <QFormLayout>
-#include <QHBoxLayout>
+#include "platform/DialogParts.h"
+
+#include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QVBoxLayout>
 
 namespace oskra::globaleditor {
-
 
 TDataOptionsForm::TDataOptionsForm(QWidget* parent) : QDialog(parent)
 {
@@ -29,25 +28,16 @@ TDataOptionsForm::TDataOptionsForm(QWidget* parent) : QDialog(parent)
     auto* lenLabel = new QLabel("&Show in tree strings up to:", this);
     lenLabel->setBuddy(LenEdit);
 
-    btnOk = new QPushButton("Ok", this);
-    btnOk->setObjectName("btnOk");
-    btnOk->setDefault(true);
-    btnCancel = new QPushButton("Cancel", this);
-    btnCancel->setObjectName("btnCancel");
-    connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    const platform::DialogButtons buttons = platform::makeOkCancelButtons(this, "Ok", "Cancel");
+    btnOk = buttons.ok;
+    btnCancel = buttons.cancel;
 
-    auto* form = new QFormLayout;
-    form->addRow(fetchLabel, FetchEdit);
-    form->addRow(lenLabel, LenEdit);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    auto* fields = new QGridLayout;
+    fields->addWidget(fetchLabel, 0, 0);
+    fields->addWidget(FetchEdit, 0, 1);
+    fields->addWidget(lenLabel, 1, 0);
+    fields->addWidget(LenEdit, 1, 1);
+    platform::layOutFieldsAndButtons(this, fields, buttons);
 }
 
 } // namespace oskra::globaleditor

@@ -5,6 +5,7 @@
 // global without paging.
 #include "globaleditor/GlobalBrowse.h"
 
+#include "globaleditor/GlobalQueries.h"
 #include "globaleditor/GlobalReference.h"
 #include "mvalue/MList.h"
 #include "mvalue/ValueDisplay.h"
@@ -13,64 +14,36 @@
 #include "platform/MessageBox.h"
 #include "platform/Settings.h"
 
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QWidget>
 
+#include <memory>
+#include <stdexcept>
+
 namespace oskra::globaleditor {
+
+using namespace oskra::mvalue;
 
 using namespace oskra::platform;
 using namespace oskra::connection;
 
 const char* const RegKey = "GlobalViewer";
 
-TGETreeItem::TGETreeItem(std::unique_ptr<TMNode> node)
-    : QTreeWidgetItem(ItemType), m_node(std::move(node))
+GlobalTreeModel& treeModelOf(const QTreeView* TreeView)
 {
-    if (m_node)
-        m_node->TreeNode = this;
-}
-
-TMNode* NodeData(const QTreeWidgetItem* item)
-{
-    if (!item || item->type() != TGETreeItem::ItemType)
-        return nullptr;
-    return static_cast<const TGETreeItem*>(item)->node();
-}
-
-bool IsContinuationMarker(const QTreeWidgetItem* item)
-{
-    return item && !NodeData(item) && item->childCount() == 0
-           && item->text(0) == QLatin1String(ContinuationMarker);
-}
-
-QString CaptionText(const std::string& caption)
-{
-    QString text = toQString(caption);
-    text.replace(QChar(0x7F), QChar(0x25A1));
-    return text;
+    auto* model = TreeView ? qobject_cast<GlobalTreeModel*>(TreeView->model()) : nullptr;
+    if (!model)
+        throw std::logic_error("the global tree view shows no global tree model");
+    return *model;
 }
 
 namespace {
 
-// Adds an item under parent, or at the top level when parent is null.
-TGETreeItem* addItem(QTreeWidget* tree, QTreeWidgetItem* parent, std::unique_ptr<TMNode> node,
-                     const std::string& caption, bool hasChildren)
-{
-    auto* item = new TGETreeItem(std::move(node));
-    item->setText(0, CaptionText(caption));
-    item->setChildIndicatorPolicy(hasChildren ? QTreeWidgetItem::ShowIndicator
-                                              : QTreeWidgetItem::DontShowIndicator);
-    if (parent)
-        parent->addChild(item);
-    else
-        tree->addTopLevelItem(item);
-    return item;
-}
-
 // The caption of a node with a value: reference "=" value, control bytes shown.
-std::string valueCaption(const std::string& reference, const std::string& value)
+std::string valueCaption(const std::string& reference, const std::string& value,
+                         const ValueDisplayOptions& options)
 {
-    return ViewAsCaption(reference + "=" + ViewAsCaption(value, true), false);
+    return ViewAsCaption(reference + "=" + ViewAsCaption(value, true, options), false);
 }
 
 // The subscript of a reference that extends base: quotes removed, doubled quotes single.
@@ -96,177 +69,180 @@ std::string childReference(const std::string& base, bool open, const std::string
     return base + (open ? "" : ",") + "\"" + DoubleQuotas(subscript) + "\"";
 }
 
-// A Read that swallows failures, for a reference already in valid M.
-std::string readQuiet(const std::string& expression, GlobalAccess& connection)
-{
-    try {
-        return connection.Read(expression);
-    } catch (const std::exception&) {
-        return {};
-    }
-}
-
-void refuse(QWidget* form, QTreeWidget* tree, const std::string& reference)
+// Shows the message (when the box was not empty) and empties the tree.
+void refuse(QWidget* form, QTreeView* tree, const std::string& reference, const QString& message)
 {
     if (!reference.empty())
-        showMessage(form, form ? form->windowTitle() : applicationTitle(),
-                    QString::fromLatin1(IllegalReferenceMessage), QMessageBox::Critical);
-    tree->clear();
+        showMessage(form, form ? form->windowTitle() : applicationTitle(), message,
+                    QMessageBox::Critical);
+    treeModelOf(tree).clear();
 }
 
 // Shows one reference (a name or a subscripted reference) as the tree's top node.
-void showReference(QTreeWidget* tree, GlobalAccess& connection, const std::string& reference,
-                   const std::string& dataExpression, const std::string& nodeReference)
+void showReference(QTreeView* tree, GlobalAccess& connection, const std::string& reference,
+                   bool name, const std::string& nodeReference, const ValueDisplayOptions& options)
 {
+    GlobalTreeModel& model = treeModelOf(tree);
     tree->setUpdatesEnabled(false);
-    tree->clear();
+    model.clear();
     struct Restore
     {
-        QTreeWidget* tree;
+        QTreeView* tree;
         ~Restore() { tree->setUpdatesEnabled(true); }
     } restore{tree};
 
-    connection.Write("getmp", reference);
-    const std::string data = connection.Read(dataExpression);
+    GlobalQueries queries(connection);
+    const std::string data = name ? queries.dataOfName(reference) : queries.data(reference);
     if (data != "1" && data != "10" && data != "11")
         return;
     std::string caption = reference;
     if (data != "10")
-        caption = valueCaption(reference, connection.Read("@getmp"));
+        caption = valueCaption(reference, queries.value(), options);
     const bool hasChildren = data != "1";
-    QTreeWidgetItem* top = addItem(tree, nullptr, std::make_unique<TMNode>(nodeReference),
-                                   caption, hasChildren);
+    const QModelIndex top =
+        model.appendNode({}, std::make_unique<TMNode>(nodeReference), caption, hasChildren);
     if (hasChildren) {
-        GEAddSubnodes(tree, top, nullptr, connection);
-        top->setExpanded(true);
+        GEAddSubnodes(model, top, {}, connection, options);
+        tree->expand(top);
     }
 }
 
-void wildcardSearch(QTreeWidget* tree, GlobalAccess& connection, const std::string& mask)
+void wildcardSearch(QTreeView* tree, GlobalAccess& connection, const std::string& mask,
+                    const ValueDisplayOptions& options)
 {
+    GlobalTreeModel& model = treeModelOf(tree);
     const std::string name = mask.substr(0, mask.find('('));
-    connection.Write("ref", name);
-    tree->clear();
+    GlobalQueries queries(connection);
+    queries.startQuery(name);
+    model.clear();
     std::string previous = name;
     for (;;) {
-        connection.Execute("s ref=$Q(@ref)");
-        const std::string found = Read("ref", connection);
+        const std::string found = queries.nextQueryResult();
         // A failed step leaves ref as it was; stop rather than ask for ever.
         if (found.empty() || found == previous)
             break;
         previous = found;
-        if (MatchMarkedMask(found, mask))
-            AddReferencePath(tree, "ref", connection);
+        if (!MatchMarkedMask(found, mask))
+            continue;
+        // Each result shows as an open chain down to the found node.
+        const QModelIndex result = AddReferencePath(model, "ref", connection, options);
+        for (QModelIndex above = result.parent(); above.isValid(); above = above.parent())
+            tree->expand(above);
     }
 }
 
 } // namespace
 
-void GEAddSubnodes(QTreeWidget* TreeView, QTreeWidgetItem* Parent, QTreeWidgetItem* After,
-                   GlobalAccess& Connection)
+void GEAddSubnodes(GlobalTreeModel& Tree, const QModelIndex& Parent, const QModelIndex& After,
+                   GlobalAccess& Connection, const ValueDisplayOptions& Options)
 {
-    const TMNode* baseNode = NodeData(Parent ? Parent : After);
+    const TMNode* baseNode = Tree.node(Parent.isValid() ? Parent : After);
     if (!baseNode)
         return;
     const std::string base = baseNode->Reference;
     const bool open = !base.empty() && base.back() == '(';
     std::string start;
-    if (Parent && After && NodeData(After))
-        start = lastSubscript(NodeData(After)->Reference, base, open);
+    if (Parent.isValid() && Tree.node(After))
+        start = lastSubscript(Tree.node(After)->Reference, base, open);
 
+    GlobalQueries queries(Connection);
     bool more = false;
-    for (int step = 0; step <= Times; ++step) {
-        Connection.Write("getmp", childReference(base, open, start) + ")");
-        start = Connection.Read("$O(@getmp)");
+    for (int step = 0; step <= Options.Times; ++step) {
+        start = queries.nextSubscript(childReference(base, open, start) + ")");
         if (start.empty()) {
             more = false;
             break;
         }
         more = true;
         const std::string reference = childReference(base, open, start);
-        Connection.Write("getmp", reference + ")");
-        const std::string data = Connection.Read("$d(@getmp)");
+        const std::string data = queries.data(reference + ")");
         if (data != "1" && data != "10" && data != "11")
             continue;
-        std::string caption = ViewAsCaption(reference + ")", true);
+        std::string caption = ViewAsCaption(reference + ")", true, Options);
         if (data != "10")
-            caption = valueCaption(reference + ")", Connection.Read("@getmp"));
-        addItem(TreeView, Parent, std::make_unique<TMNode>(reference), caption, data != "1");
+            caption = valueCaption(reference + ")", queries.value(), Options);
+        Tree.appendNode(Parent, std::make_unique<TMNode>(reference), caption, data != "1");
     }
     if (more)
-        addItem(TreeView, Parent, nullptr, ContinuationMarker, false);
+        Tree.appendContinuationMarker(Parent);
 }
 
-QTreeWidgetItem* FetchNextPage(QTreeWidget* TreeView, QTreeWidgetItem* Parent,
-                               GlobalAccess& Connection)
+QModelIndex FetchNextPage(GlobalTreeModel& Tree, const QModelIndex& Parent,
+                          GlobalAccess& Connection, const ValueDisplayOptions& Options,
+                          const std::function<void(const QModelIndex&)>& select)
 {
-    const int count = Parent ? Parent->childCount() : 0;
-    if (count == 0 || !IsContinuationMarker(Parent->child(count - 1)))
-        return nullptr;
-    QTreeWidgetItem* marker = Parent->child(count - 1);
-    QTreeWidgetItem* after = count >= 2 ? Parent->child(count - 2) : nullptr;
-    GEAddSubnodes(TreeView, Parent, after, Connection);
-    QTreeWidgetItem* first = Parent->childCount() > count ? Parent->child(count) : nullptr;
-    if (first)
-        TreeView->setCurrentItem(first);
-    delete marker;
+    const int count = Parent.isValid() ? Tree.rowCount(Parent) : 0;
+    if (count == 0 || !Tree.isContinuationMarker(Tree.index(count - 1, 0, Parent)))
+        return {};
+    const QPersistentModelIndex marker = Tree.index(count - 1, 0, Parent);
+    const QModelIndex after = count >= 2 ? Tree.index(count - 2, 0, Parent) : QModelIndex();
+    GEAddSubnodes(Tree, Parent, after, Connection, Options);
+    QPersistentModelIndex first = Tree.index(count, 0, Parent);
+    // The first new row is selected while the marker is still there, so removing the
+    // marker never moves the selection to a neighbour.
+    if (first.isValid() && select)
+        select(first);
+    Tree.removeNode(marker);
     return first;
 }
 
-void GENextBtnClick(const std::function<void()>& click, QTreeWidget* TreeView,
-                    GlobalAccess& Connection)
+void GENextBtnClick(const std::function<void()>& click, QTreeView* TreeView,
+                    GlobalAccess& Connection, const ValueDisplayOptions& Options)
 {
-    QTreeWidgetItem* node = TreeView->currentItem();
-    if (!node)
-        node = TreeView->topLevelItem(0);
-    if (!node)
+    GlobalTreeModel& tree = treeModelOf(TreeView);
+    QModelIndex node = TreeView->currentIndex();
+    if (!node.isValid())
+        node = tree.index(0, 0);
+    if (!node.isValid())
         return;
-    if (node->parent())
-        node = node->parent();
-    const int count = node->childCount();
-    if (count == 0 || !IsContinuationMarker(node->child(count - 1)))
+    if (node.parent().isValid())
+        node = node.parent();
+    const QPersistentModelIndex level = node;
+    const int count = tree.rowCount(level);
+    if (count == 0 || !tree.isContinuationMarker(tree.index(count - 1, 0, level)))
         return;
-    FetchNextPage(TreeView, node, Connection);
-    const int now = node->childCount();
+    FetchNextPage(tree, level, Connection, Options,
+                  [TreeView](const QModelIndex& first) { TreeView->setCurrentIndex(first); });
+    const int now = tree.rowCount(level);
     if (now >= 2)
-        TreeView->setCurrentItem(node->child(now - 2));
+        TreeView->setCurrentIndex(tree.index(now - 2, 0, level));
     if (click)
         click();
     if (now >= 1)
-        TreeView->scrollToItem(node->child(now - 1));
+        TreeView->scrollTo(tree.index(now - 1, 0, level));
 }
 
 void GEReferenceEditKeyDown(QWidget* Form, int& Key, Qt::KeyboardModifiers /*Shift*/,
-                            QTreeWidget* TreeView, GlobalAccess& Connection,
-                            const std::string& Reference)
+                            QTreeView* TreeView, GlobalAccess& Connection,
+                            const std::string& Reference, const ValueDisplayOptions& Options)
 {
     if (Key != Qt::Key_Return && Key != Qt::Key_Enter)
         return;
     Key = 0;
-    if (!IsReferenceAccepted(Reference)) {
-        refuse(Form, TreeView, Reference);
+    if (!IsReferenceAccepted(Reference))
+        return refuse(Form, TreeView, Reference, QString::fromLatin1(IllegalReferenceMessage));
+    const bool wildcards = HasWildcards(Reference);
+    const ReferenceCheck check =
+        wildcards ? checkWildcardReference(Reference) : checkGlobalReference(Reference);
+    // An unclosed reference is not yet one: nothing happens.
+    if (check.verdict == ReferenceVerdict::Unclosed)
         return;
-    }
+    if (check.verdict == ReferenceVerdict::Refused)
+        return refuse(Form, TreeView, Reference,
+                      toQString(refusedReferenceMessage(Reference, check.reason)));
     HourglassCursor hourglass;
-    if (HasWildcards(Reference)) {
-        if (!isGlobalName(Reference.substr(0, Reference.find('('))))
-            return refuse(Form, TreeView, Reference);
-        wildcardSearch(TreeView, Connection, Reference);
-    } else if (Reference.find('(') == std::string::npos) {
-        if (!isGlobalName(Reference))
-            return refuse(Form, TreeView, Reference);
-        showReference(TreeView, Connection, Reference, "$D(@getmp)", Reference + "(");
-    } else if (Reference.back() == ')') {
-        if (!isWellFormedReference(Reference))
-            return refuse(Form, TreeView, Reference);
-        showReference(TreeView, Connection, Reference, "$d(@getmp)",
-                      Reference.substr(0, Reference.size() - 1));
-    }
+    if (wildcards)
+        wildcardSearch(TreeView, Connection, Reference, Options);
+    else if (Reference.back() != ')')
+        showReference(TreeView, Connection, Reference, true, Reference + "(", Options);
+    else
+        showReference(TreeView, Connection, Reference, false,
+                      Reference.substr(0, Reference.size() - 1), Options);
 }
 
 std::string Read(const std::string& Reference, GlobalAccess& Connection)
 {
-    return readQuiet(FixReferenceQuotes(Reference), Connection);
+    return GlobalQueries(Connection).valueQuiet(FixReferenceQuotes(Reference));
 }
 
 std::string FixReferenceQuotes(const std::string& Text)
@@ -295,18 +271,16 @@ std::string FixReferenceQuotes(const std::string& Text)
     return out;
 }
 
-void AddReferencePath(QTreeWidget* TreeView, const std::string& Reference,
-                      GlobalAccess& Connection)
+QModelIndex AddReferencePath(GlobalTreeModel& Tree, const std::string& Reference,
+                             GlobalAccess& Connection, const ValueDisplayOptions& Options)
 {
-    // li is killed first: a shorter path must not keep the tail of the one before.
-    Connection.Execute("k li f i=1:1:$QL(" + Reference + ")+1 s $li(li,i)=$QS(" + Reference
-                       + ",i-1)");
-    const TMList path(Connection.Read("li"));
+    GlobalQueries queries(Connection);
+    const TMList path(queries.referencePath(Reference));
     const int length = path.GetLength();
     if (length < 1)
-        return;
+        return {};
     const std::string name = path.GetList(1);
-    QTreeWidgetItem* node = addItem(TreeView, nullptr, nullptr, name, false);
+    QModelIndex node = Tree.appendNode({}, nullptr, name, false);
     std::string shown = ViewAsCaption(name, false) + "(";
     std::string raw = name + "(";
     for (int k = 2; k <= length; ++k) {
@@ -319,26 +293,26 @@ void AddReferencePath(QTreeWidget* TreeView, const std::string& Reference,
         raw += "\"" + DoubleQuotas(subscript) + "\"";
         // The raw reference is queried, so subscripts with quotes or control bytes
         // still show their values; the caption shows the placeholders.
-        const std::string data = readQuiet("$D(" + raw + "))", Connection);
+        const std::string data = queries.dataQuiet(raw + ")");
         std::string caption = shown + ")";
         if (data == "1" || data == "11")
-            caption += "=" + ViewAsCaption(readQuiet(raw + ")", Connection), true);
-        node = addItem(TreeView, node, nullptr, caption, false);
-        node->parent()->setExpanded(true);
+            caption += "=" + ViewAsCaption(queries.valueQuiet(raw + ")"), true, Options);
+        node = Tree.appendNode(node, nullptr, caption, false);
     }
+    return node;
 }
 
-void GEFormClose(QWidget* Form)
+void GEFormClose(QWidget* Form, const ValueDisplayOptions& Options)
 {
     SettingsKey key(QString::fromLatin1(RegKey));
-    key.writeInteger("FetchTimes", Times);
-    key.writeInteger("MaxLen", MaxLen);
+    key.writeInteger("FetchTimes", Options.Times);
+    key.writeInteger("MaxLen", Options.MaxLen);
     if (!Form)
         return;
     const int state = Form->isMinimized() ? 1 : Form->isMaximized() ? 2 : 0;
     key.writeInteger("WindowState", state);
-    const QRect frame = Form->normalGeometry().isValid() ? Form->normalGeometry()
-                                                        : Form->geometry();
+    const QRect frame =
+        Form->normalGeometry().isValid() ? Form->normalGeometry() : Form->geometry();
     key.writeInteger("Left", frame.left());
     key.writeInteger("Top", frame.top());
     key.writeInteger("Width", frame.width());

@@ -2,91 +2,59 @@
 // filled on demand in pages of Times + 1 nodes by asking the server with $ORDER and
 // $DATA, the next page fetched on request, a typed reference turned into a tree (with a
 // wildcard search over $QUERY), one value read, and the browser's settings saved. Free
-// functions over a QTreeWidget and the connection; the main window calls them from its
+// functions over the tree's model (GlobalTreeModel.h), its view where selection and
+// expansion are involved, and the connection; the main window calls them from its
 // handlers. The session variables getmp, ref and li are the server-side scratch space.
 #pragma once
 
 #include "globaleditor/GlobalAccess.h"
+#include "globaleditor/GlobalTreeModel.h"
+#include "mvalue/ValueDisplay.h"
 
+#include <QModelIndex>
 #include <QString>
-#include <QTreeWidgetItem>
 
 #include <functional>
-#include <memory>
 #include <string>
 
-class QTreeWidget;
+class QTreeView;
 class QWidget;
 
 namespace oskra::globaleditor {
 
+using mvalue::ValueDisplayOptions;
+
 // The settings key of the browser below the shared store's root.
 extern const char* const RegKey;
 
-// The payload of a tree item that stands for a global node.
-class TMNode
-{
-public:
-    explicit TMNode(const std::string& reference) : Reference(reference) {}
+// The model a tree view of the browser shows (a GlobalTreeModel, else a logic error).
+GlobalTreeModel& treeModelOf(const QTreeView* TreeView);
 
-    // The node's reference without its closing parenthesis: "^NAME(" for the top node
-    // of a global, "^NAME(\"s1\",\"s2\"" for a subscripted one.
-    std::string Reference;
-    QTreeWidgetItem* TreeNode = nullptr;
+// Fills (part of) the level under Parent (the top level when it is invalid), after its
+// child After when both are given; the base reference is Parent's, else After's, and
+// nothing happens when that row has no TMNode. Appends a "..." marker when more
+// subscripts follow.
+void GEAddSubnodes(GlobalTreeModel& Tree, const QModelIndex& Parent, const QModelIndex& After,
+                   GlobalAccess& Connection, const ValueDisplayOptions& Options);
 
-    const std::string& GetAsString() const { return m_asString; }
-    void SetAsString(const std::string& value) { m_asString = value; }
-
-private:
-    std::string m_asString;
-};
-
-// A tree item that owns its TMNode (none for the "..." marker and search results).
-class TGETreeItem : public QTreeWidgetItem
-{
-public:
-    static constexpr int ItemType = QTreeWidgetItem::UserType + 41;
-
-    explicit TGETreeItem(std::unique_ptr<TMNode> node);
-    TMNode* node() const { return m_node.get(); }
-
-private:
-    std::unique_ptr<TMNode> m_node;
-};
-
-// The TMNode of an item, null when it has none.
-TMNode* NodeData(const QTreeWidgetItem* item);
-// The text of the continuation marker.
-inline constexpr const char* ContinuationMarker = "...";
-// True for the "..." marker: an item without data at the end of a level.
-bool IsContinuationMarker(const QTreeWidgetItem* item);
-
-// A caption as shown: bytes as characters, with the placeholder that ViewAsCaption puts
-// for control bytes (code 127) drawn as a visible box.
-QString CaptionText(const std::string& caption);
-
-// Fills (part of) the level under parent, after the sibling after (both optional; one
-// must be given); appends a "..." marker when more subscripts follow.
-void GEAddSubnodes(QTreeWidget* TreeView, QTreeWidgetItem* Parent, QTreeWidgetItem* After,
-                   GlobalAccess& Connection);
-
-// The next page of the level whose marker ends parent's children: returns the first new
-// child (null when none came), and deletes the marker. Nothing happens (null) when the
-// last child is not a marker.
-QTreeWidgetItem* FetchNextPage(QTreeWidget* TreeView, QTreeWidgetItem* Parent,
-                               GlobalAccess& Connection);
+// The next page of the level whose marker ends Parent's rows: hands the first new row to
+// select (when one came and select is given) before the marker is removed, and returns
+// it (invalid when none came). Nothing happens when the last row is not a marker.
+QModelIndex FetchNextPage(GlobalTreeModel& Tree, const QModelIndex& Parent,
+                          GlobalAccess& Connection, const ValueDisplayOptions& Options,
+                          const std::function<void(const QModelIndex&)>& select = {});
 
 // Fetches the next page of the level of the selected node, selects and shows the end of
 // it, and calls click (the window's selection display).
-void GENextBtnClick(const std::function<void()>& click, QTreeWidget* TreeView,
-                    GlobalAccess& Connection);
+void GENextBtnClick(const std::function<void()>& click, QTreeView* TreeView,
+                    GlobalAccess& Connection, const ValueDisplayOptions& Options);
 
 // The reference box's key handler: on Enter (consumed: Key becomes 0) shows Reference in
-// the tree. Refused references show the illegal-reference message (captioned with the
-// form's title) and empty the tree; nothing is sent for them.
+// the tree. Refused references show why (captioned with the form's title) and empty
+// the tree; nothing is sent for them. An unclosed reference does nothing.
 void GEReferenceEditKeyDown(QWidget* Form, int& Key, Qt::KeyboardModifiers Shift,
-                            QTreeWidget* TreeView, GlobalAccess& Connection,
-                            const std::string& Reference);
+                            QTreeView* TreeView, GlobalAccess& Connection,
+                            const std::string& Reference, const ValueDisplayOptions& Options);
 
 // The value of Reference, or "" when the request fails.
 std::string Read(const std::string& Reference, GlobalAccess& Connection);
@@ -95,12 +63,13 @@ std::string Read(const std::string& Reference, GlobalAccess& Connection);
 // a quoted part a quote followed by ")" or "," closes the part, others are doubled.
 std::string FixReferenceQuotes(const std::string& Text);
 
-// Adds one wildcard search result as a chain of nodes, from the global name down to the
-// found node. Reference is an M expression whose value is the found reference.
-void AddReferencePath(QTreeWidget* TreeView, const std::string& Reference,
-                      GlobalAccess& Connection);
+// Adds one wildcard search result as a chain of rows, from the global name down to the
+// found node, and returns the deepest row (invalid when nothing was added). Reference is
+// an M expression whose value is the found reference.
+QModelIndex AddReferencePath(GlobalTreeModel& Tree, const std::string& Reference,
+                             GlobalAccess& Connection, const ValueDisplayOptions& Options);
 
 // Saves the settings (FetchTimes, MaxLen) and the window's placement under RegKey.
-void GEFormClose(QWidget* Form);
+void GEFormClose(QWidget* Form, const ValueDisplayOptions& Options);
 
 } // namespace oskra::globaleditor

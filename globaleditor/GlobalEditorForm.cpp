@@ -3,6 +3,7 @@
 #include "globaleditor/GlobalEditorForm.h"
 
 #include "globaleditor/DropDownComboBox.h"
+#include "globaleditor/GlobalTreeModel.h"
 #include "qtbinding/OskConnectBinding.h"
 
 #include <QAction>
@@ -19,7 +20,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 namespace oskra::globaleditor {
@@ -40,8 +41,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
 
 TForm1::~TForm1()
 {
-    // The tree's items go before the connection they were read through.
-    TreeView->clear();
+    // The tree's nodes go before the connection they were read through.
+    TreeModel->clear();
     m_binding.reset();
 }
 
@@ -140,6 +141,9 @@ void TForm1::createWidgets()
     cbGlobals->setObjectName("cbGlobals");
     cbGlobals->setEditable(true);
     cbGlobals->setInsertPolicy(QComboBox::NoInsert);
+    // Enter, Write and Kill act on the box's text: no inline completion may turn a typed
+    // prefix into a longer listed name.
+    cbGlobals->setCompleter(nullptr);
     cbGlobals->setMaxVisibleItems(20);
     cbGlobals->setMinimumContentsLength(28);
     cbGlobals->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -164,10 +168,12 @@ void TForm1::createWidgets()
     grid->setColumnStretch(0, 1);
     layout->addWidget(top);
 
-    TreeView = new QTreeWidget(central);
+    TreeModel = new GlobalTreeModel(this);
+    TreeModel->setObjectName("TreeModel");
+    TreeView = new QTreeView(central);
     TreeView->setObjectName("TreeView");
+    TreeView->setModel(TreeModel);
     TreeView->setHeaderHidden(true);
-    TreeView->setColumnCount(1);
     TreeView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     TreeView->setExpandsOnDoubleClick(true);
     TreeView->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
@@ -235,10 +241,11 @@ void TForm1::connectSignals()
     connect(cbGlobals, &QComboBox::activated, this, &TForm1::cbGlobalsClick);
     connect(cbDatabases, &QComboBox::activated, this, &TForm1::cbDatabasesChange);
 
-    connect(TreeView, &QTreeWidget::itemExpanded, this, &TForm1::TreeViewExpanding);
-    connect(TreeView, &QTreeWidget::itemDoubleClicked, this, &TForm1::TreeViewDblClick);
-    connect(TreeView, &QTreeWidget::currentItemChanged, this, &TForm1::TreeViewChange);
-    connect(TreeView, &QTreeWidget::itemClicked, this, &TForm1::TreeViewClick);
+    connect(TreeView, &QTreeView::expanded, this, &TForm1::TreeViewExpanding);
+    connect(TreeView, &QTreeView::doubleClicked, this, &TForm1::TreeViewDblClick);
+    connect(TreeView->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &TForm1::TreeViewChange);
+    connect(TreeView, &QTreeView::clicked, this, &TForm1::TreeViewClick);
 
     connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
     connect(Timer2, &QTimer::timeout, this, &TForm1::Timer2Timer);

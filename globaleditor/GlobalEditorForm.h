@@ -1,12 +1,14 @@
 // TForm1, the Global Editor's main window: the reference box with the list of globals,
 // the database selector, the tree of the browsing unit, and the selected node's value
 // as an M expression on two pages ("As String", "As List"), with Write and Kill. The
-// window owns the program's connection. It holds widgets and forwards to the browsing
-// unit (GlobalBrowse.h); start-up and reconnect are in GlobalEditorStartup.h.
+// window owns the program's connection and the tree's model (GlobalTreeModel.h), which
+// TreeView shows. It holds widgets and forwards to the browsing unit (GlobalBrowse.h);
+// start-up and reconnect are in GlobalEditorStartup.h.
 #pragma once
 
 #include "connection/Oskconnect.h"
 #include "globaleditor/GlobalAccess.h"
+#include "mvalue/ValueDisplay.h"
 
 #include <QMainWindow>
 
@@ -20,8 +22,8 @@ class QSplitter;
 class QTabWidget;
 class QTimer;
 class QToolButton;
-class QTreeWidget;
-class QTreeWidgetItem;
+class QModelIndex;
+class QTreeView;
 
 namespace oskra::qtbinding {
 class OskConnectBinding;
@@ -29,11 +31,14 @@ class OskConnectBinding;
 
 namespace oskra::globaleditor {
 
+using mvalue::ValueDisplayOptions;
+
 using connection::TOskConnect;
 
 using qtbinding::OskConnectBinding;
 
 class DropDownComboBox;
+class GlobalTreeModel;
 
 class TForm1 : public QMainWindow
 {
@@ -50,6 +55,8 @@ public:
 
     // The global reference shown when the window opens ("-name").
     std::string InitialGlobal;
+    // Page size and caption length of the tree, stored with the window's settings.
+    ValueDisplayOptions DisplayOptions;
 
     // ---- widgets (names as the window's designer gave them) ----------------------
     QLabel* lblGlobalName;
@@ -58,7 +65,9 @@ public:
     QToolButton* sbNext;
     QLabel* lblDatabase;
     DropDownComboBox* cbDatabases;
-    QTreeWidget* TreeView;
+    QTreeView* TreeView;
+    // What TreeView shows: the global tree.
+    GlobalTreeModel* TreeModel;
     QSplitter* Splitter1;
     QTabWidget* PageControl1;
     QPlainTextEdit* memoString;
@@ -91,8 +100,8 @@ public slots:
     void cbGlobalsClick();
     void sbReloadClick();
     void sbNextClick();
-    void TreeViewExpanding(QTreeWidgetItem* Node);
-    void TreeViewDblClick(QTreeWidgetItem* Node);
+    void TreeViewExpanding(const QModelIndex& Node);
+    void TreeViewDblClick(const QModelIndex& Node);
     void TreeViewChange();
     void TreeViewClick();
     void sbWriteClick();
@@ -120,6 +129,12 @@ private:
     // The reference check of Write and Kill: false (with the message for a non-empty
     // text) when the box's reference is refused.
     bool checkBoxReference(std::string& reference);
+    // Shows why text cannot be sent (a character without a byte); true when refused.
+    bool refuseUnsendable(const QString& text);
+    // Asks before a Kill, naming the node and whether it has nodes below; true for Yes.
+    bool confirmKill(const std::string& reference);
+    // Ends the program without saving the settings (a failed Reconnect or login).
+    void endAtOnce();
     void emptyMemos();
 
     std::unique_ptr<TOskConnect> m_connect;
@@ -128,6 +143,7 @@ private:
     std::unique_ptr<OskConnectBinding> m_binding;
     bool m_shownOnce = false;
     bool m_fillingDatabases = false;
+    bool m_endWithoutSaving = false;
 };
 
 } // namespace oskra::globaleditor

@@ -10,12 +10,16 @@
 #include "globaleditor/DropDownComboBox.h"
 #include "globaleditor/GlobalBrowse.h"
 #include "globaleditor/GlobalEditorStartup.h"
+#include "globaleditor/GlobalQueries.h"
 #include "globaleditor/GlobalReference.h"
+#include "globaleditor/GlobalTreeModel.h"
+#include "globaleditor/TypedBytes.h"
 #include "mvalue/ValueDisplay.h"
 #include "platform/ByteText.h"
 #include "platform/HourglassCursor.h"
 #include "platform/MessageBox.h"
 #include "platform/Settings.h"
+#include "savedconnections/ConnectForm.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -26,11 +30,13 @@
 #include <QTabWidget>
 #include <QTextDocument>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <vector>
 
 namespace oskra::globaleditor {
+
+using namespace oskra::mvalue;
 
 using namespace oskra::platform;
 using namespace oskra::savedconnections;
@@ -39,8 +45,7 @@ using namespace oskra::connection;
 namespace {
 
 // Runs a handler's work; a failure goes to the standard exception box.
-template <class Work>
-void guarded(QWidget* window, Work work)
+template <class Work> void guarded(QWidget* window, Work work)
 {
     try {
         work();
@@ -49,24 +54,35 @@ void guarded(QWidget* window, Work work)
     }
 }
 
-// A memo's text as bytes. The raw text keeps no-break spaces (byte 160) that the plain
-// text would turn into spaces; paragraph separators become line feeds.
-std::string memoBytes(const QPlainTextEdit* memo)
+// A memo's text. The raw text keeps no-break spaces (byte 160) that the plain text
+// would turn into spaces; paragraph separators become line feeds.
+QString memoText(const QPlainTextEdit* memo)
 {
     QString text = memo->document()->toRawText();
     text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
     text.replace(QChar::LineSeparator, QLatin1Char('\n'));
-    return toBytes(text);
+    return text;
 }
 
 // Font styles stored as a set: bold 1, italic 2, underline 4, strike-out 8.
 int fontStyleBits(const QFont& font)
 {
-    return (font.bold() ? 1 : 0) | (font.italic() ? 2 : 0) | (font.underline() ? 4 : 0)
-           | (font.strikeOut() ? 8 : 0);
+    return (font.bold() ? 1 : 0) | (font.italic() ? 2 : 0) | (font.underline() ? 4 : 0) |
+           (font.strikeOut() ? 8 : 0);
 }
 
 constexpr int DefaultCharSet = 1;
+
+// A stored integer; a value that is not one (a damaged or hand-edited store) counts as
+// missing, so the window starts with the fallback instead of failing.
+int storedInteger(const SettingsKey& key, const QString& name, int fallback)
+{
+    try {
+        return key.readInteger(name, fallback);
+    } catch (const std::exception&) {
+        return fallback;
+    }
+}
 
 } // namespace
 
@@ -85,9 +101,9 @@ void TForm1::FormShow()
 {
     const SettingsKey key(QString::fromLatin1(RegKey));
     QFont font = this->font();
-    const int style = key.readInteger("FontStyle", fontStyleBits(font));
+    const int style = storedInteger(key, "FontStyle", fontStyleBits(font));
     font.setFamily(key.readString("FontName", font.family()));
-    const int size = key.readInteger("FontSize", font.pointSize());
+    const int size = storedInteger(key, "FontSize", font.pointSize());
     if (size > 0)
         font.setPointSize(size);
     font.setBold(style & 1);
@@ -105,17 +121,17 @@ void TForm1::FormShow()
 void TForm1::Timer2Timer()
 {
     const SettingsKey key(QString::fromLatin1(RegKey));
-    Times = key.readInteger("FetchTimes", Times);
-    MaxLen = key.readInteger("MaxLen", MaxLen);
+    DisplayOptions.Times = storedInteger(key, "FetchTimes", DisplayOptions.Times);
+    DisplayOptions.MaxLen = storedInteger(key, "MaxLen", DisplayOptions.MaxLen);
     const QRect current = normalGeometry().isValid() ? normalGeometry() : geometry();
-    const int left = key.readInteger("Left", current.left());
-    const int top = key.readInteger("Top", current.top());
-    const int width = key.readInteger("Width", current.width());
-    const int height = key.readInteger("Height", current.height());
+    const int left = storedInteger(key, "Left", current.left());
+    const int top = storedInteger(key, "Top", current.top());
+    const int width = storedInteger(key, "Width", current.width());
+    const int height = storedInteger(key, "Height", current.height());
     // Saved as the normal geometry (without the frame), restored the same way.
     if (QRect(left, top, width, height) != current)
         setGeometry(left, top, width, height);
-    const int state = key.readInteger("WindowState", isMaximized() ? 2 : 0);
+    const int state = storedInteger(key, "WindowState", isMaximized() ? 2 : 0);
     if (state == 2)
         showMaximized();
 }
@@ -133,7 +149,8 @@ void TForm1::Timer1Timer()
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
-    GEFormClose(this);
+    if (!m_endWithoutSaving)
+        GEFormClose(this, DisplayOptions);
     try {
         m_connect->SetActive(false);
     } catch (const std::exception&) {
@@ -158,13 +175,14 @@ void TForm1::cbDatabasesDropDown()
     guarded(this, [this] {
         m_fillingDatabases = true;
         std::vector<std::string> names;
-        SetCommaText(names, m_access->Read("$tr($v(\"db\",15),\"*\",\",\")"), ',');
+        GlobalQueries queries(*m_access);
+        SetCommaText(names, queries.databaseNames(), ',');
         QStringList list;
         for (const std::string& name : names)
             list << toQString(name);
         list.sort();
         cbDatabases->addItems(list);
-        cbDatabases->setCurrentIndex(cbDatabases->findText(toQString(m_access->Read("$znspace"))));
+        cbDatabases->setCurrentIndex(cbDatabases->findText(toQString(queries.currentNamespace())));
         m_fillingDatabases = false;
     });
     m_fillingDatabases = false;
@@ -174,13 +192,32 @@ void TForm1::cbDatabasesChange()
 {
     if (m_fillingDatabases || cbDatabases->currentIndex() < 0)
         return;
-    guarded(this, [this] {
+    const std::string previous = m_connect->NameSpace;
+    auto restoreSelection = [this, &previous] {
+        m_fillingDatabases = true;
+        cbDatabases->setCurrentIndex(cbDatabases->findText(toQString(previous)));
+        m_fillingDatabases = false;
+    };
+    try {
         const std::string name = toBytes(cbDatabases->currentText());
-        if (name.find('"') != std::string::npos)
+        const std::string reply = GlobalQueries(*m_access).switchNamespace(name);
+        if (!reply.empty()) {
+            // The session stays where it was, and so does the selector.
+            restoreSelection();
+            showMessage(this, windowTitle(), toQString(reply), QMessageBox::Critical);
             return;
+        }
         m_connect->NameSpace = name;
-        m_access->Execute("zn \"" + name + "\"");
-    });
+        // Nothing of the old database may stay on screen: same-named nodes of the new
+        // one would be the ones read, written or killed.
+        TreeModel->clear();
+        emptyMemos();
+        cbGlobals->clear();
+        cbGlobals->setEditText(QString());
+    } catch (const std::exception& error) {
+        restoreSelection();
+        showException(this, error);
+    }
 }
 
 void TForm1::cbGlobalsDropDown()
@@ -188,11 +225,19 @@ void TForm1::cbGlobalsDropDown()
     cbGlobals->clear();
     cbGlobals->setEditText(QString());
     std::string name;
+    std::string failure;
     try {
         for (;;) {
-            name = m_access->Read("$o(^$g(\"" + name + "\"))");
-            if (name.empty() || name.find('"') != std::string::npos)
+            const std::string reply = GlobalQueries(*m_access).nextGlobal(name);
+            if (reply.empty())
                 break;
+            // Anything but a global name after the last one is an error reply: it is
+            // neither listed nor asked about again.
+            if (reply[0] != '^' || reply.find('"') != std::string::npos || reply == name) {
+                failure = reply;
+                break;
+            }
+            name = reply;
             cbGlobals->addItem(toQString(name));
         }
     } catch (const std::exception&) {
@@ -201,18 +246,24 @@ void TForm1::cbGlobalsDropDown()
     // Adding the first name would make it the box's text; the box stays empty.
     cbGlobals->setCurrentIndex(-1);
     cbGlobals->setEditText(QString());
+    if (!failure.empty())
+        showMessage(this, windowTitle(), toQString(failure), QMessageBox::Critical);
 }
 
 void TForm1::cbGlobalsKeyDown(int& Key, Qt::KeyboardModifiers Shift)
 {
     if (Key != Qt::Key_Return && Key != Qt::Key_Enter)
         return;
+    Key = 0;
+    const QString text = cbGlobals->currentText();
+    if (refuseUnsendable(text))
+        return;
     guarded(this, [&] {
         HourglassCursor hourglass;
-        GEReferenceEditKeyDown(this, Key, Shift, TreeView, *m_access,
-                               toBytes(cbGlobals->currentText()));
+        int key = Qt::Key_Return;
+        GEReferenceEditKeyDown(this, key, Shift, TreeView, *m_access, toBytes(text),
+                               DisplayOptions);
     });
-    Key = 0;
 }
 
 void TForm1::cbGlobalsClick()
@@ -228,28 +279,33 @@ void TForm1::sbReloadClick()
 
 void TForm1::sbNextClick()
 {
-    guarded(this, [this] { GENextBtnClick([this] { TreeViewClick(); }, TreeView, *m_access); });
+    guarded(this, [this] {
+        GENextBtnClick([this] { TreeViewClick(); }, TreeView, *m_access, DisplayOptions);
+    });
 }
 
 // ---- the tree -------------------------------------------------------------------------
 
-void TForm1::TreeViewExpanding(QTreeWidgetItem* Node)
+void TForm1::TreeViewExpanding(const QModelIndex& Node)
 {
-    if (!Node || Node->childCount() > 0 || !NodeData(Node))
+    if (!TreeModel->needsLevel(Node))
         return;
+    const QPersistentModelIndex node = Node;
     guarded(this, [&] {
         HourglassCursor hourglass;
-        GEAddSubnodes(TreeView, Node, nullptr, *m_access);
+        GEAddSubnodes(*TreeModel, node, {}, *m_access, DisplayOptions);
     });
 }
 
-void TForm1::TreeViewDblClick(QTreeWidgetItem* Node)
+void TForm1::TreeViewDblClick(const QModelIndex& Node)
 {
-    if (!IsContinuationMarker(Node))
+    if (!TreeModel->isContinuationMarker(Node))
         return;
+    const QPersistentModelIndex level = Node.parent();
     guarded(this, [&] {
         HourglassCursor hourglass;
-        FetchNextPage(TreeView, Node->parent(), *m_access);
+        FetchNextPage(*TreeModel, level, *m_access, DisplayOptions,
+                      [this](const QModelIndex& first) { TreeView->setCurrentIndex(first); });
         TreeViewClick();
     });
 }
@@ -267,8 +323,8 @@ void TForm1::emptyMemos()
 
 void TForm1::TreeViewClick()
 {
-    QTreeWidgetItem* item = TreeView->currentItem();
-    const TMNode* node = NodeData(item);
+    const QPersistentModelIndex item = TreeView->currentIndex();
+    const TMNode* node = TreeModel->node(item);
     if (!node)
         return;
     guarded(this, [&] {
@@ -278,32 +334,52 @@ void TForm1::TreeViewClick()
         else
             reference += ")";
         cbGlobals->setEditText(toQString(reference));
-        m_access->Write("getmp", reference);
-        const std::string data = m_access->Read("$d(@getmp)");
+        GlobalQueries queries(*m_access);
+        const std::string data = queries.data(reference);
         if (data == "0" || data == "10") {
             emptyMemos();
-            item->setText(0, CaptionText(ViewAsCaption(reference, false)));
+            TreeModel->setCaption(item, ViewAsCaption(reference, false));
             return;
         }
-        const std::string value = m_access->Read("@getmp");
+        const std::string value = queries.value();
         memoString->setPlainText(toQString(ViewAsText(value)));
         memoList->setPlainText(toQString(ViewAsList(value)));
-        item->setText(0, CaptionText(ViewAsCaption(
-                             reference + "=" + ViewAsCaption(value, true), false)));
+        TreeModel->setCaption(
+            item,
+            ViewAsCaption(reference + "=" + ViewAsCaption(value, true, DisplayOptions), false));
     });
 }
 
 // ---- Write and Kill -------------------------------------------------------------------
 
+bool TForm1::refuseUnsendable(const QString& text)
+{
+    const QString message = unsendableCharacterMessage(text);
+    if (message.isEmpty())
+        return false;
+    showMessage(this, windowTitle(), message, QMessageBox::Critical);
+    return true;
+}
+
 bool TForm1::checkBoxReference(std::string& reference)
 {
-    reference = toBytes(cbGlobals->currentText());
-    if (reference.empty())
+    const QString text = cbGlobals->currentText();
+    if (text.isEmpty() || refuseUnsendable(text))
         return false;
-    if (IsReferenceAccepted(reference) && isWellFormedReference(reference))
-        return true;
-    showMessage(this, windowTitle(), QString::fromLatin1(IllegalReferenceMessage),
-                QMessageBox::Critical);
+    reference = toBytes(text);
+    QString message;
+    if (!IsReferenceAccepted(reference)) {
+        message = QString::fromLatin1(IllegalReferenceMessage);
+    } else if (HasWildcards(reference)) {
+        message = toQString(refusedReferenceMessage(
+            reference, "a wildcard pattern names no single node to write or kill"));
+    } else {
+        const ReferenceCheck check = checkGlobalReference(reference);
+        if (check.verdict == ReferenceVerdict::Accepted)
+            return true;
+        message = toQString(refusedReferenceMessage(reference, check.reason));
+    }
+    showMessage(this, windowTitle(), message, QMessageBox::Critical);
     return false;
 }
 
@@ -312,22 +388,24 @@ void TForm1::sbWriteClick()
     std::string reference;
     if (!checkBoxReference(reference))
         return;
+    if (refuseUnsendable(memoText(visibleMemo())))
+        return;
     guarded(this, [&] {
         HourglassCursor hourglass;
-        const std::string expression = memoBytes(visibleMemo());
-        m_access->Write("getmp", reference);
-        const std::string reply = m_access->Execute("s @getmp=" + expression);
+        const std::string expression = toBytes(memoText(visibleMemo()));
+        const std::string reply = GlobalQueries(*m_access).setValue(reference, expression);
         if (!reply.empty()) {
             // The server refused the expression: nothing was written.
             showMessage(this, windowTitle(), toQString(reply), QMessageBox::Critical);
             return;
         }
-        const TMNode* node = NodeData(TreeView->currentItem());
+        const TMNode* node = TreeModel->node(TreeView->currentIndex());
         if (node && node->Reference + ")" == reference) {
             TreeViewClick();
         } else {
             int key = Qt::Key_Return;
-            GEReferenceEditKeyDown(this, key, Qt::NoModifier, TreeView, *m_access, reference);
+            GEReferenceEditKeyDown(this, key, Qt::NoModifier, TreeView, *m_access, reference,
+                                   DisplayOptions);
         }
     });
 }
@@ -338,14 +416,21 @@ void TForm1::sbKillClick()
     if (!checkBoxReference(reference))
         return;
     guarded(this, [&] {
+        if (!confirmKill(reference))
+            return;
         HourglassCursor hourglass;
-        m_access->Kill(reference);
-        QTreeWidgetItem* item = TreeView->currentItem();
-        if (!item) {
+        const std::string reply = GlobalQueries(*m_access).kill(reference);
+        if (!reply.empty()) {
+            // The server refused: the node is still there, and so is its tree item.
+            showMessage(this, windowTitle(), toQString(reply), QMessageBox::Critical);
+            return;
+        }
+        const QPersistentModelIndex item = TreeView->currentIndex();
+        if (!item.isValid()) {
             emptyMemos();
             return;
         }
-        const TMNode* node = NodeData(item);
+        const TMNode* node = TreeModel->node(item);
         std::string shown = node ? node->Reference : std::string();
         if (!shown.empty() && shown.back() == '(')
             shown.pop_back();
@@ -357,23 +442,30 @@ void TForm1::sbKillClick()
             emptyMemos();
             int key = Qt::Key_Return;
             GEReferenceEditKeyDown(this, key, Qt::NoModifier, TreeView, *m_access,
-                                   toBytes(cbGlobals->currentText()));
+                                   toBytes(cbGlobals->currentText()), DisplayOptions);
             return;
         }
-        QTreeWidgetItem* parent = item->parent();
-        const int index = parent ? parent->indexOfChild(item)
-                                 : TreeView->indexOfTopLevelItem(item);
-        const int count = parent ? parent->childCount() : TreeView->topLevelItemCount();
-        auto sibling = [&](int i) {
-            return parent ? parent->child(i) : TreeView->topLevelItem(i);
-        };
-        QTreeWidgetItem* next = index + 1 < count ? sibling(index + 1)
-                                : index > 0       ? sibling(index - 1)
-                                                  : parent;
+        // The next sibling, else the one before, else the parent takes the selection.
+        const QModelIndex parent = item.parent();
+        const int index = item.row();
+        const int count = TreeModel->rowCount(parent);
+        const QModelIndex next = index + 1 < count ? TreeModel->index(index + 1, 0, parent)
+                                 : index > 0       ? TreeModel->index(index - 1, 0, parent)
+                                                   : parent;
         emptyMemos();
-        TreeView->setCurrentItem(next);
-        delete item;
+        TreeView->setCurrentIndex(next);
+        TreeModel->removeNode(item);
     });
+}
+
+bool TForm1::confirmKill(const std::string& reference)
+{
+    const std::string data = GlobalQueries(*m_access).data(reference);
+    const bool below = data == "10" || data == "11";
+    const QString question =
+        "Kill " + toQString(reference) + (below ? " and everything below it?" : "?");
+    return showMessage(this, windowTitle(), question, QMessageBox::Question,
+                       QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }
 
 QPlainTextEdit* TForm1::visibleMemo() const
@@ -386,12 +478,12 @@ QPlainTextEdit* TForm1::visibleMemo() const
 void TForm1::Options1Click()
 {
     TDataOptionsForm dialog(this);
-    dialog.FetchEdit->setValue(Times);
-    dialog.LenEdit->setValue(MaxLen);
+    dialog.FetchEdit->setValue(DisplayOptions.Times);
+    dialog.LenEdit->setValue(DisplayOptions.MaxLen);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    Times = dialog.FetchEdit->value();
-    MaxLen = dialog.LenEdit->value();
+    DisplayOptions.Times = dialog.FetchEdit->value();
+    DisplayOptions.MaxLen = dialog.LenEdit->value();
 }
 
 void TForm1::Font1Click()
@@ -414,13 +506,20 @@ void TForm1::About1Click()
     box.exec();
 }
 
+void TForm1::endAtOnce()
+{
+    m_endWithoutSaving = true;
+    QApplication::exit(0);
+    close();
+}
+
 void TForm1::Reconnect1Click()
 {
     TConnectForm dialog(this);
     TConnection record;
     if (dialog.exec() != QDialog::Accepted || !dialog.GetConnection(record))
         return;
-    TreeView->clear();
+    TreeModel->clear();
     emptyMemos();
     cbDatabases->clear();
     try {
@@ -433,13 +532,11 @@ void TForm1::Reconnect1Click()
     if (!m_connect->GetActive()) {
         showMessage(this, windowTitle(), "Failed to connect to " + record.Name,
                     QMessageBox::Critical);
-        QApplication::exit(0);
-        close();
+        endAtOnce();
         return;
     }
     if (!OpenDatabase(*m_connect, this)) {
-        QApplication::exit(0);
-        close();
+        endAtOnce();
         return;
     }
     Timer1->start();

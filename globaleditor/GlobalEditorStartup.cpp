@@ -4,12 +4,13 @@
 #include "globaleditor/GlobalEditorStartup.h"
 
 #include "savedconnections/ApplyConnection.h"
-#include "savedconnections/ConnectForm.h"
-#include "savedconnections/LoginToServer.h"
 #include "globaleditor/GlobalEditorForm.h"
+#include "globaleditor/GlobalQueries.h"
 #include "platform/ByteText.h"
 #include "platform/LeadingNumber.h"
 #include "platform/MessageBox.h"
+#include "savedconnections/ConnectForm.h"
+#include "savedconnections/LoginToServer.h"
 
 namespace oskra::globaleditor {
 
@@ -63,10 +64,8 @@ void ApplyCommandLine(TOskConnect& connection, const GECommandLine& line)
 
 bool OpenDatabase(TOskConnect& connection, QWidget* parent)
 {
-    // A database name cannot hold a quote; one that does is not spliced into M.
-    if (connection.NameSpace.find('"') != std::string::npos)
-        return false;
-    const std::string reply = connection.Execute("zn \"" + connection.NameSpace + "\"");
+    OskConnectAccess access(connection);
+    const std::string reply = GlobalQueries(access).switchNamespace(connection.NameSpace);
     if (!reply.empty()) {
         showMessage(parent, applicationTitle(), toQString(reply), QMessageBox::Critical);
         return false;

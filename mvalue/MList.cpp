@@ -14,6 +14,8 @@
 #include <iterator>
 #include <system_error>
 
+namespace oskra::mvalue {
+
 namespace {
 
 const char* const maxLengthMessage = "MAX LIST LENGTH (32768) EXCEEDED";
@@ -256,3 +258,5 @@ void TMList::SetIli(int index, std::int64_t value)
 {
     SetList(index, std::to_string(value));
 }
+
+} // namespace oskra::mvalue

@@ -9,6 +9,8 @@
 #include <variant>
 #include <vector>
 
+namespace oskra::mvalue {
+
 // One value given to TMList::lb: the null value, an integer, a floating-point number or
 // a string (a byte string; any byte, NUL included).
 using TMListValue = std::variant<std::monostate, std::int64_t, double, std::string>;
@@ -63,3 +65,5 @@ private:
     mutable int m_cursorIndex = 1;
     mutable std::size_t m_cursorOffset = 0;
 };
+
+} // namespace oskra::mvalue

@@ -3,6 +3,8 @@
 // Not a tokenizer: no quoting, no escapes, no multi-byte delimiters.
 #include "mvalue/MPiece.h"
 
+namespace oskra::mvalue {
+
 TMPiece::TMPiece(const std::string& text, char delimiter) : m_text(text), m_delimiter(delimiter)
 {
     // An empty text has no pieces at all; otherwise delimiters + 1 pieces, the last one
@@ -44,3 +46,5 @@ void TMPiece::SetPiece(int index, const std::string& value)
         m_pieces.resize(at + 1);
     m_pieces[at] = value;
 }
+
+} // namespace oskra::mvalue

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace oskra::mvalue {
+
 class TMPiece
 {
 public:
@@ -27,3 +29,5 @@ private:
     char m_delimiter;
     std::vector<std::string> m_pieces;
 };
+
+} // namespace oskra::mvalue

@@ -7,7 +7,9 @@
 
 #include <cstddef>
 
-namespace mvalue_detail {
+namespace oskra::mvalue {
+
+namespace detail {
 
 // Matches left to right; on a mismatch after an any-run, the text position of the last
 // any-run moves on by one byte and matching resumes just after it. This gives the same
@@ -39,7 +41,7 @@ bool matchWildcards(std::string_view text, std::string_view mask, char oneChar, 
     return m == mask.size();
 }
 
-} // namespace mvalue_detail
+} // namespace detail
 
 namespace {
 
@@ -59,8 +61,8 @@ bool MatchString(const std::string& text, const std::string& mask, bool caseSens
                  char oneChar, char anyChars)
 {
     if (caseSensitive)
-        return mvalue_detail::matchWildcards(text, mask, oneChar, anyChars);
-    return mvalue_detail::matchWildcards(asciiUpper(text), asciiUpper(mask), oneChar, anyChars);
+        return detail::matchWildcards(text, mask, oneChar, anyChars);
+    return detail::matchWildcards(asciiUpper(text), asciiUpper(mask), oneChar, anyChars);
 }
 
 std::string StrToCharStr(const std::string& text)
@@ -76,3 +78,5 @@ std::string StrToCharStr(const std::string& text)
     result += ')';
     return result;
 }
+
+} // namespace oskra::mvalue

@@ -4,6 +4,10 @@
 
 #include <string>
 
+namespace oskra::mvalue {
+
 bool MatchString(const std::string& text, const std::string& mask, bool caseSensitive = true,
                  char oneChar = '?', char anyChars = '*');
 std::string StrToCharStr(const std::string& text);
+
+} // namespace oskra::mvalue

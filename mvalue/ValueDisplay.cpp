@@ -1,7 +1,7 @@
 // Display and quoting of M values: captions, M literal expressions ("..."_$C(...)),
 // $LB(...) views of list values, quote doubling, quote-aware wildcard masks and the
-// delimited comma text of a string list. Pure functions over byte strings; the only
-// state is the two display settings below. Not a parser of M expressions.
+// delimited comma text of a string list. Pure functions over byte strings; the display
+// settings come in as a parameter. Not a parser of M expressions.
 #include "mvalue/ValueDisplay.h"
 
 #include "mvalue/MList.h"
@@ -10,8 +10,7 @@
 #include <algorithm>
 #include <cstddef>
 
-int MaxLen = 200;
-int Times = 40;
+namespace oskra::mvalue {
 
 namespace {
 
@@ -34,6 +33,27 @@ bool isBlank(char c)
     return code(c) >= 1 && code(c) <= 32;
 }
 
+// A canonic M integer: "0", or digits without a leading zero, with an optional "-".
+bool isCanonicInteger(const std::string& text)
+{
+    const std::size_t first = !text.empty() && text[0] == '-' ? 1 : 0;
+    if (first == text.size())
+        return false;
+    if (text[first] == '0')
+        return text == "0";
+    return std::all_of(text.begin() + static_cast<std::ptrdiff_t>(first), text.end(),
+                       [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The element that $LB makes on the server of an element shown as a literal: an integer
+// element for a canonic integer of up to 18 characters, a string element otherwise.
+std::string rebuiltElement(const std::string& value)
+{
+    if (value.size() <= 18 && isCanonicInteger(value))
+        return TMList::MakeIntList(std::stoll(value));
+    return TMList::MakeStringList(value);
+}
+
 std::string viewAsList(const std::string& value, int depth)
 {
     if (value.empty())
@@ -41,12 +61,21 @@ std::string viewAsList(const std::string& value, int depth)
     if (code(value[0]) <= 32 && depth < maxListNesting) {
         const TMList list(value);
         const int length = list.GetLength();
-        if (length > 0) {
+        std::vector<std::string> elements;
+        std::string rebuilt;
+        for (int i = 1; i <= length; ++i) {
+            elements.push_back(list.GetList(i));
+            rebuilt += rebuiltElement(elements.back());
+        }
+        // Shown as a list only when writing the $LB(...) back stores these very bytes:
+        // not for text that merely looks like a list, element types the display cannot
+        // express (decimals, unknown types, undefined elements) or non-minimal forms.
+        if (length > 0 && rebuilt == value) {
             std::string result = "$LB(";
-            for (int i = 1; i <= length; ++i) {
-                if (i > 1)
+            for (std::size_t i = 0; i < elements.size(); ++i) {
+                if (i > 0)
                     result += ',';
-                result += viewAsList(list.GetList(i), depth + 1);
+                result += viewAsList(elements[i], depth + 1);
             }
             return result + ')';
         }
@@ -77,11 +106,12 @@ std::string DCopy(const std::string& text, int from, int count)
     return text.substr(start, static_cast<std::size_t>(count));
 }
 
-std::string ViewAsCaption(const std::string& value, bool truncate)
+std::string ViewAsCaption(const std::string& value, bool truncate,
+                          const ValueDisplayOptions& options)
 {
     std::size_t shown = value.size();
     if (truncate)
-        shown = std::min(shown, static_cast<std::size_t>(std::max(MaxLen, 0)));
+        shown = std::min(shown, static_cast<std::size_t>(std::max(options.MaxLen, 0)));
     std::string caption;
     caption.reserve(shown + 3);
     for (std::size_t i = 0; i < shown; ++i)
@@ -96,7 +126,12 @@ std::string ViewAsText(const std::string& value)
     if (value.empty())
         return "\"\"";
     // Where the output ends: nothing written yet, inside "...", or inside $C(...).
-    enum { atStart, inQuotes, inChars } state = atStart;
+    enum
+    {
+        atStart,
+        inQuotes,
+        inChars
+    } state = atStart;
     std::string text;
     for (const char c : value) {
         if (code(c) >= 32) {
@@ -168,8 +203,7 @@ bool MatchMarkedMask(const std::string& text, const std::string& mask)
 {
     // Marking is idempotent on the rest of a marked mask (the quotes before any wildcard
     // are balanced), so one pass of marking and the shared matcher give the answer.
-    return mvalue_detail::matchWildcards(text, MarkWildcards(mask), markedOneChar,
-                                         markedAnyChars);
+    return detail::matchWildcards(text, MarkWildcards(mask), markedOneChar, markedAnyChars);
 }
 
 std::string GetCommaText(const std::vector<std::string>& list, char delimiter)
@@ -235,3 +269,5 @@ void SetCommaText(std::vector<std::string>& list, const std::string& text, char 
         }
     }
 }
+
+} // namespace oskra::mvalue

@@ -6,8 +6,8 @@
 
 #include <string_view>
 
-namespace mvalue_detail {
+namespace oskra::mvalue::detail {
 
 bool matchWildcards(std::string_view text, std::string_view mask, char oneChar, char anyChars);
 
-} // namespace mvalue_detail
+} // namespace oskra::mvalue::detail

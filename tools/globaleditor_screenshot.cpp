@@ -6,10 +6,11 @@
 
 #include "globaleditor/GlobalEditorForm.h"
 #include "globaleditor/GlobalEditorStartup.h"
+#include "globaleditor/GlobalTreeModel.h"
 
 #include <QApplication>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <cstdio>
 
@@ -35,13 +36,15 @@ int main(int argc, char* argv[])
         return 1;
     form.show();
     QTest::qWait(300);
-    if (QTreeWidgetItem* top = form.TreeView->topLevelItem(0)) {
-        form.TreeView->setCurrentItem(top);
-        if (QTreeWidgetItem* first = top->child(0)) {
-            first->setExpanded(true);
-            if (QTreeWidgetItem* address = first->child(0)) {
-                address->setExpanded(true);
-                form.TreeView->setCurrentItem(address->child(0) ? address->child(0) : first);
+    GlobalTreeModel& model = *form.TreeModel;
+    if (const QModelIndex top = model.index(0, 0); top.isValid()) {
+        form.TreeView->setCurrentIndex(top);
+        if (const QModelIndex first = model.index(0, 0, top); first.isValid()) {
+            form.TreeView->expand(first);
+            if (const QModelIndex address = model.index(0, 0, first); address.isValid()) {
+                form.TreeView->expand(address);
+                const QModelIndex value = model.index(0, 0, address);
+                form.TreeView->setCurrentIndex(value.isValid() ? value : first);
             }
         }
     }

@@ -8,12 +8,14 @@
 #include "mvalue/ValueDisplay.h"
 
 #include <QApplication>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <memory>
+
+using namespace oskra::mvalue;
 
 using namespace oskra::globaleditor;
 using namespace oskra::connection;
@@ -66,15 +68,15 @@ void BM_PageOf41Nodes(benchmark::State& state)
     if (!session || !session->access)
         return state.SkipWithError("no server");
     CountingAccess counting(*session->access);
-    QTreeWidget tree;
-    auto* top = new TGETreeItem(std::make_unique<TMNode>("^Wide("));
-    tree.addTopLevelItem(top);
+    GlobalTreeModel model;
     for (auto _ : state) {
-        qDeleteAll(top->takeChildren());
+        model.clear();
+        const QModelIndex top =
+            model.appendNode({}, std::make_unique<TMNode>("^Wide("), "^Wide", true);
         counting.count = 0;
-        GEAddSubnodes(&tree, top, nullptr, counting);
+        GEAddSubnodes(model, top, {}, counting, ValueDisplayOptions{});
     }
-    state.counters["nodes"] = top->childCount() - 1;
+    state.counters["nodes"] = model.rowCount(model.index(0, 0)) - 1;
     state.counters["requests"] = static_cast<double>(counting.count);
 }
 BENCHMARK(BM_PageOf41Nodes)->Unit(benchmark::kMillisecond);
@@ -85,13 +87,16 @@ void BM_WildcardSearch10000Nodes(benchmark::State& state)
         return state.SkipWithError("no server");
     CountingAccess counting(*session->access);
     QWidget form;
-    QTreeWidget tree;
+    GlobalTreeModel model;
+    QTreeView tree;
+    tree.setModel(&model);
     for (auto _ : state) {
         counting.count = 0;
         int key = Qt::Key_Return;
-        GEReferenceEditKeyDown(&form, key, Qt::NoModifier, &tree, counting, "^GEBench(1*)");
+        GEReferenceEditKeyDown(&form, key, Qt::NoModifier, &tree, counting, "^GEBench(1*)",
+                               ValueDisplayOptions{});
     }
-    state.counters["matches"] = tree.topLevelItemCount();
+    state.counters["matches"] = model.rowCount();
     state.counters["requests"] = static_cast<double>(counting.count);
 }
 BENCHMARK(BM_WildcardSearch10000Nodes)->Unit(benchmark::kMillisecond)->Iterations(3);

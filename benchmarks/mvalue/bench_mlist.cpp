@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+using namespace oskra::mvalue;
+
 namespace {
 
 std::string thousandElements()

@@ -12,6 +12,8 @@
 
 #include <string>
 
+using namespace oskra::mvalue;
+
 namespace oskra::testing {
 
 using namespace oskra::connection;

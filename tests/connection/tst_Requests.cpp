@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace oskra::mvalue;
+
 using namespace std::string_literals;
 namespace c = oskra::connection;
 

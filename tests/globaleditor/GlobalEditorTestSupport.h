@@ -1,21 +1,23 @@
 // What the Global Editor's end-to-end tests share: a connection to the test program's
 // oskrad in the SAMPLES database, a recorder of the browser's requests, the settings
-// put back to their defaults, and small readers of a QTreeWidget's captions.
+// put back to their defaults, and small readers of the global tree model's rows.
 #pragma once
 
-#include "tests/harness/OskradServer.h"
 #include "tests/globaleditor/RecordingAccess.h"
+#include "tests/harness/OskradServer.h"
 
 #include "globaleditor/GlobalAccess.h"
+#include "globaleditor/GlobalTreeModel.h"
 #include "mvalue/ValueDisplay.h"
 #include "platform/ByteText.h"
 
-#include <QTreeWidget>
+#include "tests/globaleditor/TreeReaders.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
+
+using namespace oskra::mvalue;
 
 using namespace oskra::globaleditor;
 using namespace oskra::connection;
@@ -35,8 +37,6 @@ class ServerTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        Times = 40;
-        MaxLen = 200;
         if (!OskradServer::available())
             GTEST_SKIP() << "no oskrad in this build";
         OskradServer& server = sharedServer();
@@ -49,30 +49,14 @@ protected:
         ASSERT_EQ(connect.Execute("zn \"SAMPLES\""), "");
     }
 
-    void TearDown() override
-    {
-        Times = 40;
-        MaxLen = 200;
-    }
-
     // Sets a node through the connection, byte for byte.
     void put(const std::string& reference, const std::string& value)
     {
         connect.Write(reference, value);
     }
 
+    ValueDisplayOptions options;
     TOskConnect connect;
     OskConnectAccess access{connect};
     RecordingAccess recorder{access};
 };
-
-// The captions of item's children (or of the top level when item is null).
-inline std::vector<std::string> childCaptions(QTreeWidget* tree, QTreeWidgetItem* item)
-{
-    std::vector<std::string> captions;
-    const int count = item ? item->childCount() : tree->topLevelItemCount();
-    for (int i = 0; i < count; ++i)
-        captions.push_back(
-            toBytes(item ? item->child(i)->text(0) : tree->topLevelItem(i)->text(0)));
-    return captions;
-}

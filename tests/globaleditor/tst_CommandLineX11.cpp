@@ -4,6 +4,7 @@
 // platform: main() builds the command line oskrage gets, splits it the way oskrage's
 // main() does, and creates the application from what is left for Qt. The window must
 // then show the global named by "-name" at once.
+#include "tests/globaleditor/TreeReaders.h"
 #include "tests/support/OskradProcess.h"
 
 #include "globaleditor/DropDownComboBox.h"
@@ -16,7 +17,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -40,8 +40,8 @@ TEST(CommandLineOnX11, NameShowsThatGlobalAtOnce)
     form.show();
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return !form.Timer1->isActive() && !form.Timer2->isActive(); }, 10000));
-    ASSERT_EQ(form.TreeView->topLevelItemCount(), 1);
-    EXPECT_EQ(form.TreeView->topLevelItem(0)->text(0), "^Wide41");
+    ASSERT_EQ(form.TreeModel->rowCount(), 1);
+    EXPECT_EQ(caption(treeRow(*form.TreeModel, {0})), "^Wide41");
     EXPECT_EQ(form.cbGlobals->currentText(), "^Wide41");
 }
 

@@ -4,10 +4,11 @@
 // wildcard search, and the references that must never reach the server.
 #include "tests/globaleditor/GlobalEditorTestSupport.h"
 
-#include "tests/harness/MessageBoxScript.h"
 #include "globaleditor/GlobalBrowse.h"
 #include "globaleditor/GlobalReference.h"
+#include "tests/harness/MessageBoxScript.h"
 
+#include <QTreeView>
 #include <QWidget>
 
 using namespace oskra::globaleditor;
@@ -22,34 +23,49 @@ protected:
     void enter(const std::string& reference)
     {
         int key = Qt::Key_Return;
-        GEReferenceEditKeyDown(&form, key, Qt::NoModifier, &tree, recorder, reference);
+        GEReferenceEditKeyDown(&form, key, Qt::NoModifier, &tree, recorder, reference, options);
         EXPECT_EQ(key, 0);
     }
 
     QWidget form;
-    QTreeWidget tree;
+    GlobalTreeModel model;
+    QTreeView tree;
+
+public:
+    GlobalBrowseTest() { tree.setModel(&model); }
 };
 
 TEST_F(GlobalBrowseTest, OneLevelSendsOrderDataAndValueRequestsPerNode)
 {
     enter("^Person");
     const std::vector<std::string> expected = {
-        "W getmp=^Person",         "R $D(@getmp)",
-        "W getmp=^Person(\"\")",    "R $O(@getmp)",
-        "W getmp=^Person(\"1\")",   "R $d(@getmp)", "R @getmp",
-        "W getmp=^Person(\"1\")",   "R $O(@getmp)",
-        "W getmp=^Person(\"2\")",   "R $d(@getmp)", "R @getmp",
-        "W getmp=^Person(\"2\")",   "R $O(@getmp)",
-        "W getmp=^Person(\"10\")",  "R $d(@getmp)", "R @getmp",
-        "W getmp=^Person(\"10\")",  "R $O(@getmp)",
+        "W getmp=^Person",
+        "R $D(@getmp)",
+        "W getmp=^Person(\"\")",
+        "R $O(@getmp)",
+        "W getmp=^Person(\"1\")",
+        "R $d(@getmp)",
+        "R @getmp",
+        "W getmp=^Person(\"1\")",
+        "R $O(@getmp)",
+        "W getmp=^Person(\"2\")",
+        "R $d(@getmp)",
+        "R @getmp",
+        "W getmp=^Person(\"2\")",
+        "R $O(@getmp)",
+        "W getmp=^Person(\"10\")",
+        "R $d(@getmp)",
+        "R @getmp",
+        "W getmp=^Person(\"10\")",
+        "R $O(@getmp)",
     };
     EXPECT_EQ(recorder.requests, expected);
-    ASSERT_EQ(tree.topLevelItemCount(), 1);
-    QTreeWidgetItem* top = tree.topLevelItem(0);
-    EXPECT_EQ(toBytes(top->text(0)), "^Person");
-    EXPECT_TRUE(top->isExpanded());
-    EXPECT_EQ(NodeData(top)->Reference, "^Person(");
-    EXPECT_EQ(childCaptions(&tree, top),
+    ASSERT_EQ(model.rowCount(), 1);
+    const QModelIndex top = treeRow(model, {0});
+    EXPECT_EQ(caption(top), "^Person");
+    EXPECT_TRUE(tree.isExpanded(top));
+    EXPECT_EQ(model.node(top)->Reference, "^Person(");
+    EXPECT_EQ(childCaptions(model, top),
               (std::vector<std::string>{"^Person(\"1\")=Ann Lee", "^Person(\"2\")=Bo Mets",
                                         "^Person(\"10\")=Cai Oja"}));
 }
@@ -57,79 +73,80 @@ TEST_F(GlobalBrowseTest, OneLevelSendsOrderDataAndValueRequestsPerNode)
 TEST_F(GlobalBrowseTest, DataElevenShowsItsValueAndExpandsOnDemand)
 {
     enter("^Person");
-    QTreeWidgetItem* first = tree.topLevelItem(0)->child(0);
-    ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
-    EXPECT_EQ(first->childCount(), 0);
-    GEAddSubnodes(&tree, first, nullptr, recorder);
-    EXPECT_EQ(childCaptions(&tree, first),
-              (std::vector<std::string>{"^Person(\"1\",\"address\")",
-                                        "^Person(\"1\",\"phone\")",
+    const QModelIndex first = treeRow(model, {0, 0});
+    ASSERT_TRUE(first.isValid());
+    EXPECT_TRUE(model.hasChildren(first));
+    EXPECT_EQ(model.rowCount(first), 0);
+    EXPECT_TRUE(model.needsLevel(first));
+    GEAddSubnodes(model, first, {}, recorder, options);
+    EXPECT_FALSE(model.needsLevel(first));
+    EXPECT_EQ(childCaptions(model, first),
+              (std::vector<std::string>{"^Person(\"1\",\"address\")", "^Person(\"1\",\"phone\")",
                                         "^Person(\"1\",\"visits\")"}));
-    EXPECT_EQ(NodeData(first->child(0))->Reference, "^Person(\"1\",\"address\"");
+    EXPECT_EQ(model.node(model.index(0, 0, first))->Reference, "^Person(\"1\",\"address\"");
 }
 
 TEST_F(GlobalBrowseTest, HundredSubscriptsPageByFortyOne)
 {
     enter("^Wide");
-    QTreeWidgetItem* top = tree.topLevelItem(0);
-    ASSERT_NE(top, nullptr);
+    const QModelIndex top = treeRow(model, {0});
+    ASSERT_TRUE(top.isValid());
     // 41 nodes with values: five requests each; the page ends by count, no last $O.
     EXPECT_EQ(recorder.requests.size(), 2u + 41 * 5);
-    ASSERT_EQ(top->childCount(), 42);
-    EXPECT_EQ(toBytes(top->child(40)->text(0)), "^Wide(\"41\")=item 41");
-    EXPECT_TRUE(IsContinuationMarker(top->child(41)));
+    ASSERT_EQ(model.rowCount(top), 42);
+    EXPECT_EQ(caption(model.index(40, 0, top)), "^Wide(\"41\")=item 41");
+    EXPECT_TRUE(model.isContinuationMarker(model.index(41, 0, top)));
 
     int clicks = 0;
     recorder.requests.clear();
-    tree.setCurrentItem(top->child(3));
-    GENextBtnClick([&] { ++clicks; }, &tree, recorder);
+    tree.setCurrentIndex(model.index(3, 0, top));
+    GENextBtnClick([&] { ++clicks; }, &tree, recorder, options);
     EXPECT_EQ(recorder.requests.size(), 41u * 5);
-    ASSERT_EQ(top->childCount(), 83);
-    EXPECT_EQ(toBytes(top->child(81)->text(0)), "^Wide(\"82\")=item 82");
-    EXPECT_TRUE(IsContinuationMarker(top->child(82)));
-    EXPECT_EQ(tree.currentItem(), top->child(81));
+    ASSERT_EQ(model.rowCount(top), 83);
+    EXPECT_EQ(caption(model.index(81, 0, top)), "^Wide(\"82\")=item 82");
+    EXPECT_TRUE(model.isContinuationMarker(model.index(82, 0, top)));
+    EXPECT_EQ(tree.currentIndex(), model.index(81, 0, top));
     EXPECT_EQ(clicks, 1);
 
     recorder.requests.clear();
-    GENextBtnClick([&] { ++clicks; }, &tree, recorder);
+    GENextBtnClick([&] { ++clicks; }, &tree, recorder, options);
     // 18 nodes, then the $O that finds the end.
     EXPECT_EQ(recorder.requests.size(), 18u * 5 + 2);
-    ASSERT_EQ(top->childCount(), 100);
-    EXPECT_EQ(toBytes(top->child(99)->text(0)), "^Wide(\"100\")=item 100");
+    ASSERT_EQ(model.rowCount(top), 100);
+    EXPECT_EQ(caption(model.index(99, 0, top)), "^Wide(\"100\")=item 100");
     for (int i = 0; i < 100; ++i)
-        ASSERT_EQ(toBytes(top->child(i)->text(0)),
+        ASSERT_EQ(caption(model.index(i, 0, top)),
                   "^Wide(\"" + std::to_string(i + 1) + "\")=item " + std::to_string(i + 1));
 }
 
 TEST_F(GlobalBrowseTest, ExactlyFortyOneShowsMarkerThatNextOnlyRemoves)
 {
     enter("^Wide41");
-    QTreeWidgetItem* top = tree.topLevelItem(0);
-    ASSERT_EQ(top->childCount(), 42);
-    EXPECT_TRUE(IsContinuationMarker(top->child(41)));
+    const QModelIndex top = treeRow(model, {0});
+    ASSERT_EQ(model.rowCount(top), 42);
+    EXPECT_TRUE(model.isContinuationMarker(model.index(41, 0, top)));
     recorder.requests.clear();
-    GENextBtnClick({}, &tree, recorder);
+    GENextBtnClick({}, &tree, recorder, options);
     EXPECT_EQ(recorder.requests,
               (std::vector<std::string>{"W getmp=^Wide41(\"41\")", "R $O(@getmp)"}));
-    EXPECT_EQ(top->childCount(), 41);
-    EXPECT_FALSE(IsContinuationMarker(top->child(40)));
+    EXPECT_EQ(model.rowCount(top), 41);
+    EXPECT_FALSE(model.isContinuationMarker(model.index(40, 0, top)));
     // No marker left: Next does nothing.
     recorder.requests.clear();
-    GENextBtnClick({}, &tree, recorder);
+    GENextBtnClick({}, &tree, recorder, options);
     EXPECT_TRUE(recorder.requests.empty());
 }
 
 TEST_F(GlobalBrowseTest, FetchCountTenGivesPagesOfEleven)
 {
-    Times = 10;
+    options.Times = 10;
     enter("^Wide");
-    QTreeWidgetItem* top = tree.topLevelItem(0);
-    ASSERT_EQ(top->childCount(), 12);
-    EXPECT_TRUE(IsContinuationMarker(top->child(11)));
-    GENextBtnClick({}, &tree, recorder);
-    ASSERT_EQ(top->childCount(), 23);
-    EXPECT_EQ(toBytes(top->child(21)->text(0)), "^Wide(\"22\")=item 22");
+    const QModelIndex top = treeRow(model, {0});
+    ASSERT_EQ(model.rowCount(top), 12);
+    EXPECT_TRUE(model.isContinuationMarker(model.index(11, 0, top)));
+    GENextBtnClick({}, &tree, recorder, options);
+    ASSERT_EQ(model.rowCount(top), 23);
+    EXPECT_EQ(caption(model.index(21, 0, top)), "^Wide(\"22\")=item 22");
 }
 
 TEST_F(GlobalBrowseTest, PagingContinuesAfterSubscriptHoldingQuote)
@@ -137,32 +154,31 @@ TEST_F(GlobalBrowseTest, PagingContinuesAfterSubscriptHoldingQuote)
     connect.Kill("^GEQuote");
     for (const char* s : {"a", "b\"c", "d", "e"})
         put("^GEQuote(\"" + DoubleQuotas(s) + "\")", std::string("v ") + s);
-    Times = 1;
+    options.Times = 1;
     enter("^GEQuote");
-    QTreeWidgetItem* top = tree.topLevelItem(0);
-    ASSERT_EQ(top->childCount(), 3);
-    EXPECT_EQ(toBytes(top->child(1)->text(0)), "^GEQuote(\"b\"\"c\")=v b\"c");
-    EXPECT_EQ(NodeData(top->child(1))->Reference, "^GEQuote(\"b\"\"c\"");
+    const QModelIndex top = treeRow(model, {0});
+    ASSERT_EQ(model.rowCount(top), 3);
+    EXPECT_EQ(caption(model.index(1, 0, top)), "^GEQuote(\"b\"\"c\")=v b\"c");
+    EXPECT_EQ(model.node(model.index(1, 0, top))->Reference, "^GEQuote(\"b\"\"c\"");
     recorder.requests.clear();
-    GENextBtnClick({}, &tree, recorder);
+    GENextBtnClick({}, &tree, recorder, options);
     EXPECT_EQ(recorder.requests.front(), "W getmp=^GEQuote(\"b\"\"c\")");
     // The second page is full too, so a marker stands for what may follow.
-    EXPECT_EQ(childCaptions(&tree, top),
+    EXPECT_EQ(childCaptions(model, top),
               (std::vector<std::string>{"^GEQuote(\"a\")=v a", "^GEQuote(\"b\"\"c\")=v b\"c",
-                                        "^GEQuote(\"d\")=v d", "^GEQuote(\"e\")=v e",
-                                        "..."}));
-    GENextBtnClick({}, &tree, recorder);
-    EXPECT_EQ(top->childCount(), 4);
+                                        "^GEQuote(\"d\")=v d", "^GEQuote(\"e\")=v e", "..."}));
+    GENextBtnClick({}, &tree, recorder, options);
+    EXPECT_EQ(model.rowCount(top), 4);
 }
 
 TEST_F(GlobalBrowseTest, SubscriptedReferenceShowsThatNode)
 {
     enter("^Person(\"2\",\"phone\")");
-    ASSERT_EQ(tree.topLevelItemCount(), 1);
-    QTreeWidgetItem* top = tree.topLevelItem(0);
-    EXPECT_EQ(toBytes(top->text(0)), "^Person(\"2\",\"phone\")");
-    EXPECT_EQ(NodeData(top)->Reference, "^Person(\"2\",\"phone\"");
-    EXPECT_EQ(childCaptions(&tree, top),
+    ASSERT_EQ(model.rowCount(), 1);
+    const QModelIndex top = treeRow(model, {0});
+    EXPECT_EQ(caption(top), "^Person(\"2\",\"phone\")");
+    EXPECT_EQ(model.node(top)->Reference, "^Person(\"2\",\"phone\"");
+    EXPECT_EQ(childCaptions(model, top),
               (std::vector<std::string>{"^Person(\"2\",\"phone\",\"1\")=555-0101",
                                         "^Person(\"2\",\"phone\",\"2\")=555-0199"}));
 }
@@ -170,10 +186,10 @@ TEST_F(GlobalBrowseTest, SubscriptedReferenceShowsThatNode)
 TEST_F(GlobalBrowseTest, MissingGlobalEmptiesTheTree)
 {
     enter("^Person");
-    ASSERT_EQ(tree.topLevelItemCount(), 1);
+    ASSERT_EQ(model.rowCount(), 1);
     recorder.requests.clear();
     enter("^GENoSuchGlobal");
-    EXPECT_EQ(tree.topLevelItemCount(), 0);
+    EXPECT_EQ(model.rowCount(), 0);
     EXPECT_EQ(recorder.requests,
               (std::vector<std::string>{"W getmp=^GENoSuchGlobal", "R $D(@getmp)"}));
 }
@@ -183,17 +199,20 @@ TEST_F(GlobalBrowseTest, RefusedReferencesSendNothing)
     struct Case
     {
         std::string reference;
-        bool message;
+        std::string message; // a part of the message; empty when none is shown
         bool emptied;
     };
+    const std::string illegal = IllegalReferenceMessage;
     const Case cases[] = {
-        {"", false, true},
-        {"^|\"X\"|A", true, true},
-        {"Person", true, true},
-        {"^Person(1) k ^Wide(2)", true, true},
-        {"^Person(x)", true, true},
-        {"^Pers*on k ^Wide(*)", true, true},
-        {"^Person(1", false, false}, // unclosed: nothing happens
+        {"", "", true},
+        {"^|\"X\"|A", illegal, true},
+        {"Person", illegal, true},
+        {"^Person(1) k ^Wide(2)", "follows the reference", true},
+        {"^Person($$x^y)", "\"$$\"", true},
+        {"^Person(@x)", "\"@\"", true},
+        {"^Person($I(^Wide))", "$I is not", true},
+        {"^Pers*on k ^Wide(*)", "wildcard search needs a global name", true},
+        {"^Person(1", "", false}, // unclosed: nothing happens
     };
     for (const Case& c : cases) {
         MessageBoxScript messages;
@@ -202,10 +221,14 @@ TEST_F(GlobalBrowseTest, RefusedReferencesSendNothing)
         recorder.requests.clear();
         enter(c.reference);
         EXPECT_TRUE(recorder.requests.empty()) << c.reference;
-        EXPECT_EQ(tree.topLevelItemCount(), c.emptied ? 0 : 1) << c.reference;
-        ASSERT_EQ(messages.count(), c.message ? 1 : 0) << c.reference;
-        if (c.message) {
-            EXPECT_EQ(messages.calls()[0].text.toStdString(), IllegalReferenceMessage);
+        EXPECT_EQ(model.rowCount(), c.emptied ? 0 : 1) << c.reference;
+        ASSERT_EQ(messages.count(), c.message.empty() ? 0 : 1) << c.reference;
+        if (!c.message.empty()) {
+            const std::string text = toBytes(messages.calls()[0].text);
+            EXPECT_NE(text.find(c.message), std::string::npos) << text;
+            if (c.message != illegal) {
+                EXPECT_NE(text.find(c.reference), std::string::npos) << text;
+            }
             EXPECT_EQ(messages.calls()[0].caption, "Oskra Global Editor");
             EXPECT_EQ(messages.calls()[0].icon, QMessageBox::Critical);
         }
@@ -216,11 +239,11 @@ TEST_F(GlobalBrowseTest, WildcardSearchWalksTheGlobalWithQuery)
 {
     enter("^Wide(1*)");
     // Matches: 1, 10..19, 100. Each shows as the name with one child.
-    ASSERT_EQ(tree.topLevelItemCount(), 12);
-    EXPECT_EQ(toBytes(tree.topLevelItem(0)->text(0)), "^Wide");
-    EXPECT_EQ(childCaptions(&tree, tree.topLevelItem(0)),
+    ASSERT_EQ(model.rowCount(), 12);
+    EXPECT_EQ(caption(treeRow(model, {0})), "^Wide");
+    EXPECT_EQ(childCaptions(model, treeRow(model, {0})),
               (std::vector<std::string>{"^Wide(\"1\")=item 1"}));
-    EXPECT_EQ(childCaptions(&tree, tree.topLevelItem(11)),
+    EXPECT_EQ(childCaptions(model, treeRow(model, {11})),
               (std::vector<std::string>{"^Wide(\"100\")=item 100"}));
     // One Write of ref; $Q and its read for 100 nodes and the end; per match the path
     // command, its read, and $D and the value of the one level.
@@ -236,12 +259,15 @@ TEST_F(GlobalBrowseTest, WildcardResultsWithQuotesStillShowTheirValues)
     put("^GEQuote(\"x\",\"b\"\"c\")", "deep");
     put("^GEQuote(\"y\")", "other");
     enter("^GEQuote(\"x\",*)");
-    ASSERT_EQ(tree.topLevelItemCount(), 1);
-    QTreeWidgetItem* level1 = tree.topLevelItem(0)->child(0);
-    ASSERT_NE(level1, nullptr);
-    EXPECT_EQ(toBytes(level1->text(0)), "^GEQuote(\"x\")");
-    ASSERT_EQ(level1->childCount(), 1);
-    EXPECT_EQ(toBytes(level1->child(0)->text(0)), "^GEQuote(\"x\",\"b\"\"c\")=deep");
+    ASSERT_EQ(model.rowCount(), 1);
+    const QModelIndex level1 = treeRow(model, {0, 0});
+    ASSERT_TRUE(level1.isValid());
+    EXPECT_EQ(caption(level1), "^GEQuote(\"x\")");
+    ASSERT_EQ(model.rowCount(level1), 1);
+    EXPECT_EQ(caption(model.index(0, 0, level1)), "^GEQuote(\"x\",\"b\"\"c\")=deep");
+    // The chain is shown open down to the found node.
+    EXPECT_TRUE(tree.isExpanded(treeRow(model, {0})));
+    EXPECT_TRUE(tree.isExpanded(level1));
 }
 
 } // namespace

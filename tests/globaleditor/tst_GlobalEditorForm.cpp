@@ -2,13 +2,8 @@
 // the command line with "-name", the database list, values written back byte for byte
 // from "As String" and kept a list from "As List", Kill moving to the next sibling, the
 // illegal-reference message, Data Options, and the "..." marker by double-click.
-#include "tests/globaleditor/GlobalEditorTestSupport.h"
+#include "tests/globaleditor/GlobalEditorFormFixture.h"
 
-#include "tests/harness/IsolatedSettings.h"
-#include "tests/harness/MessageBoxScript.h"
-#include "tests/harness/ModalScript.h"
-#include "savedconnections/ConnectForm.h"
-#include "savedconnections/ConnectionStore.h"
 #include "globaleditor/DataOptionsForm.h"
 #include "globaleditor/DropDownComboBox.h"
 #include "globaleditor/GlobalBrowse.h"
@@ -17,16 +12,23 @@
 #include "globaleditor/GlobalReference.h"
 #include "mvalue/MList.h"
 #include "platform/Settings.h"
+#include "savedconnections/ConnectForm.h"
+#include "savedconnections/ConnectionStore.h"
+#include "tests/harness/IsolatedSettings.h"
+#include "tests/harness/MessageBoxScript.h"
+#include "tests/harness/ModalScript.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QSpinBox>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
 
 #include <memory>
+
+using namespace oskra::mvalue;
 
 using namespace oskra::globaleditor;
 using namespace oskra::connection;
@@ -35,48 +37,15 @@ using namespace oskra::savedconnections;
 
 namespace {
 
-class GlobalEditorFormTest : public ServerTest
-{
-protected:
-    // A window started from the command line, shown, with its start timers run.
-    std::unique_ptr<TForm1> startForm(const QString& name = QString())
-    {
-        auto form = std::make_unique<TForm1>();
-        QStringList arguments{"-host", "127.0.0.1", "-port",
-                              QString::number(sharedServer().port()), "-database",
-                              "SAMPLES"};
-        if (!name.isEmpty())
-            arguments << "-name" << name;
-        EXPECT_TRUE(StartGlobalEditor(*form, arguments));
-        form->show();
-        // The start timers run once, soon after the window is shown.
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return !form->Timer1->isActive() && !form->Timer2->isActive(); }, 10000));
-        return form;
-    }
-
-    // Types a reference into the box and presses Enter there.
-    static void enter(TForm1& form, const QString& reference)
-    {
-        form.cbGlobals->setEditText(reference);
-        QTest::keyClick(form.cbGlobals->lineEdit(), Qt::Key_Return);
-    }
-
-    // The raw value of a node, read through the test's own connection.
-    std::string value(const std::string& reference) { return connect.Read(reference); }
-
-    IsolatedSettings settings;
-};
-
 TEST_F(GlobalEditorFormTest, CommandLineNameShowsTheGlobalAtOnce)
 {
     auto form = startForm("^Wide41");
     EXPECT_EQ(form->windowTitle(), "Oskra Global Editor");
-    ASSERT_EQ(form->TreeView->topLevelItemCount(), 1);
-    QTreeWidgetItem* top = form->TreeView->topLevelItem(0);
-    EXPECT_EQ(top->text(0), "^Wide41");
-    EXPECT_EQ(top->childCount(), 42);
-    EXPECT_EQ(top->child(41)->text(0), "...");
+    ASSERT_EQ(form->TreeModel->rowCount(), 1);
+    const QModelIndex top = treeRow(*form->TreeModel, {0});
+    EXPECT_EQ(caption(top), "^Wide41");
+    EXPECT_EQ(form->TreeModel->rowCount(top), 42);
+    EXPECT_EQ(caption(form->TreeModel->index(41, 0, top)), "...");
     EXPECT_EQ(form->cbDatabases->currentText(), "SAMPLES");
     EXPECT_GE(form->cbDatabases->findText("USER"), 0);
 }
@@ -99,9 +68,9 @@ TEST_F(GlobalEditorFormTest, StringPageRoundTripsControlBytesQuotesAndHighBytes)
     const std::string original = std::string("a\"b\r\nc\x7f\xa0\xff\x01", 10) + "end";
     put("^GEValue(\"cr\")", original);
     auto form = startForm("^GEValue");
-    QTreeWidgetItem* node = form->TreeView->topLevelItem(0)->child(0);
-    ASSERT_NE(node, nullptr);
-    form->TreeView->setCurrentItem(node);
+    const QModelIndex node = treeRow(*form->TreeModel, {0, 0});
+    ASSERT_TRUE(node.isValid());
+    form->TreeView->setCurrentIndex(node);
     EXPECT_EQ(form->cbGlobals->currentText(), "^GEValue(\"cr\")");
     const std::string shown = toBytes(form->memoString->toPlainText());
     EXPECT_NE(shown.find("$C(13,10)"), std::string::npos) << shown;
@@ -115,9 +84,9 @@ TEST_F(GlobalEditorFormTest, SubscriptWithControlBytesSurvivesTheReferenceBox)
     connect.Kill("^GETab");
     put("^GETab(\"a\ttab\")", "tabbed");
     auto form = startForm("^GETab");
-    QTreeWidgetItem* node = form->TreeView->topLevelItem(0)->child(0);
-    ASSERT_NE(node, nullptr);
-    form->TreeView->setCurrentItem(node);
+    const QModelIndex node = treeRow(*form->TreeModel, {0, 0});
+    ASSERT_TRUE(node.isValid());
+    form->TreeView->setCurrentIndex(node);
     EXPECT_EQ(toBytes(form->cbGlobals->currentText()), "^GETab(\"a\ttab\")");
     form->memoString->setPlainText("\"changed\"");
     form->sbWrite->click();
@@ -128,11 +97,11 @@ TEST_F(GlobalEditorFormTest, SubscriptWithControlBytesSurvivesTheReferenceBox)
 
 TEST_F(GlobalEditorFormTest, ListPageWritesAListBack)
 {
-    const std::string original = TMList::MakeStringList("Ann") + TMList::MakeStringList("x\"y")
-                                 + TMList::MakeStringList("");
+    const std::string original =
+        TMList::MakeStringList("Ann") + TMList::MakeStringList("x\"y") + TMList::MakeStringList("");
     put("^GEValue(\"list\")", original);
     auto form = startForm("^GEValue(\"list\")");
-    form->TreeView->setCurrentItem(form->TreeView->topLevelItem(0));
+    form->TreeView->setCurrentIndex(treeRow(*form->TreeModel, {0}));
     EXPECT_EQ(form->memoList->toPlainText(), "$LB(\"Ann\",\"x\"\"y\",\"\")");
     form->PageControl1->setCurrentWidget(form->memoList);
     form->memoList->setPlainText("$LB(\"Bo\",\"x\"\"y\",\"\")");
@@ -141,7 +110,7 @@ TEST_F(GlobalEditorFormTest, ListPageWritesAListBack)
     ASSERT_EQ(written.GetLength(), 3);
     EXPECT_EQ(written.GetList(1), "Bo");
     EXPECT_EQ(written.GetList(2), "x\"y");
-    EXPECT_EQ(form->TreeView->topLevelItem(0)->text(0).left(17), "^GEValue(\"list\")=");
+    EXPECT_EQ(treeRow(*form->TreeModel, {0}).data().toString().left(17), "^GEValue(\"list\")=");
 }
 
 TEST_F(GlobalEditorFormTest, KillSelectsTheNextSibling)
@@ -150,15 +119,18 @@ TEST_F(GlobalEditorFormTest, KillSelectsTheNextSibling)
     for (const char* s : {"1", "2", "3"})
         put(std::string("^GEKill(") + s + ")", std::string("v") + s);
     auto form = startForm("^GEKill");
-    QTreeWidgetItem* top = form->TreeView->topLevelItem(0);
-    ASSERT_EQ(top->childCount(), 3);
-    form->TreeView->setCurrentItem(top->child(1));
+    const QModelIndex top = treeRow(*form->TreeModel, {0});
+    ASSERT_EQ(form->TreeModel->rowCount(top), 3);
+    form->TreeView->setCurrentIndex(form->TreeModel->index(1, 0, top));
+    MessageBoxScript messages;
+    messages.answer(QMessageBox::Yes);
     form->sbKill->click();
+    EXPECT_EQ(messages.count(), 1);
     EXPECT_EQ(connect.Read("$d(^GEKill(2))"), "0");
     EXPECT_EQ(connect.Read("$d(^GEKill(3))"), "1");
-    ASSERT_EQ(top->childCount(), 2);
-    EXPECT_EQ(form->TreeView->currentItem(), top->child(1));
-    EXPECT_EQ(top->child(1)->text(0), "^GEKill(\"3\")=v3");
+    ASSERT_EQ(form->TreeModel->rowCount(top), 2);
+    EXPECT_EQ(form->TreeView->currentIndex(), form->TreeModel->index(1, 0, top));
+    EXPECT_EQ(caption(form->TreeModel->index(1, 0, top)), "^GEKill(\"3\")=v3");
 }
 
 TEST_F(GlobalEditorFormTest, IllegalReferencesAreRefusedWithTheMessage)
@@ -168,7 +140,7 @@ TEST_F(GlobalEditorFormTest, IllegalReferencesAreRefusedWithTheMessage)
     form->SetAccess(&recording);
     MessageBoxScript messages;
     enter(*form, "^|\"X\"|A");
-    EXPECT_EQ(form->TreeView->topLevelItemCount(), 0);
+    EXPECT_EQ(form->TreeModel->rowCount(), 0);
     form->sbWrite->click();
     form->sbKill->click();
     ASSERT_EQ(messages.count(), 3);
@@ -199,14 +171,14 @@ TEST_F(GlobalEditorFormTest, DataOptionsFetchCountTenGivesPagesOfEleven)
     });
     form->Options1->trigger();
     EXPECT_EQ(dialogs.pending(), 0);
-    EXPECT_EQ(Times, 10);
+    EXPECT_EQ(form->DisplayOptions.Times, 10);
     enter(*form, "^Wide");
-    QTreeWidgetItem* top = form->TreeView->topLevelItem(0);
-    ASSERT_EQ(top->childCount(), 12);
+    const QModelIndex top = treeRow(*form->TreeModel, {0});
+    ASSERT_EQ(form->TreeModel->rowCount(top), 12);
     // Double-click on the marker fetches the next page after it.
-    form->TreeViewDblClick(top->child(11));
-    ASSERT_EQ(top->childCount(), 23);
-    EXPECT_EQ(form->TreeView->currentItem(), top->child(11));
+    form->TreeViewDblClick(form->TreeModel->index(11, 0, top));
+    ASSERT_EQ(form->TreeModel->rowCount(top), 23);
+    EXPECT_EQ(form->TreeView->currentIndex(), form->TreeModel->index(11, 0, top));
     EXPECT_EQ(form->cbGlobals->currentText(), "^Wide(\"12\")");
     form->close();
     EXPECT_EQ(SettingsKey("GlobalViewer").readInteger("FetchTimes", 0), 10);
@@ -217,7 +189,7 @@ TEST_F(GlobalEditorFormTest, StoredSettingsApplyAfterShowAndAFirstStartKeepsTheS
     {
         auto form = startForm();
         EXPECT_EQ(form->size(), QSize(640, 560));
-        EXPECT_EQ(Times, 40);
+        EXPECT_EQ(form->DisplayOptions.Times, 40);
     }
     SettingsKey key("GlobalViewer");
     key.writeInteger("FetchTimes", 5);
@@ -225,13 +197,13 @@ TEST_F(GlobalEditorFormTest, StoredSettingsApplyAfterShowAndAFirstStartKeepsTheS
     key.writeInteger("Width", 700);
     key.writeInteger("Height", 500);
     auto form = startForm("^Wide");
-    EXPECT_EQ(Times, 5);
-    EXPECT_EQ(MaxLen, 4);
+    EXPECT_EQ(form->DisplayOptions.Times, 5);
+    EXPECT_EQ(form->DisplayOptions.MaxLen, 4);
     EXPECT_EQ(form->size(), QSize(700, 500));
-    QTreeWidgetItem* top = form->TreeView->topLevelItem(0);
-    ASSERT_NE(top, nullptr);
-    EXPECT_EQ(top->childCount(), 7);
-    EXPECT_EQ(top->child(0)->text(0), "^Wide(\"1\")=item...");
+    const QModelIndex top = treeRow(*form->TreeModel, {0});
+    ASSERT_TRUE(top.isValid());
+    EXPECT_EQ(form->TreeModel->rowCount(top), 7);
+    EXPECT_EQ(caption(form->TreeModel->index(0, 0, top)), "^Wide(\"1\")=item...");
 }
 
 TEST_F(GlobalEditorFormTest, GlobalListAndNamespaceSwitch)
@@ -257,14 +229,13 @@ TEST_F(GlobalEditorFormTest, ReconnectSwitchesToTheChosenConnection)
     auto form = startForm("^Person");
     saveConnection({"Local", "127.0.0.1", "", QString::number(sharedServer().port()), "USER"});
     ModalScript dialogs;
-    dialogs.expect("ConnectForm", [](QDialog* dialog) {
-        static_cast<TConnectForm*>(dialog)->btnOK->click();
-    });
+    dialogs.expect("ConnectForm",
+                   [](QDialog* dialog) { static_cast<TConnectForm*>(dialog)->btnOK->click(); });
     form->Reconnect1->trigger();
     EXPECT_EQ(dialogs.pending(), 0);
     ASSERT_TRUE(form->Connection().GetActive());
     EXPECT_EQ(form->Connection().Read("$znspace"), "USER");
-    EXPECT_EQ(form->TreeView->topLevelItemCount(), 0);
+    EXPECT_EQ(form->TreeModel->rowCount(), 0);
     EXPECT_TRUE(QTest::qWaitFor([&] { return form->cbDatabases->count() > 0; }, 10000));
     EXPECT_EQ(form->cbDatabases->currentText(), "USER");
 }
@@ -274,9 +245,8 @@ TEST_F(GlobalEditorFormTest, ReconnectThatFailsSaysSoAndEnds)
     auto form = startForm();
     saveConnection({"Nowhere", "127.0.0.1", "", "1", "USER"});
     ModalScript dialogs;
-    dialogs.expect("ConnectForm", [](QDialog* dialog) {
-        static_cast<TConnectForm*>(dialog)->btnOK->click();
-    });
+    dialogs.expect("ConnectForm",
+                   [](QDialog* dialog) { static_cast<TConnectForm*>(dialog)->btnOK->click(); });
     MessageBoxScript messages;
     form->Reconnect1->trigger();
     ASSERT_EQ(messages.count(), 1);
@@ -288,18 +258,18 @@ TEST_F(GlobalEditorFormTest, ReconnectThatFailsSaysSoAndEnds)
 TEST_F(GlobalEditorFormTest, ExpandingLoadsTheLevelAndNextExtendsIt)
 {
     auto form = startForm("^Person");
-    QTreeWidgetItem* first = form->TreeView->topLevelItem(0)->child(0);
-    ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->text(0), "^Person(\"1\")=Ann Lee");
-    first->setExpanded(true);
-    EXPECT_EQ(first->childCount(), 3);
-    form->TreeView->setCurrentItem(first);
+    const QModelIndex first = treeRow(*form->TreeModel, {0, 0});
+    ASSERT_TRUE(first.isValid());
+    EXPECT_EQ(caption(first), "^Person(\"1\")=Ann Lee");
+    form->TreeView->expand(first);
+    EXPECT_EQ(form->TreeModel->rowCount(first), 3);
+    form->TreeView->setCurrentIndex(first);
     EXPECT_EQ(form->memoString->toPlainText(), "\"Ann Lee\"");
     enter(*form, "^Wide");
     form->sbNext->click();
-    EXPECT_EQ(form->TreeView->topLevelItem(0)->childCount(), 83);
+    EXPECT_EQ(form->TreeModel->rowCount(treeRow(*form->TreeModel, {0})), 83);
     form->FetchNext1->trigger();
-    EXPECT_EQ(form->TreeView->topLevelItem(0)->childCount(), 100);
+    EXPECT_EQ(form->TreeModel->rowCount(treeRow(*form->TreeModel, {0})), 100);
 }
 
 } // namespace

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+using namespace oskra::mvalue;
+
 using namespace std::string_literals;
 
 namespace {

@@ -8,6 +8,8 @@
 #include <random>
 #include <string>
 
+using namespace oskra::mvalue;
+
 using namespace std::string_literals;
 
 namespace {

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+using namespace oskra::mvalue;
+
 using namespace std::string_literals;
 
 namespace {
@@ -42,26 +44,20 @@ INSTANTIATE_TEST_SUITE_P(Ranges, DCopyTest,
                                          CopyCase{-5, 1, "a"}, CopyCase{2, 0, ""},
                                          CopyCase{2, -1, ""}));
 
-class CaptionTest : public testing::Test
+TEST(CaptionTest, TruncatesAtMaxLenWithDots)
 {
-protected:
-    void TearDown() override { MaxLen = 200; }
-};
-
-TEST_F(CaptionTest, TruncatesAtMaxLenWithDots)
-{
-    EXPECT_EQ(MaxLen, 200);
     const std::string value(250, 'v');
     EXPECT_EQ(ViewAsCaption(value, true), std::string(200, 'v') + "...");
     EXPECT_EQ(ViewAsCaption(value, false), value);
     EXPECT_EQ(ViewAsCaption(std::string(200, 'v'), true), std::string(200, 'v'));
 
-    MaxLen = 3;
-    EXPECT_EQ(ViewAsCaption("abcd", true), "abc...");
-    EXPECT_EQ(ViewAsCaption("abc", true), "abc");
+    const ValueDisplayOptions three{3, 40};
+    EXPECT_EQ(ViewAsCaption("abcd", true, three), "abc...");
+    EXPECT_EQ(ViewAsCaption("abc", true, three), "abc");
+    EXPECT_EQ(ViewAsCaption("abcd", false, three), "abcd");
 }
 
-TEST_F(CaptionTest, ShowsControlBytesAsOnePlaceholderEach)
+TEST(CaptionTest, ShowsControlBytesAsOnePlaceholderEach)
 {
     EXPECT_EQ(ViewAsCaption("a\tb", false), "a\x7F"
                                             "b");
@@ -71,7 +67,9 @@ TEST_F(CaptionTest, ShowsControlBytesAsOnePlaceholderEach)
 
 TEST(DisplaySettingsTest, StartWithTheirDefaults)
 {
-    EXPECT_EQ(Times, 40);
+    const ValueDisplayOptions options;
+    EXPECT_EQ(options.MaxLen, 200);
+    EXPECT_EQ(options.Times, 40);
 }
 
 // ---- M literals ---------------------------------------------------------------------
@@ -95,8 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
     Values, ViewAsTextTest,
     testing::Values(LiteralCase{"", R"("")"}, LiteralCase{"ab\r\n", R"("ab"_$C(13,10))"},
                     LiteralCase{"\"", R"("""")"}, LiteralCase{"\0"s, "$C(0)"},
-                    LiteralCase{"\x07x", R"($C(7)_"x")"},
-                    LiteralCase{"a\tb", R"("a"_$C(9)_"b")"},
+                    LiteralCase{"\x07x", R"($C(7)_"x")"}, LiteralCase{"a\tb", R"("a"_$C(9)_"b")"},
                     LiteralCase{"a\"b", R"("a""b")"}, LiteralCase{"\x1F\"", R"($C(31)_"""")"},
                     LiteralCase{" ~", R"(" ~")"}, LiteralCase{"\xE9\xFF", "\"\xE9\xFF\""},
                     LiteralCase{"\r\n\r", "$C(13,10,13)"}));
@@ -114,21 +111,41 @@ const TMList builder;
 
 INSTANTIATE_TEST_SUITE_P(
     Values, ViewAsListTest,
-    testing::Values(
-        LiteralCase{"", R"("")"}, LiteralCase{builder.lb({"a"s, "b"s}), R"($LB("a","b"))"},
-        LiteralCase{builder.lb({"a"s, ""s}), R"($LB("a",""))"},
-        LiteralCase{builder.lb({std::monostate{}, "a"s}), R"($LB("","a"))"},
-        LiteralCase{builder.lb({std::int64_t{12}, 1.5, std::int64_t{-3}}),
-                    R"($LB("12","1.5","-3"))"},
-        LiteralCase{builder.lb({builder.lb({"x"s, "y\r"s}), "z"s}),
-                    R"($LB($LB("x","y"_$C(13)),"z"))"},
-        LiteralCase{"abc", R"("abc")"},
-        // A well-formed list whose first byte is above 32 is shown as text.
-        LiteralCase{TMList::MakeStringList(std::string(33, 'x')),
-                    "\"#\"_$C(1)_\"" + std::string(33, 'x') + "\""},
-        // Malformed and one-byte lists are shown as text too.
-        LiteralCase{"\x05" "ab", R"($C(5)_"ab")"}, LiteralCase{"\x01", "$C(1)"},
-        LiteralCase{" a", R"(" a")"}));
+    testing::Values(LiteralCase{"", R"("")"},
+                    LiteralCase{builder.lb({"a"s, "b"s}), R"($LB("a","b"))"},
+                    LiteralCase{builder.lb({"a"s, ""s}), R"($LB("a",""))"},
+                    LiteralCase{builder.lb({std::int64_t{12}, std::int64_t{0}, std::int64_t{-3}}),
+                                R"($LB("12","0","-3"))"},
+                    LiteralCase{builder.lb({builder.lb({"x"s, "y\r"s}), "z"s}),
+                                R"($LB($LB("x","y"_$C(13)),"z"))"},
+                    LiteralCase{"abc", R"("abc")"},
+                    // A well-formed list whose first byte is above 32 is shown as text.
+                    LiteralCase{TMList::MakeStringList(std::string(33, 'x')),
+                                "\"#\"_$C(1)_\"" + std::string(33, 'x') + "\""},
+                    // Malformed and one-byte lists are shown as text too.
+                    LiteralCase{"\x05"
+                                "ab",
+                                R"($C(5)_"ab")"},
+                    LiteralCase{"\x01", "$C(1)"}, LiteralCase{" a", R"(" a")"}));
+
+// Values that read as lists but whose $LB(...) would not store the same bytes again:
+// they are shown as plain literals, which do.
+TEST(ViewAsListTest, ListsThatWouldNotRoundTripAreShownAsText)
+{
+    const std::string cases[] = {
+        "\r\nHello World",                    // a header, an unknown type
+        builder.lb({std::int64_t{12}, 1.5}),  // a decimal element
+        builder.lb({std::monostate{}, "a"s}), // an undefined element
+        TMList::MakeStringList("12"),         // a number stored as a string
+        std::string("\x04\x04\x05\x00", 4),   // a non-minimal integer
+        "\x03\x09x",                          // an unknown element type
+    };
+    for (const std::string& value : cases)
+        EXPECT_EQ(ViewAsList(value), ViewAsText(value));
+    // A nested list that would not round trip is shown as text inside the outer list.
+    const std::string nested = builder.lb({"a"s, "\x03\x09x"s});
+    EXPECT_EQ(ViewAsList(nested), R"($LB("a",$C(3,9)_"x"))");
+}
 
 TEST(ViewAsListTest, DeeplyNestedListsDoNotExhaustTheStack)
 {
@@ -188,20 +205,21 @@ TEST_P(MatchMarkedMaskTest, Matches)
         << GetParam().text << " against " << GetParam().mask;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Masks, MatchMarkedMaskTest,
-    testing::Values(MarkedCase{R"(^X("abc",2))", R"(^X("abc",*))", true},
-                    MarkedCase{R"(^X("abc",2))", R"(^X(*,2))", true},
-                    MarkedCase{"^X(1)", "^X(?)", true}, MarkedCase{"^X(12)", "^X(?)", false},
-                    MarkedCase{R"(^X("a*b"))", R"(^X("a*b"))", true},
-                    MarkedCase{R"(^X("axxb"))", R"(^X("a*b"))", false},
-                    MarkedCase{R"(^X("a?"))", R"(^X("a?"))", true},
-                    MarkedCase{R"(^X("ab"))", R"(^X("a?"))", false},
-                    MarkedCase{R"(^X("ab"))", R"(^X("a"?)", false},
-                    MarkedCase{R"(^X("a","*"))", R"(^X("a",*)", true},
-                    MarkedCase{"^X(1)", "^x(1)", false}, MarkedCase{"^X(1)", "^X**", true},
-                    MarkedCase{"", "*", true}, MarkedCase{"", "", true},
-                    MarkedCase{"^X", "?", false}));
+INSTANTIATE_TEST_SUITE_P(Masks, MatchMarkedMaskTest,
+                         testing::Values(MarkedCase{R"(^X("abc",2))", R"(^X("abc",*))", true},
+                                         MarkedCase{R"(^X("abc",2))", R"(^X(*,2))", true},
+                                         MarkedCase{"^X(1)", "^X(?)", true},
+                                         MarkedCase{"^X(12)", "^X(?)", false},
+                                         MarkedCase{R"(^X("a*b"))", R"(^X("a*b"))", true},
+                                         MarkedCase{R"(^X("axxb"))", R"(^X("a*b"))", false},
+                                         MarkedCase{R"(^X("a?"))", R"(^X("a?"))", true},
+                                         MarkedCase{R"(^X("ab"))", R"(^X("a?"))", false},
+                                         MarkedCase{R"(^X("ab"))", R"(^X("a"?)", false},
+                                         MarkedCase{R"(^X("a","*"))", R"(^X("a",*)", true},
+                                         MarkedCase{"^X(1)", "^x(1)", false},
+                                         MarkedCase{"^X(1)", "^X**", true},
+                                         MarkedCase{"", "*", true}, MarkedCase{"", "", true},
+                                         MarkedCase{"^X", "?", false}));
 
 // ---- comma text ---------------------------------------------------------------------
 
@@ -223,9 +241,9 @@ TEST_P(GetCommaTextTest, JoinsTheItems)
 
 INSTANTIATE_TEST_SUITE_P(
     Lists, GetCommaTextTest,
-    testing::Values(CommaCase{{"a", "b c", ""}, ',', R"(a,"b c",)"},
-                    CommaCase{{""}, ',', R"("")"}, CommaCase{{}, ',', ""},
-                    CommaCase{{"", ""}, ',', ","}, CommaCase{{"x\"y"}, ',', R"("x""y")"},
+    testing::Values(CommaCase{{"a", "b c", ""}, ',', R"(a,"b c",)"}, CommaCase{{""}, ',', R"("")"},
+                    CommaCase{{}, ',', ""}, CommaCase{{"", ""}, ',', ","},
+                    CommaCase{{"x\"y"}, ',', R"("x""y")"},
                     CommaCase{{"a;b", "a,b"}, ';', R"("a;b";a,b)"},
                     CommaCase{{"\x01", "\0"s, "\xE9"}, ',', "\"\x01\",\0,\xE9"s},
                     CommaCase{{"tab\there"}, ',', "\"tab\there\""}));
@@ -243,15 +261,13 @@ TEST_P(SetCommaTextTest, SplitsTheItems)
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, SetCommaTextTest,
-    testing::Values(CommaCase{{"a", "b c", ""}, ',', R"(a,"b c",)"},
-                    CommaCase{{""}, ',', R"("")"}, CommaCase{{}, ',', ""},
-                    CommaCase{{}, ',', " \t\r\n"}, CommaCase{{"a", "b"}, ',', "  a , b  "},
+    testing::Values(CommaCase{{"a", "b c", ""}, ',', R"(a,"b c",)"}, CommaCase{{""}, ',', R"("")"},
+                    CommaCase{{}, ',', ""}, CommaCase{{}, ',', " \t\r\n"},
+                    CommaCase{{"a", "b"}, ',', "  a , b  "},
                     CommaCase{{"x\"y", "z"}, ',', R"("x""y",z)"},
-                    CommaCase{{"unclosed"}, ',', R"("unclosed)"},
-                    CommaCase{{"a", "b"}, ',', "a b"}, CommaCase{{"", "a"}, ',', ",a"},
-                    CommaCase{{"a", "", "b"}, ',', "a,,b"},
-                    CommaCase{{"a,b", "c"}, ';', "a,b;c"},
-                    CommaCase{{"a", "b"}, ',', R"("a"b)"}));
+                    CommaCase{{"unclosed"}, ',', R"("unclosed)"}, CommaCase{{"a", "b"}, ',', "a b"},
+                    CommaCase{{"", "a"}, ',', ",a"}, CommaCase{{"a", "", "b"}, ',', "a,,b"},
+                    CommaCase{{"a,b", "c"}, ';', "a,b;c"}, CommaCase{{"a", "b"}, ',', R"("a"b)"}));
 
 TEST(CommaTextTest, RandomListsSurviveTheRoundTrip)
 {

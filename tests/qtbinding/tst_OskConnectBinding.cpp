@@ -19,6 +19,8 @@
 
 #include <functional>
 
+using namespace oskra::mvalue;
+
 using namespace oskra::platform;
 using namespace oskra::connection;
 using namespace oskra::qtbinding;

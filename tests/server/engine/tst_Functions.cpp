@@ -5,6 +5,8 @@
 
 #include "mvalue/MList.h"
 
+using namespace oskra::mvalue;
+
 namespace oskra::server::test {
 
 namespace {
