@@ -10,11 +10,7 @@ namespace oskra::connection {
 class TOskConnect::BlockedScope
 {
 public:
-    explicit BlockedScope(TOskConnect& connect)
-        : m_connect(connect)
-    {
-        m_connect.SetBlocked(true);
-    }
+    explicit BlockedScope(TOskConnect& connect) : m_connect(connect) { m_connect.SetBlocked(true); }
     ~BlockedScope()
     {
         try {

@@ -84,8 +84,8 @@ std::string TOskConnect::Execute(const std::string& CommandLine)
     std::string result = runRequest(oskra::connection::executeRequest(CommandLine));
     // The last chunk goes to the handler too, so it sees the whole output. A handler
     // that asked to stop is not called again.
-    const bool handOn = (m_exchangeEnd == ExchangeEnd::Ok && m_chunkPending)
-                        || (m_exchangeEnd == ExchangeEnd::OtherFrame && !result.empty());
+    const bool handOn = (m_exchangeEnd == ExchangeEnd::Ok && m_chunkPending) ||
+                        (m_exchangeEnd == ExchangeEnd::OtherFrame && !result.empty());
     m_chunkPending = false;
     if (OnGroupRead && handOn) {
         bool Continue = true;

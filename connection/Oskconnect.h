@@ -26,13 +26,27 @@ using mvalue::StrToCharStr;
 
 class FrameReceiver;
 
-enum class TConnectType { cntOskra, cntLunsk };
+enum class TConnectType
+{
+    cntOskra,
+    cntLunsk
+};
 using enum TConnectType;
-enum class TErrorHandler { htException, htEvent };
+enum class TErrorHandler
+{
+    htException,
+    htEvent
+};
 using enum TErrorHandler;
-enum class TWaitState { wsCommand, wsLength, wsTerminal };
+enum class TWaitState
+{
+    wsCommand,
+    wsLength,
+    wsTerminal
+};
 using enum TWaitState;
-enum class TConnectError {
+enum class TConnectError
+{
     ceNoJob,
     ceBadFormat,
     ceNotConnected,
@@ -97,23 +111,23 @@ public:
     TOskConnect& operator=(const TOskConnect&) = delete;
 
     // ---- properties ---------------------------------------------------------------
-    TConnectType ConnectType = cntOskra;   // transport of the next activation
-    bool StoreSession = false;             // SessionStore acts only when true
+    TConnectType ConnectType = cntOskra; // transport of the next activation
+    bool StoreSession = false;           // SessionStore acts only when true
     bool GetActiveSession() const { return !m_sessionId.empty(); }
     TErrorHandler ErrorHandler = htException;
     // Host, ServerAddress and ServerPort refuse changes while active
     // (ceCannotChangeProperty); Host wins over ServerAddress when not empty.
     const std::string& GetServerAddress() const { return m_serverAddress; }
     void SetServerAddress(const std::string& value);
-    std::string NameSpace = "%SYS";        // used by the next session create
+    std::string NameSpace = "%SYS"; // used by the next session create
     const std::string& GetHost() const { return m_host; }
     void SetHost(const std::string& value);
     int GetServerPort() const { return m_serverPort; }
     void SetServerPort(int value);
     bool GetActive() const { return m_active; }
     void SetActive(bool value);
-    std::string MError;                    // text of the last session-open error
-    std::vector<std::string> Query;        // request text of the *Param commands
+    std::string MError;             // text of the last session-open error
+    std::vector<std::string> Query; // request text of the *Param commands
     const std::vector<std::string>& GetQueryResult() const { return m_queryResult; }
     // The wait for incoming data, in milliseconds (default 10000). The setter takes
     // minutes: 0 or less is ignored, otherwise min(minutes, 100) * 60000 is stored.
@@ -211,7 +225,12 @@ public:
 
 private:
     class BlockedScope;
-    enum class ExchangeEnd { Ok, Stopped, OtherFrame };
+    enum class ExchangeEnd
+    {
+        Ok,
+        Stopped,
+        OtherFrame
+    };
 
     // session (Oskconnect.cpp)
     void InitSocket();
@@ -255,10 +274,10 @@ private:
     std::string m_requestText;
     std::string m_replyText;
     int m_blockedDepth = 0;
-    bool m_chunkPending = false;       // last exchange ended with a chunk not handed on
+    bool m_chunkPending = false; // last exchange ended with a chunk not handed on
     ExchangeEnd m_exchangeEnd = ExchangeEnd::Ok;
-    bool m_streaming = false;          // the last receive filled the buffer's free space
-    std::string m_eventBytes;          // an unsolicited frame still incomplete
+    bool m_streaming = false; // the last receive filled the buffer's free space
+    std::string m_eventBytes; // an unsolicited frame still incomplete
     int m_reportedDescriptor = -1;
 };
 

@@ -304,8 +304,8 @@ std::string PosixTransport::localAddress() const
     if (m_fd >= 0) {
         sockaddr_in in{};
         socklen_t len = sizeof in;
-        if (::getsockname(m_fd, reinterpret_cast<sockaddr*>(&in), &len) == 0
-            && in.sin_family == AF_INET) {
+        if (::getsockname(m_fd, reinterpret_cast<sockaddr*>(&in), &len) == 0 &&
+            in.sin_family == AF_INET) {
             char text[INET_ADDRSTRLEN] = {};
             ::inet_ntop(AF_INET, &in.sin_addr, text, sizeof text);
             return text;

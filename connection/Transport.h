@@ -19,7 +19,8 @@ class Transport
 {
 public:
     // What a wait for incoming data saw.
-    enum class WaitResult {
+    enum class WaitResult
+    {
         Data,     // readable: bytes, the end of the stream, or an error the next
                   // receive/peek reports (0 for the end, onError for an error)
         TimedOut, // nothing arrived within the interval

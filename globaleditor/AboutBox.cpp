@@ -7,7 +7,6 @@
 
 namespace oskra::globaleditor {
 
-
 TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent)
 {
     setObjectName("AboutBox");

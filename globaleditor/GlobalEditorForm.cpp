@@ -184,39 +184,39 @@ void TForm1::createWidgets()
     bottom->setObjectName("Panel2");
     auto* bottomLayout = new QHBoxLayout(bottom);
     bottomLayout->setContentsMargins(0, 0, 0, 0);
-    PageControl1 = new QTabWidget(bottom);
-    PageControl1->setObjectName("PageControl1");
-    memoString = memo(PageControl1, "memoString");
-    memoList = memo(PageControl1, "memoList");
-    PageControl1->addTab(memoString, "As String");
-    PageControl1->addTab(memoList, "As List");
+    ValuePages = new QTabWidget(bottom);
+    ValuePages->setObjectName("ValuePages");
+    memoString = memo(ValuePages, "memoString");
+    memoList = memo(ValuePages, "memoList");
+    ValuePages->addTab(memoString, "As String");
+    ValuePages->addTab(memoList, "As List");
     sbWrite = speedButton(bottom, "sbWrite", "Write Data", QStyle::SP_DialogSaveButton);
     sbKill = speedButton(bottom, "sbKill", "Kill Data", QStyle::SP_TrashIcon);
     auto* buttons = new QVBoxLayout;
     buttons->addWidget(sbWrite);
     buttons->addWidget(sbKill);
     buttons->addStretch();
-    bottomLayout->addWidget(PageControl1, 1);
+    bottomLayout->addWidget(ValuePages, 1);
     bottomLayout->addLayout(buttons);
 
-    Splitter1 = new QSplitter(Qt::Vertical, central);
-    Splitter1->setObjectName("Splitter1");
-    Splitter1->addWidget(TreeView);
-    Splitter1->addWidget(bottom);
-    Splitter1->setStretchFactor(0, 3);
-    Splitter1->setStretchFactor(1, 1);
-    Splitter1->setChildrenCollapsible(false);
-    layout->addWidget(Splitter1, 1);
+    TreeValueSplitter = new QSplitter(Qt::Vertical, central);
+    TreeValueSplitter->setObjectName("TreeValueSplitter");
+    TreeValueSplitter->addWidget(TreeView);
+    TreeValueSplitter->addWidget(bottom);
+    TreeValueSplitter->setStretchFactor(0, 3);
+    TreeValueSplitter->setStretchFactor(1, 1);
+    TreeValueSplitter->setChildrenCollapsible(false);
+    layout->addWidget(TreeValueSplitter, 1);
     setCentralWidget(central);
 
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName("Timer1");
-    Timer1->setSingleShot(true);
-    Timer1->setInterval(10);
-    Timer2 = new QTimer(this);
-    Timer2->setObjectName("Timer2");
-    Timer2->setSingleShot(true);
-    Timer2->setInterval(10);
+    StartTimer = new QTimer(this);
+    StartTimer->setObjectName("StartTimer");
+    StartTimer->setSingleShot(true);
+    StartTimer->setInterval(10);
+    SettingsTimer = new QTimer(this);
+    SettingsTimer->setObjectName("SettingsTimer");
+    SettingsTimer->setSingleShot(true);
+    SettingsTimer->setInterval(10);
 }
 
 void TForm1::connectSignals()
@@ -247,8 +247,8 @@ void TForm1::connectSignals()
             &TForm1::TreeViewChange);
     connect(TreeView, &QTreeView::clicked, this, &TForm1::TreeViewClick);
 
-    connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
-    connect(Timer2, &QTimer::timeout, this, &TForm1::Timer2Timer);
+    connect(StartTimer, &QTimer::timeout, this, &TForm1::StartTimerTimer);
+    connect(SettingsTimer, &QTimer::timeout, this, &TForm1::SettingsTimerTimer);
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)

@@ -68,14 +68,17 @@ public:
     QTreeView* TreeView;
     // What TreeView shows: the global tree.
     GlobalTreeModel* TreeModel;
-    QSplitter* Splitter1;
-    QTabWidget* PageControl1;
+    QSplitter* TreeValueSplitter;
+    QTabWidget* ValuePages;
     QPlainTextEdit* memoString;
     QPlainTextEdit* memoList;
     QToolButton* sbWrite;
     QToolButton* sbKill;
-    QTimer* Timer1;
-    QTimer* Timer2;
+    // One-shot timers started when the window is shown: StartTimer fills the database
+    // list and opens the global of the command line; SettingsTimer restores the stored
+    // page size, caption length and window placement.
+    QTimer* StartTimer;
+    QTimer* SettingsTimer;
 
     // ---- actions ----------------------------------------------------------------
     QAction* Reconnect1;
@@ -91,8 +94,8 @@ public:
 public slots:
     void FormCreate();
     void FormShow();
-    void Timer1Timer();
-    void Timer2Timer();
+    void StartTimerTimer();
+    void SettingsTimerTimer();
     void cbDatabasesDropDown();
     void cbDatabasesChange();
     void cbGlobalsDropDown();

@@ -3,8 +3,6 @@
 // shows a failure in the standard exception box instead of letting it leave the slot.
 #include "globaleditor/GlobalEditorForm.h"
 
-#include "savedconnections/ApplyConnection.h"
-#include "savedconnections/ConnectForm.h"
 #include "globaleditor/AboutBox.h"
 #include "globaleditor/DataOptionsForm.h"
 #include "globaleditor/DropDownComboBox.h"
@@ -19,6 +17,7 @@
 #include "platform/HourglassCursor.h"
 #include "platform/MessageBox.h"
 #include "platform/Settings.h"
+#include "savedconnections/ApplyConnection.h"
 #include "savedconnections/ConnectForm.h"
 
 #include <QApplication>
@@ -113,12 +112,12 @@ void TForm1::FormShow()
     applyFont(font);
     raise();
     activateWindow();
-    Timer2->start();
-    Timer1->start();
-    PageControl1->setCurrentWidget(memoString);
+    SettingsTimer->start();
+    StartTimer->start();
+    ValuePages->setCurrentWidget(memoString);
 }
 
-void TForm1::Timer2Timer()
+void TForm1::SettingsTimerTimer()
 {
     const SettingsKey key(QString::fromLatin1(RegKey));
     DisplayOptions.Times = storedInteger(key, "FetchTimes", DisplayOptions.Times);
@@ -136,7 +135,7 @@ void TForm1::Timer2Timer()
         showMaximized();
 }
 
-void TForm1::Timer1Timer()
+void TForm1::StartTimerTimer()
 {
     guarded(this, [this] {
         cbDatabasesDropDown();
@@ -470,7 +469,7 @@ bool TForm1::confirmKill(const std::string& reference)
 
 QPlainTextEdit* TForm1::visibleMemo() const
 {
-    return PageControl1->currentWidget() == memoList ? memoList : memoString;
+    return ValuePages->currentWidget() == memoList ? memoList : memoString;
 }
 
 // ---- dialogs --------------------------------------------------------------------------
@@ -539,7 +538,7 @@ void TForm1::Reconnect1Click()
         endAtOnce();
         return;
     }
-    Timer1->start();
+    StartTimer->start();
 }
 
 } // namespace oskra::globaleditor

@@ -3,12 +3,12 @@
 // exception is shown in the standard exception box and ends it too.
 #include "globaleditor/GlobalEditorStartup.h"
 
-#include "savedconnections/ApplyConnection.h"
 #include "globaleditor/GlobalEditorForm.h"
 #include "globaleditor/GlobalQueries.h"
 #include "platform/ByteText.h"
 #include "platform/LeadingNumber.h"
 #include "platform/MessageBox.h"
+#include "savedconnections/ApplyConnection.h"
 #include "savedconnections/ConnectForm.h"
 #include "savedconnections/LoginToServer.h"
 

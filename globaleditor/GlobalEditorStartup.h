@@ -5,7 +5,6 @@
 // runs. Plain steps the main() and Reconnect call; no window of its own.
 #pragma once
 
-
 #include <QStringList>
 
 #include <optional>
@@ -26,7 +25,7 @@ class TForm1;
 
 struct GECommandLine
 {
-    std::string Name;     // "-name": the global shown when the window opens
+    std::string Name; // "-name": the global shown when the window opens
     std::optional<std::string> Host;
     std::optional<std::string> Address;
     std::optional<int> Port;

@@ -57,8 +57,8 @@ std::string asciiUpper(std::string text)
 
 } // namespace
 
-bool MatchString(const std::string& text, const std::string& mask, bool caseSensitive,
-                 char oneChar, char anyChars)
+bool MatchString(const std::string& text, const std::string& mask, bool caseSensitive, char oneChar,
+                 char anyChars)
 {
     if (caseSensitive)
         return detail::matchWildcards(text, mask, oneChar, anyChars);

@@ -30,7 +30,8 @@ int leadingNumber(const QString& text)
     // Digits, signs and blanks are ASCII, so the Latin-1 bytes read the same; other
     // characters end the number either way.
     const QByteArray bytes = text.toLatin1();
-    return leadingNumber(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    return leadingNumber(
+        std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
 } // namespace oskra::platform

@@ -13,7 +13,6 @@
 #include <QSocketNotifier>
 #include <QWidget>
 
-
 namespace oskra::qtbinding {
 
 using connection::TOskConnect;

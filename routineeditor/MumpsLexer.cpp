@@ -179,10 +179,10 @@ void MumpsLexer::setEditor(QsciScintilla* editor)
     clearDirty();
     if (editor == nullptr)
         return;
-    m_modifiedConnection = connect(
-        editor, &QsciScintillaBase::SCN_MODIFIED, this,
-        [this](int position, int modificationType, const char*, int, int linesAdded, int, int,
-               int, int, int) { onModified(position, modificationType, linesAdded); });
+    m_modifiedConnection =
+        connect(editor, &QsciScintillaBase::SCN_MODIFIED, this,
+                [this](int position, int modificationType, const char*, int, int linesAdded, int,
+                       int, int, int, int) { onModified(position, modificationType, linesAdded); });
     // Whatever line states the document holds were not made for this lexer.
     markDirty(0, static_cast<int>(editor->SendScintilla(QsciScintillaBase::SCI_GETLINECOUNT)) - 1);
 }
@@ -206,8 +206,8 @@ void MumpsLexer::clearDirty()
 
 void MumpsLexer::onModified(int position, int modificationType, int linesAdded)
 {
-    if ((modificationType & (QsciScintillaBase::SC_MOD_INSERTTEXT |
-                             QsciScintillaBase::SC_MOD_DELETETEXT)) == 0)
+    if ((modificationType &
+         (QsciScintillaBase::SC_MOD_INSERTTEXT | QsciScintillaBase::SC_MOD_DELETETEXT)) == 0)
         return;
     const int first = static_cast<int>(
         editor()->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, position));
@@ -237,7 +237,7 @@ int MumpsLexer::scanLine(int lineNumber, int startRange)
             std::min(length, m_highlighter->GetTokenPos() +
                                  static_cast<int>(m_highlighter->GetToken().size()));
         if (tokenEnd <= styled)
-            break;  // a token that does not advance would never end the line
+            break; // a token that does not advance would never end the line
         const char style = static_cast<char>(styleOf(m_highlighter->GetTokenAttribute()));
         std::fill(m_styleBuffer.begin() + styled, m_styleBuffer.begin() + tokenEnd, style);
         styled = tokenEnd;
@@ -261,10 +261,10 @@ void MumpsLexer::styleText(int start, int end)
     const int firstLine = line;
     // The last line asked for; a request to the end of the text includes its last line even
     // when that line is empty.
-    const int lastLine =
-        end >= docLength ? lineCount - 1
-                         : static_cast<int>(ed->SendScintilla(Base::SCI_LINEFROMPOSITION,
-                                                              std::max(start, end - 1)));
+    const int lastLine = end >= docLength
+                             ? lineCount - 1
+                             : static_cast<int>(ed->SendScintilla(Base::SCI_LINEFROMPOSITION,
+                                                                  std::max(start, end - 1)));
 
     m_highlighter->ResetRange();
     int range = m_highlighter->GetRange();
@@ -295,16 +295,16 @@ void MumpsLexer::styleText(int start, int end)
             // the editor's insertion gap, which after an edit lies in the middle of the text.
             m_lineBuffer.clear();
             if (next > pos) {
-                const auto* bytes = reinterpret_cast<const char*>(ed->SendScintilla(
-                    Base::SCI_GETRANGEPOINTER, static_cast<unsigned long>(pos),
-                    static_cast<long>(next - pos)));
+                const auto* bytes = reinterpret_cast<const char*>(
+                    ed->SendScintilla(Base::SCI_GETRANGEPOINTER, static_cast<unsigned long>(pos),
+                                      static_cast<long>(next - pos)));
                 m_lineBuffer.assign(bytes, static_cast<std::size_t>(next - pos));
             }
             startStyling(pos);
             const int endRange = scanLine(line, range);
-            ed->SendScintilla(Base::SCI_SETLINESTATE, static_cast<unsigned long>(line),
-                              static_cast<long>(kStyledFlag | ((range & 0xFF) << 8) |
-                                                (endRange & 0xFF)));
+            ed->SendScintilla(
+                Base::SCI_SETLINESTATE, static_cast<unsigned long>(line),
+                static_cast<long>(kStyledFlag | ((range & 0xFF) << 8) | (endRange & 0xFF)));
             range = endRange;
             ++m_scannedLines;
         }

@@ -59,10 +59,9 @@ void TSynCustomHighlighter::AddAttribute(HighlighterAttribute* attribute)
     }
     // Sorted like a case-insensitive string list: the first place whose name is greater.
     auto lessNoCase = [](const std::string& a, const std::string& b) {
-        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                            [](unsigned char x, unsigned char y) {
-                                                return std::tolower(x) < std::tolower(y);
-                                            });
+        return std::lexicographical_compare(
+            a.begin(), a.end(), b.begin(), b.end(),
+            [](unsigned char x, unsigned char y) { return std::tolower(x) < std::tolower(y); });
     };
     auto it = std::upper_bound(m_attributes.begin(), m_attributes.end(), attribute,
                                [&](const HighlighterAttribute* x, const HighlighterAttribute* y) {

@@ -18,7 +18,13 @@ namespace oskra::routineeditor {
 struct HighlighterAttribute
 {
     static constexpr std::uint32_t clNone = 0xFFFFFFFFu;
-    enum StyleBit : int { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
+    enum StyleBit : int
+    {
+        fsBold = 1,
+        fsItalic = 2,
+        fsUnderline = 4,
+        fsStrikeOut = 8
+    };
 
     std::string name;
     std::uint32_t foreground = clNone;
@@ -44,7 +50,7 @@ public:
     // Line scanning. SetLine keeps a pointer into `value`: the string must stay alive and
     // unchanged until the next SetLine. Scanning stops at the first NUL byte.
     virtual void SetLine(const std::string& value, int lineNumber) = 0;
-    void SetLine(std::string&&, int) = delete;  // the scanner would keep a dangling pointer
+    void SetLine(std::string&&, int) = delete; // the scanner would keep a dangling pointer
     virtual void Next() = 0;
     virtual bool GetEol() const = 0;
     virtual std::string_view GetToken() const = 0;
@@ -86,7 +92,7 @@ protected:
 private:
     std::vector<HighlighterAttribute*> m_attributes;
     bool m_sorted = true;
-    std::string m_filter;  // empty: the default filter
+    std::string m_filter; // empty: the default filter
 };
 
 } // namespace oskra::routineeditor

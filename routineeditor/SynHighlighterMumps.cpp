@@ -25,8 +25,8 @@ TSynIdentChars makeIdentChars()
     TSynIdentChars chars;
     for (int c = 0; c < 256; ++c) {
         bool word = c == '%' || c == '^' || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') ||
-                    (c >= 'a' && c <= 'z') || (c >= 192 && c <= 214) ||
-                    (c >= 216 && c <= 246) || (c >= 248 && c <= 255);
+                    (c >= 'a' && c <= 'z') || (c >= 192 && c <= 214) || (c >= 216 && c <= 246) ||
+                    (c >= 248 && c <= 255);
         chars.set(static_cast<std::size_t>(c), word);
     }
     return chars;
@@ -57,16 +57,12 @@ std::unique_ptr<HighlighterAttribute> newAttribute(const char* name, int style =
 const std::array<bool, 256> TSynMumps::s_identifiers = makeIdentifiers();
 
 TSynMumps::TSynMumps()
-    : m_commentAttri(newAttribute("Comment")),
-      m_functionAttri(newAttribute("Function")),
+    : m_commentAttri(newAttribute("Comment")), m_functionAttri(newAttribute("Function")),
       m_identifierAttri(newAttribute("Identifier")),
       m_keyAttri(newAttribute("Reserved Word", HighlighterAttribute::fsBold)),
-      m_numberAttri(newAttribute("Number")),
-      m_spaceAttri(newAttribute("Space")),
-      m_stringAttri(newAttribute("String")),
-      m_symbolAttri(newAttribute("Symbol")),
-      m_indirectAttri(newAttribute("Indirect")),
-      m_labelAttri(newAttribute("Label")),
+      m_numberAttri(newAttribute("Number")), m_spaceAttri(newAttribute("Space")),
+      m_stringAttri(newAttribute("String")), m_symbolAttri(newAttribute("Symbol")),
+      m_indirectAttri(newAttribute("Indirect")), m_labelAttri(newAttribute("Label")),
       m_userFunctionAttri(newAttribute("User Functions"))
 {
     for (HighlighterAttribute* a :
@@ -150,30 +146,47 @@ std::string_view TSynMumps::GetToken() const
 HighlighterAttribute* TSynMumps::GetTokenAttribute() const
 {
     switch (m_tokenID) {
-    case tkComment: return m_commentAttri.get();
-    case tkFunction: return m_functionAttri.get();
+    case tkComment:
+        return m_commentAttri.get();
+    case tkFunction:
+        return m_functionAttri.get();
     case tkIdentifier:
-    case tkUnknown: return m_identifierAttri.get();
-    case tkKey: return m_keyAttri.get();
-    case tkNumber: return m_numberAttri.get();
-    case tkSpace: return m_spaceAttri.get();
-    case tkString: return m_stringAttri.get();
-    case tkSymbol: return m_symbolAttri.get();
-    case tkIndirect: return m_indirectAttri.get();
-    case tkLabel: return m_labelAttri.get();
-    case tkUserFunction: return m_userFunctionAttri.get();
-    default: return nullptr;
+    case tkUnknown:
+        return m_identifierAttri.get();
+    case tkKey:
+        return m_keyAttri.get();
+    case tkNumber:
+        return m_numberAttri.get();
+    case tkSpace:
+        return m_spaceAttri.get();
+    case tkString:
+        return m_stringAttri.get();
+    case tkSymbol:
+        return m_symbolAttri.get();
+    case tkIndirect:
+        return m_indirectAttri.get();
+    case tkLabel:
+        return m_labelAttri.get();
+    case tkUserFunction:
+        return m_userFunctionAttri.get();
+    default:
+        return nullptr;
     }
 }
 
 HighlighterAttribute* TSynMumps::GetDefaultAttribute(int index) const
 {
     switch (index) {
-    case 0: return m_commentAttri.get();
-    case 2: return m_keyAttri.get();
-    case 4: return m_spaceAttri.get();
-    case 5: return m_symbolAttri.get();
-    default: return nullptr;
+    case 0:
+        return m_commentAttri.get();
+    case 2:
+        return m_keyAttri.get();
+    case 4:
+        return m_spaceAttri.get();
+    case 5:
+        return m_symbolAttri.get();
+    default:
+        return nullptr;
     }
 }
 
@@ -182,7 +195,7 @@ void TSynMumps::SetRange(int value)
     // The editor hands back what GetRange gave; anything else starts the line afresh.
     m_range = value >= static_cast<int>(rsBegin) && value <= static_cast<int>(rsExpression)
                   ? static_cast<TRangeState>(value)
-                                                        : rsBegin;
+                  : rsBegin;
 }
 
 const TSynIdentChars& TSynMumps::GetIdentChars() const
@@ -336,7 +349,7 @@ void TSynMumps::NumberProc()
     for (;;) {
         unsigned char c = charAt(m_run);
         if (c == '.' && charAt(m_run + 1) == '.')
-            break;  // "1..2": the number ends before the dots
+            break; // "1..2": the number ends before the dots
         if (!((c >= '0' && c <= '9') || c == 'E' || c == 'e' || c == '.'))
             break;
         ++m_run;
@@ -360,7 +373,7 @@ void TSynMumps::skipFunctionTail()
 void TSynMumps::FuncProc()
 {
     if (charAt(m_run + 1) == '$') {
-        m_tokenID = tkUserFunction;  // an extrinsic function call, $$label^routine
+        m_tokenID = tkUserFunction; // an extrinsic function call, $$label^routine
         m_run += 2;
     } else {
         scanIntrinsicFunction();
@@ -378,10 +391,10 @@ void TSynMumps::IdentProc()
         switch (m_range) {
         case rsDots:
         case rsCommandWord:
-            m_range = rsPostCondExpr;  // the command word keeps its keyword colour
+            m_range = rsPostCondExpr; // the command word keeps its keyword colour
             break;
-        case rsBegin:         // names in a label's formal list
-        case rsPostCondExpr:  // names in post-conditions and arguments
+        case rsBegin:        // names in a label's formal list
+        case rsPostCondExpr: // names in post-conditions and arguments
         case rsExpression:
             if (kind == tkKey)
                 kind = tkIdentifier;
@@ -408,7 +421,7 @@ void TSynMumps::SpaceProc()
         break;
     case rsCommandWord:
     case rsPostCondExpr:
-        ++m_run;  // the one blank between a command and its arguments
+        ++m_run; // the one blank between a command and its arguments
         m_range = rsExpression;
         break;
     case rsExpression:

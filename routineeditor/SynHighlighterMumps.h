@@ -13,7 +13,8 @@
 
 namespace oskra::routineeditor {
 
-enum class TtkTokenKind {
+enum class TtkTokenKind
+{
     tkComment,
     tkFunction,
     tkIdentifier,
@@ -40,7 +41,14 @@ using enum TtkTokenKind;
 //   any --line end, NUL, label at the margin--> rsBegin
 //
 // Every line therefore starts and ends in rsBegin.
-enum class TRangeState : unsigned char { rsBegin, rsDots, rsCommandWord, rsPostCondExpr, rsExpression };
+enum class TRangeState : unsigned char
+{
+    rsBegin,
+    rsDots,
+    rsCommandWord,
+    rsPostCondExpr,
+    rsExpression
+};
 using enum TRangeState;
 
 class TSynMumps : public TSynCustomHighlighter
@@ -153,8 +161,7 @@ private:
 
     std::array<TProcTableProc, 256> m_procTable{};
     // Entry h: the keywords of hash h, or null when h has none (every word is an identifier).
-    std::array<const SynMumpsKeywords::Bucket*, SynMumpsKeywords::kMaxHash + 1>
-        m_identFuncTable{};
+    std::array<const SynMumpsKeywords::Bucket*, SynMumpsKeywords::kMaxHash + 1> m_identFuncTable{};
 };
 
 } // namespace oskra::routineeditor

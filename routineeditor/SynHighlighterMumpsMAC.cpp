@@ -23,15 +23,18 @@ TSynMumpsMAC::TSynMumpsMAC()
 HighlighterAttribute* TSynMumpsMAC::GetTokenAttribute() const
 {
     switch (m_tokenID) {
-    case tkDirective: return m_preprocesorAttri.get();
-    case tkMacro: return m_macroAttri.get();
-    default: return TSynMumps::GetTokenAttribute();
+    case tkDirective:
+        return m_preprocesorAttri.get();
+    case tkMacro:
+        return m_macroAttri.get();
+    default:
+        return TSynMumps::GetTokenAttribute();
     }
 }
 
 void TSynMumpsMAC::DirectiveProc()
 {
-    bool onlyBlanksBefore = true;  // the text before "#", trimmed of blanks and controls
+    bool onlyBlanksBefore = true; // the text before "#", trimmed of blanks and controls
     for (int i = 0; i < m_run; ++i) {
         if (charAt(i) > ' ') {
             onlyBlanksBefore = false;
@@ -48,12 +51,12 @@ void TSynMumpsMAC::DirectiveProc()
     }
 
     if (charAt(m_run + 1) == '#') {
-        m_tokenID = tkKey;  // "##class", "##super" and the like
+        m_tokenID = tkKey; // "##class", "##super" and the like
     } else {
         m_tokenID = tkDirective;
         for (int i = m_run - 1; i >= 0; --i) {
             if (charAt(i) != ' ' && charAt(i) != '#') {
-                m_tokenID = tkSymbol;  // "#" as the modulo operator
+                m_tokenID = tkSymbol; // "#" as the modulo operator
                 ++m_run;
                 return;
             }

@@ -1,9 +1,9 @@
 // The Select Connection dialog; see ConnectForm.h.
 #include "savedconnections/ConnectForm.h"
 
+#include "platform/MessageBox.h"
 #include "savedconnections/ConnectionStore.h"
 #include "savedconnections/EditConnectionForm.h"
-#include "platform/MessageBox.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

@@ -1,9 +1,9 @@
 // The Edit Connection dialog; see EditConnectionForm.h.
 #include "savedconnections/EditConnectionForm.h"
 
-#include "savedconnections/ConnectionStore.h"
 #include "platform/DialogParts.h"
 #include "platform/MessageBox.h"
+#include "savedconnections/ConnectionStore.h"
 
 #include <QGridLayout>
 #include <QLineEdit>

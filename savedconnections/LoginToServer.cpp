@@ -2,9 +2,9 @@
 #include "savedconnections/LoginToServer.h"
 
 #include "connection/Oskconnect.h"
-#include "savedconnections/DatabaseLoginDialog.h"
 #include "platform/ByteText.h"
 #include "platform/MessageBox.h"
+#include "savedconnections/DatabaseLoginDialog.h"
 
 #include <QString>
 

@@ -29,8 +29,8 @@ const char* const kSampleLines = "#define AA 789\n"
 // The colours an editor starts with before any stored setting is read.
 void applyDefaultColors(TSynMumpsMAC& h)
 {
-    constexpr std::uint32_t gray = 0x808080, black = 0x000000, blue = 0x0000FF,
-                            purple = 0x800080, green = 0x008000;
+    constexpr std::uint32_t gray = 0x808080, black = 0x000000, blue = 0x0000FF, purple = 0x800080,
+                            green = 0x008000;
     const int bold = HighlighterAttribute::fsBold;
     struct Setting
     {
@@ -38,13 +38,12 @@ void applyDefaultColors(TSynMumpsMAC& h)
         std::uint32_t foreground;
         int style;
     };
-    const Setting settings[] = {
-        {h.CommentAttri(), gray, 0},      {h.FunctionAttri(), black, bold},
-        {h.IdentifierAttri(), black, 0},  {h.KeyAttri(), black, bold},
-        {h.NumberAttri(), blue, 0},       {h.StringAttri(), blue, 0},
-        {h.SymbolAttri(), black, 0},      {h.IndirectAttri(), black, 0},
-        {h.LabelAttri(), purple, 0},      {h.UserFunctionAttri(), black, 0},
-        {h.PreprocesorAttri(), green, 0}, {h.MacroAttri(), green, 0}};
+    const Setting settings[] = {{h.CommentAttri(), gray, 0},      {h.FunctionAttri(), black, bold},
+                                {h.IdentifierAttri(), black, 0},  {h.KeyAttri(), black, bold},
+                                {h.NumberAttri(), blue, 0},       {h.StringAttri(), blue, 0},
+                                {h.SymbolAttri(), black, 0},      {h.IndirectAttri(), black, 0},
+                                {h.LabelAttri(), purple, 0},      {h.UserFunctionAttri(), black, 0},
+                                {h.PreprocesorAttri(), green, 0}, {h.MacroAttri(), green, 0}};
     for (const Setting& s : settings) {
         s.attribute.foreground = s.foreground;
         s.attribute.style = s.style;
@@ -85,7 +84,7 @@ int main(int argc, char** argv)
     font.setPixelSize(13);
     lexer.setBaseFont(font);
     editor.setLexer(&lexer);
-    editor.setMarginWidth(0, 20);  // the sample's gutter: 20 pixels, no line numbers
+    editor.setMarginWidth(0, 20); // the sample's gutter: 20 pixels, no line numbers
     editor.setMarginLineNumbers(0, false);
     editor.setMarginWidth(1, 0);
     editor.setText(QString::fromLatin1(text));
@@ -97,8 +96,8 @@ int main(int argc, char** argv)
     if (!screenshot.isEmpty()) {
         QTimer::singleShot(500, &app, [&] {
             const bool saved = editor.grab().save(screenshot, "PNG");
-            std::fprintf(saved ? stdout : stderr, "%s %s\n",
-                         saved ? "saved" : "could not save", qPrintable(screenshot));
+            std::fprintf(saved ? stdout : stderr, "%s %s\n", saved ? "saved" : "could not save",
+                         qPrintable(screenshot));
             app.exit(saved ? 0 : 1);
         });
     }

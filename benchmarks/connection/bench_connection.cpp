@@ -28,8 +28,8 @@ using namespace std::string_literals;
 
 namespace {
 
-constexpr int StreamFrames = 64;          // frames per streamed reply (2 MiB)
-constexpr int FrameSize = 32768;          // header, NUL and payload together
+constexpr int StreamFrames = 64; // frames per streamed reply (2 MiB)
+constexpr int FrameSize = 32768; // header, NUL and payload together
 const std::string ReadExpression = "$g(^BENCH(1))";
 
 std::string fullChunk()
@@ -63,8 +63,7 @@ std::string request(char kind, const std::string& text)
 class LoopbackPeer
 {
 public:
-    LoopbackPeer()
-        : m_stream(streamedReply())
+    LoopbackPeer() : m_stream(streamedReply())
     {
         m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         const int one = 1;
@@ -257,8 +256,7 @@ void BM_ExecuteStreamed(benchmark::State& state)
         state.SkipWithError("chunks lost");
     const std::size_t size = peer().stream().size();
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(size));
-    state.counters["payload_MiB"] =
-        benchmark::Counter(static_cast<double>(received) / 1048576.0);
+    state.counters["payload_MiB"] = benchmark::Counter(static_cast<double>(received) / 1048576.0);
 }
 BENCHMARK(BM_ExecuteStreamed)->UseRealTime();
 
@@ -267,10 +265,7 @@ BENCHMARK(BM_ExecuteStreamed)->UseRealTime();
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
-    RatioReporter()
-        : ConsoleReporter(::isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular)
-    {
-    }
+    RatioReporter() : ConsoleReporter(::isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
 
     void ReportRuns(const std::vector<Run>& runs) override
     {

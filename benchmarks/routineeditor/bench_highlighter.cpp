@@ -46,8 +46,8 @@ const std::array<const char*, 20> kTemplates = {
 
 std::string generatedName(std::mt19937& rng)
 {
-    static const char* const names[] = {"X", "Y", "ID", "NODE", "%ZIS", "tmp", "Result",
-                                        "SUB", "I", "J", "K", "ROU", "GLO", "ptr", "VAL"};
+    static const char* const names[] = {"X", "Y", "ID", "NODE", "%ZIS", "tmp", "Result", "SUB",
+                                        "I", "J", "K",  "ROU",  "GLO",  "ptr", "VAL"};
     return names[rng() % (sizeof(names) / sizeof(names[0]))];
 }
 
@@ -106,7 +106,7 @@ std::int64_t byteCount(const Lines& lines)
 {
     std::int64_t bytes = 0;
     for (const std::string& line : lines)
-        bytes += static_cast<std::int64_t>(line.size()) + 1;  // with its line end
+        bytes += static_cast<std::int64_t>(line.size()) + 1; // with its line end
     return bytes;
 }
 
@@ -138,8 +138,7 @@ void BM_PlainPass(benchmark::State& state)
     report(state, lines);
 }
 
-template <class Scanner>
-void BM_Scan(benchmark::State& state)
+template <class Scanner> void BM_Scan(benchmark::State& state)
 {
     const Lines& lines = textSet(static_cast<int>(state.range(0)));
     if (lines.empty()) {

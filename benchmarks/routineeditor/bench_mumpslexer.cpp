@@ -22,11 +22,21 @@ QByteArray routineText()
     QByteArray text;
     for (int i = 0; i < kLines; ++i) {
         switch (i % 5) {
-        case 0: text += "L" + QByteArray::number(i) + "(A,B) ; entry\n"; break;
-        case 1: text += " N X,Y S X=$P(^G(A,B),\"^\",2),Y=$$F^ROU(X) Q:Y=\"\"\n"; break;
-        case 2: text += " F  S X=$O(^G(X)) Q:X=\"\"  D\n"; break;
-        case 3: text += " . W !,$J(X,10),\"a\"\"b\",1.5E3 ; col\n"; break;
-        default: text += " s x=$$$MAC(1)+##class(Y).Z()#2\n"; break;
+        case 0:
+            text += "L" + QByteArray::number(i) + "(A,B) ; entry\n";
+            break;
+        case 1:
+            text += " N X,Y S X=$P(^G(A,B),\"^\",2),Y=$$F^ROU(X) Q:Y=\"\"\n";
+            break;
+        case 2:
+            text += " F  S X=$O(^G(X)) Q:X=\"\"  D\n";
+            break;
+        case 3:
+            text += " . W !,$J(X,10),\"a\"\"b\",1.5E3 ; col\n";
+            break;
+        default:
+            text += " s x=$$$MAC(1)+##class(Y).Z()#2\n";
+            break;
         }
     }
     return text;
@@ -51,8 +61,8 @@ struct Fixture
     {
         const long end = editor.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE,
                                               static_cast<unsigned long>(firstLine + 60));
-        const auto from = static_cast<unsigned long>(
-            editor.SendScintilla(QsciScintillaBase::SCI_GETENDSTYLED));
+        const auto from =
+            static_cast<unsigned long>(editor.SendScintilla(QsciScintillaBase::SCI_GETENDSTYLED));
         editor.SendScintilla(QsciScintillaBase::SCI_COLOURISE, from, end);
     }
 };
@@ -81,8 +91,8 @@ void BM_RestyleAfterOneLineEdit(benchmark::State& state)
         f.editor.SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, static_cast<unsigned long>(pos),
                                "X");
         f.styleScreen(kLines / 2);
-        f.editor.SendScintilla(QsciScintillaBase::SCI_DELETERANGE,
-                               static_cast<unsigned long>(pos), 1L);
+        f.editor.SendScintilla(QsciScintillaBase::SCI_DELETERANGE, static_cast<unsigned long>(pos),
+                               1L);
         f.styleScreen(kLines / 2);
         edits += 2;
     }
@@ -99,8 +109,8 @@ void BM_EditOnly(benchmark::State& state)
         const int pos = static_cast<int>(f.editor.positionFromLineIndex(kLines / 2, 1));
         f.editor.SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, static_cast<unsigned long>(pos),
                                "X");
-        f.editor.SendScintilla(QsciScintillaBase::SCI_DELETERANGE,
-                               static_cast<unsigned long>(pos), 1L);
+        f.editor.SendScintilla(QsciScintillaBase::SCI_DELETERANGE, static_cast<unsigned long>(pos),
+                               1L);
     }
 }
 

@@ -28,8 +28,7 @@ EngineHandler::EngineHandler(Engine& engine, const std::string& nspace)
 
 EngineHandler::~EngineHandler() = default;
 
-template <typename Fn>
-auto EngineHandler::run(ReplyChannel* channel, Fn&& fn) -> decltype(fn())
+template <typename Fn> auto EngineHandler::run(ReplyChannel* channel, Fn&& fn) -> decltype(fn())
 {
     struct Scope
     {

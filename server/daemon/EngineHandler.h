@@ -32,8 +32,7 @@ public:
 
 private:
     // Runs fn with the channel in place, translating the engine's exceptions.
-    template <typename Fn>
-    auto run(ReplyChannel* channel, Fn&& fn) -> decltype(fn());
+    template <typename Fn> auto run(ReplyChannel* channel, Fn&& fn) -> decltype(fn());
 
     class ChannelDevice;
     std::unique_ptr<ChannelDevice> m_device;

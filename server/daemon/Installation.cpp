@@ -108,8 +108,8 @@ std::string Installation::defaultDatabaseIni() const
 bool Installation::create()
 {
     std::error_code ec;
-    for (const fs::path& dir : {m_paths.serverDirectory(), m_paths.databaseDirectory(),
-                                m_paths.natDirectory()}) {
+    for (const fs::path& dir :
+         {m_paths.serverDirectory(), m_paths.databaseDirectory(), m_paths.natDirectory()}) {
         fs::create_directories(dir, ec);
         if (ec)
             throw std::runtime_error("cannot create " + dir.string() + ": " + ec.message());

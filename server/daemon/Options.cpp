@@ -20,8 +20,7 @@ std::string usageText()
            "  --version            the version\n";
 }
 
-std::optional<DaemonOptions> parseOptions(const std::vector<std::string>& args,
-                                          std::string* error)
+std::optional<DaemonOptions> parseOptions(const std::vector<std::string>& args, std::string* error)
 {
     DaemonOptions o;
     auto fail = [&](const std::string& text) -> std::optional<DaemonOptions> {
@@ -52,8 +51,8 @@ std::optional<DaemonOptions> parseOptions(const std::vector<std::string>& args,
             if (!value(o.setPasswordUser))
                 return fail("--set-password needs a user name");
         } else if (a == "--port") {
-            if (!value(v) || v.size() > 5 || v.find_first_not_of("0123456789") != std::string::npos
-                || std::stoul(v) > 65535)
+            if (!value(v) || v.size() > 5 ||
+                v.find_first_not_of("0123456789") != std::string::npos || std::stoul(v) > 65535)
                 return fail("--port needs a number from 0 to 65535");
             o.port = static_cast<std::uint16_t>(std::stoul(v));
         } else {

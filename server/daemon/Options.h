@@ -21,8 +21,7 @@ struct DaemonOptions
 };
 
 // nullopt and an error text in *error when the arguments are wrong.
-std::optional<DaemonOptions> parseOptions(const std::vector<std::string>& args,
-                                          std::string* error);
+std::optional<DaemonOptions> parseOptions(const std::vector<std::string>& args, std::string* error);
 std::string usageText();
 
 } // namespace oskra::server

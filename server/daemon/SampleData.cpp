@@ -70,32 +70,21 @@ std::string horologNow()
 const std::vector<SampleRoutine>& sampleRoutines()
 {
     static const std::vector<SampleRoutine> routines = {
-        {"INT", "HELLO",
-         {"HELLO ; greeting and a little arithmetic",
-          " w \"Hello from Oskra!\",!",
-          " q",
-          "ADD(a,b) ; the sum of two numbers",
-          " q a+b",
-          "LIST ; every person of ^Person, one per line",
-          " n id s id=\"\"",
-          " f  s id=$o(^Person(id)) q:id=\"\"  w id,\": \",^Person(id),!",
-          " q"}},
-        {"INT", "COUNTER",
-         {"COUNTER ; counts up and remembers the last value",
-          " n i",
-          " f i=1:1:10 s ^Counter=$g(^Counter)+1",
-          " q ^Counter",
-          "",
-          "RESET k ^Counter q"}},
-        {"MAC", "SHAPES",
-         {"#include SHAPESINC",
-          "SHAPES ; areas of simple shapes",
-          " q",
-          "SQUARE(side) q $$$SQUARE(side)",
-          "CIRCLE(r) q $$$PI*r*r"}},
-        {"INC", "SHAPESINC",
-         {"#define PI 3.14159265",
-          "#define SQUARE(%x) ((%x)*(%x))"}},
+        {"INT",
+         "HELLO",
+         {"HELLO ; greeting and a little arithmetic", " w \"Hello from Oskra!\",!", " q",
+          "ADD(a,b) ; the sum of two numbers", " q a+b",
+          "LIST ; every person of ^Person, one per line", " n id s id=\"\"",
+          " f  s id=$o(^Person(id)) q:id=\"\"  w id,\": \",^Person(id),!", " q"}},
+        {"INT",
+         "COUNTER",
+         {"COUNTER ; counts up and remembers the last value", " n i",
+          " f i=1:1:10 s ^Counter=$g(^Counter)+1", " q ^Counter", "", "RESET k ^Counter q"}},
+        {"MAC",
+         "SHAPES",
+         {"#include SHAPESINC", "SHAPES ; areas of simple shapes", " q",
+          "SQUARE(side) q $$$SQUARE(side)", "CIRCLE(r) q $$$PI*r*r"}},
+        {"INC", "SHAPESINC", {"#define PI 3.14159265", "#define SQUARE(%x) ((%x)*(%x))"}},
     };
     return routines;
 }
@@ -133,16 +122,19 @@ void loadSampleData(GlobalStore& store, const std::string& ns)
 
     // Values and subscripts the editor must show and write back unchanged.
     put(store, ns, "Values", {"control"},
-        std::string("tab\there\r\nbell\x07" "esc\x1b" "del\x7f"));
+        std::string("tab\there\r\nbell\x07"
+                    "esc\x1b"
+                    "del\x7f"));
     put(store, ns, "Values", {"nul"}, std::string("before\0after", 12));
     put(store, ns, "Values", {"high"}, std::string("\xe4\xf6\xfc\xff", 4));
     put(store, ns, "Values", {"quote"}, "He said \"hi\" and \"\"bye\"\"");
     put(store, ns, "Values", {"empty"}, "");
     put(store, ns, "Values", {"list"}, lstr("Ann") + lint(42) + lstr("Tartu"));
-    put(store, ns, "Values", {"nested"}, lstr("point") + [] {
-        std::string inner = lint(3) + lint(4);
-        return std::string(1, static_cast<char>(inner.size() + 2)) + "\x01" + inner;
-    }());
+    put(
+        store, ns, "Values", {"nested"}, lstr("point") + [] {
+            std::string inner = lint(3) + lint(4);
+            return std::string(1, static_cast<char>(inner.size() + 2)) + "\x01" + inner;
+        }());
     put(store, ns, "Values", {"emptylist"}, std::string("\x01", 1));
     put(store, ns, "Values", {"long"}, std::string(32000, 'L')); // the longest M string
     put(store, ns, "Values", {"sub\"quote"}, "a subscript holding a quote");

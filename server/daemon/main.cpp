@@ -137,8 +137,8 @@ int main(int argc, char** argv)
             return 1;
         }
         const std::string where = options->bind + ":" + std::to_string(listener.port());
-        log.write(std::string(Version) + " started on " + where + ", directory "
-                  + inst.paths().serverDirectoryText());
+        log.write(std::string(Version) + " started on " + where + ", directory " +
+                  inst.paths().serverDirectoryText());
         std::cout << "oskrad: listening on " << where << std::endl;
 
         int signal = 0;

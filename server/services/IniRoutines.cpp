@@ -51,8 +51,8 @@ bool isCanonicNumber(const std::string& s)
         return false;
     std::size_t i = s[0] == '-' ? 1 : 0;
     std::size_t dot = s.find('.');
-    if (s.find_first_not_of("0123456789.", i) != std::string::npos
-        || (dot != std::string::npos && s.find('.', dot + 1) != std::string::npos))
+    if (s.find_first_not_of("0123456789.", i) != std::string::npos ||
+        (dot != std::string::npos && s.find('.', dot + 1) != std::string::npos))
         return false;
     if (dot == std::string::npos)
         return (s[i] != '0' || s.size() == i + 1) && s != "-0";
@@ -81,63 +81,68 @@ std::string subscripted(const std::string& ref, const std::string& sub)
 
 void registerIniRoutines(Engine& engine, const ServerPaths& paths)
 {
-    engine.registerNative("%INI", "ReadString", [paths](Job&, std::vector<NativeArg>& args)
-                                                    -> std::optional<std::string> {
-        auto file = resolved(paths, arg(args, 0));
-        std::lock_guard lock(iniMutex());
-        return loaded(file).readString(arg(args, 1), arg(args, 2));
-    });
-    engine.registerNative("%INI", "WriteString", [paths](Job&, std::vector<NativeArg>& args)
-                                                     -> std::optional<std::string> {
-        auto file = resolved(paths, arg(args, 0));
-        std::lock_guard lock(iniMutex());
-        IniFile ini = loaded(file);
-        ini.writeString(arg(args, 1), arg(args, 2), arg(args, 3));
-        if (!ini.save(file))
-            throw MError("FILE", "", file.string());
-        return std::string("1");
-    });
-    engine.registerNative("%INI", "ReadSection", [paths](Job& job, std::vector<NativeArg>& args)
-                                                     -> std::optional<std::string> {
-        auto file = resolved(paths, arg(args, 0));
-        std::vector<std::pair<std::string, std::string>> entries;
-        {
+    engine.registerNative(
+        "%INI", "ReadString",
+        [paths](Job&, std::vector<NativeArg>& args) -> std::optional<std::string> {
+            auto file = resolved(paths, arg(args, 0));
             std::lock_guard lock(iniMutex());
-            entries = loaded(file).section(arg(args, 1));
-        }
-        const std::string ref = arg(args, 2);
-        for (const auto& [key, value] : entries)
-            job.setReference(subscripted(ref, key), value);
-        return std::to_string(entries.size());
-    });
-    engine.registerNative("%INI", "ReadSections", [paths](Job& job, std::vector<NativeArg>& args)
-                                                      -> std::optional<std::string> {
-        auto file = resolved(paths, arg(args, 0));
-        std::vector<std::string> names;
-        {
+            return loaded(file).readString(arg(args, 1), arg(args, 2));
+        });
+    engine.registerNative(
+        "%INI", "WriteString",
+        [paths](Job&, std::vector<NativeArg>& args) -> std::optional<std::string> {
+            auto file = resolved(paths, arg(args, 0));
             std::lock_guard lock(iniMutex());
-            names = loaded(file).sections();
-        }
-        const std::string ref = arg(args, 1);
-        for (const std::string& name : names)
-            job.setReference(subscripted(ref, name), "");
-        return std::to_string(names.size());
-    });
-    engine.registerNative("%INI", "DeleteSection", [paths](Job&, std::vector<NativeArg>& args)
-                                                       -> std::optional<std::string> {
-        auto file = resolved(paths, arg(args, 0));
-        std::lock_guard lock(iniMutex());
-        IniFile ini = loaded(file);
-        if (!ini.deleteSection(arg(args, 1)))
-            return std::string("0");
-        if (!ini.save(file))
-            throw MError("FILE", "", file.string());
-        return std::string("1");
-    });
-    engine.registerNative("%INI", "LibName", [](Job&, std::vector<NativeArg>&)
-                                                 -> std::optional<std::string> {
-        return std::string("oskraini");
-    });
+            IniFile ini = loaded(file);
+            ini.writeString(arg(args, 1), arg(args, 2), arg(args, 3));
+            if (!ini.save(file))
+                throw MError("FILE", "", file.string());
+            return std::string("1");
+        });
+    engine.registerNative(
+        "%INI", "ReadSection",
+        [paths](Job& job, std::vector<NativeArg>& args) -> std::optional<std::string> {
+            auto file = resolved(paths, arg(args, 0));
+            std::vector<std::pair<std::string, std::string>> entries;
+            {
+                std::lock_guard lock(iniMutex());
+                entries = loaded(file).section(arg(args, 1));
+            }
+            const std::string ref = arg(args, 2);
+            for (const auto& [key, value] : entries)
+                job.setReference(subscripted(ref, key), value);
+            return std::to_string(entries.size());
+        });
+    engine.registerNative(
+        "%INI", "ReadSections",
+        [paths](Job& job, std::vector<NativeArg>& args) -> std::optional<std::string> {
+            auto file = resolved(paths, arg(args, 0));
+            std::vector<std::string> names;
+            {
+                std::lock_guard lock(iniMutex());
+                names = loaded(file).sections();
+            }
+            const std::string ref = arg(args, 1);
+            for (const std::string& name : names)
+                job.setReference(subscripted(ref, name), "");
+            return std::to_string(names.size());
+        });
+    engine.registerNative(
+        "%INI", "DeleteSection",
+        [paths](Job&, std::vector<NativeArg>& args) -> std::optional<std::string> {
+            auto file = resolved(paths, arg(args, 0));
+            std::lock_guard lock(iniMutex());
+            IniFile ini = loaded(file);
+            if (!ini.deleteSection(arg(args, 1)))
+                return std::string("0");
+            if (!ini.save(file))
+                throw MError("FILE", "", file.string());
+            return std::string("1");
+        });
+    engine.registerNative("%INI", "LibName",
+                          [](Job&, std::vector<NativeArg>&) -> std::optional<std::string> {
+                              return std::string("oskraini");
+                          });
 }
 
 } // namespace oskra::server

@@ -9,12 +9,13 @@ namespace oskra::server {
 
 void registerLoginRoutine(Engine& engine)
 {
-    engine.registerNative("%LOGIN", "check", [](Job& job, std::vector<NativeArg>& args)
-                                                 -> std::optional<std::string> {
-        std::string user = args.size() > 0 ? args[0].value : std::string();
-        std::string password = args.size() > 1 ? args[1].value : std::string();
-        return std::string(checkLogin(job.engine().store(), user, password) ? "1" : "0");
-    });
+    engine.registerNative(
+        "%LOGIN", "check",
+        [](Job& job, std::vector<NativeArg>& args) -> std::optional<std::string> {
+            std::string user = args.size() > 0 ? args[0].value : std::string();
+            std::string password = args.size() > 1 ? args[1].value : std::string();
+            return std::string(checkLogin(job.engine().store(), user, password) ? "1" : "0");
+        });
 }
 
 } // namespace oskra::server

@@ -9,17 +9,17 @@ namespace oskra::server {
 
 void registerSrvRoutine(Engine& engine)
 {
-    engine.registerNative("%srv", "wo", [](Job& job, std::vector<NativeArg>& args)
-                                            -> std::optional<std::string> {
-        std::string value = args.empty() ? std::string() : args[0].value;
-        if (auto* channel = static_cast<ServiceChannel*>(job.userData())) {
-            if (!channel->sendChunk(value))
-                throw MError("INTERRUPT", "wo^%srv");
-        } else if (OutputDevice* device = job.device()) {
-            device->write(value + "\r\n");
-        }
-        return std::nullopt;
-    });
+    engine.registerNative("%srv", "wo",
+                          [](Job& job, std::vector<NativeArg>& args) -> std::optional<std::string> {
+                              std::string value = args.empty() ? std::string() : args[0].value;
+                              if (auto* channel = static_cast<ServiceChannel*>(job.userData())) {
+                                  if (!channel->sendChunk(value))
+                                      throw MError("INTERRUPT", "wo^%srv");
+                              } else if (OutputDevice* device = job.device()) {
+                                  device->write(value + "\r\n");
+                              }
+                              return std::nullopt;
+                          });
 }
 
 } // namespace oskra::server

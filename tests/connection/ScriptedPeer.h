@@ -296,8 +296,8 @@ private:
         for (std::size_t i = 0; i < m_steps.size(); ++i) {
             m_stepFailure.clear();
             if (!m_steps[i].action()) {
-                m_failure = "step " + std::to_string(i + 1) + " (" + m_steps[i].what
-                            + "): " + m_stepFailure;
+                m_failure = "step " + std::to_string(i + 1) + " (" + m_steps[i].what +
+                            "): " + m_stepFailure;
                 // Release a client that may be waiting for a reply.
                 for (int fd : m_connections)
                     if (fd >= 0)

@@ -134,11 +134,13 @@ TEST_F(Exchange, CallbacksInsideAnExchangeAreAnswered)
 {
     peer.expect(request('r', "a"))
         .send("<CALLBACK>9:3\0abc"s)
-        .expect("c\0" "3\0xyz"s)
+        .expect("c\0"
+                "3\0xyz"s)
         .send(chunk("done") + "<OK>\0"s)
         .expect(request('r', "b"))
         .send("<CALLBACK>9:1\0q"s)
-        .expect("c\0" "0\0"s) // no handler: empty answer
+        .expect("c\0"
+                "0\0"s) // no handler: empty answer
         .send("<OK>\0"s);
     activate();
     connect.OnCallback = [&](TOskConnect*, const std::string& command, std::string& result) {
@@ -165,7 +167,9 @@ TEST_F(Exchange, TerminalFramesReachOnTerminalOutput)
 
 TEST_F(Exchange, RequestBytesOfTheDataCommands)
 {
-    peer.expect("w\0" "3\0^AB10\0" "0123456789"s) // 20 bytes, nothing after the value
+    peer.expect("w\0"
+                "3\0^AB10\0"
+                "0123456789"s) // 20 bytes, nothing after the value
         .send("<OK>\0"s)
         .expect(request('k', "^AB"))
         .send("<OK>\0"s)

@@ -61,8 +61,8 @@ TEST(Lunsk, DataCommandsGoThroughTheEngine)
     connect.ConnectType = cntOskra; // only the next activation changes the transport
     connect.SetActive(false);
     EXPECT_FALSE(connect.GetActive());
-    EXPECT_EQ(log, (std::vector<std::string>{"read $h", "write ^A=1", "execute s x=1",
-                                             "kill ^A", "execute w 1", "freed"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"read $h", "write ^A=1", "execute s x=1", "kill ^A",
+                                             "execute w 1", "freed"}));
 }
 
 TEST(Lunsk, MostRecentComponentReceivesEngineOutput)

@@ -56,8 +56,7 @@ const FrameCase FrameCases[] = {
     {"callback with identifier", "<CALLBACK>12:3\0abc"s, {"<CALLBACK>12:3\0abc"s}},
     {"unparsable length is 0", "<GO ON>:x\0<OK>\0"s, {"<GO ON>:x\0"s, "<OK>\0"s}},
     {"empty chunk", "<GO ON>:0\0<OK>\0"s, {"<GO ON>:0\0"s, "<OK>\0"s}},
-    {"payload looks like a frame", "<GO ON>:5\0<OK>\0<OK>\0"s,
-     {"<GO ON>:5\0<OK>\0"s, "<OK>\0"s}},
+    {"payload looks like a frame", "<GO ON>:5\0<OK>\0<OK>\0"s, {"<GO ON>:5\0<OK>\0"s, "<OK>\0"s}},
     {"incomplete frame is held back", "<OK>\0<GO ON>:4\0ab"s, {"<OK>\0"s}},
 };
 

@@ -9,8 +9,7 @@ using namespace oskra::testing;
 
 namespace {
 
-std::string eventFrame(const std::string& marker, const std::string& id,
-                       const std::string& payload)
+std::string eventFrame(const std::string& marker, const std::string& id, const std::string& payload)
 {
     return marker + id + ":" + std::to_string(payload.size()) + "\0"s + payload;
 }
@@ -56,7 +55,8 @@ TEST_F(ServerEvents, HandlerMayRunARequestOfItsOwn)
     peer.send(eventFrame("<CALLBACK>", "2", "ask"))
         .expect(request('r', "$j"))
         .send(chunk("42") + "<OK>\0"s)
-        .expect("<CALLBACK>2:2\0" "42"s);
+        .expect("<CALLBACK>2:2\0"
+                "42"s);
     activate();
     connect.OnCallback = [&](TOskConnect* sender, const std::string&, std::string& result) {
         result = sender->Read("$j");
@@ -141,8 +141,8 @@ TEST_F(ServerEvents, HandlerRules)
     connect.ServerEventHandler("<CALLBACK>0:0\0"s + eventFrame("<CALLBACK>", "0", "x"));
     EXPECT_EQ(calls, 0);
     // Unknown markers are skipped, the frames after them handled.
-    connect.ServerEventHandler(eventFrame("<OTHER>", "0", "zz")
-                               + eventFrame("<CALLBACK>", "0", "y"));
+    connect.ServerEventHandler(eventFrame("<OTHER>", "0", "zz") +
+                               eventFrame("<CALLBACK>", "0", "y"));
     EXPECT_EQ(calls, 1);
     // The identifier must be a number.
     EXPECT_THROW(connect.ServerEventHandler(eventFrame("<CALLBACK>", "x1", "z")),

@@ -225,8 +225,8 @@ TEST(Session, HostWinsOverServerAddress)
         const char* host;
         const char* address;
     } cases[] = {
-        {"", "localhost"},                // ServerAddress used when Host is empty
-        {"127.0.0.1", "host.invalid"},    // Host wins when both are set
+        {"", "localhost"},             // ServerAddress used when Host is empty
+        {"127.0.0.1", "host.invalid"}, // Host wins when both are set
     };
     for (const auto& k : cases) {
         ScriptedPeer listener;

@@ -18,7 +18,7 @@ TEST(SocketErrors, PosixFailuresMapOntoTheirCodes)
         int err;
         int code;
     } cases[] = {
-        {ECONNREFUSED, 10061}, {ETIMEDOUT, 10060}, {EHOSTUNREACH, 10065},
+        {ECONNREFUSED, 10061}, {ETIMEDOUT, 10060},  {EHOSTUNREACH, 10065},
         {ENETUNREACH, 10051},  {ECONNRESET, 10054}, {EADDRINUSE, 10048},
         {EPIPE, 10058},        {ENOTCONN, 10057},   {EINTR, 10004},
     };

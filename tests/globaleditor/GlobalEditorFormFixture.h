@@ -35,7 +35,8 @@ protected:
         form->show();
         // The start timers run once, soon after the window is shown.
         EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return !form->Timer1->isActive() && !form->Timer2->isActive(); }, 10000));
+            [&] { return !form->StartTimer->isActive() && !form->SettingsTimer->isActive(); },
+            10000));
         return form;
     }
 

@@ -39,7 +39,7 @@ TEST(CommandLineOnX11, NameShowsThatGlobalAtOnce)
     ASSERT_TRUE(StartGlobalEditor(form, commandLine->own()));
     form.show();
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return !form.Timer1->isActive() && !form.Timer2->isActive(); }, 10000));
+        [&] { return !form.StartTimer->isActive() && !form.SettingsTimer->isActive(); }, 10000));
     ASSERT_EQ(form.TreeModel->rowCount(), 1);
     EXPECT_EQ(caption(treeRow(*form.TreeModel, {0})), "^Wide41");
     EXPECT_EQ(form.cbGlobals->currentText(), "^Wide41");
@@ -59,10 +59,14 @@ int main(int argc, char** argv)
     qputenv("XDG_CONFIG_HOME", configHome.path().toLocal8Bit());
 
     std::vector<std::string> words{argc > 0 ? argv[0] : "oskrage",
-                                   "-host", "127.0.0.1",
-                                   "-port", std::to_string(server.port()),
-                                   "-database", "SAMPLES",
-                                   "-name", "^Wide41"};
+                                   "-host",
+                                   "127.0.0.1",
+                                   "-port",
+                                   std::to_string(server.port()),
+                                   "-database",
+                                   "SAMPLES",
+                                   "-name",
+                                   "^Wide41"};
     std::vector<char*> programArgv;
     for (std::string& word : words)
         programArgv.push_back(word.data());

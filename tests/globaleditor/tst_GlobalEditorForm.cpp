@@ -103,7 +103,7 @@ TEST_F(GlobalEditorFormTest, ListPageWritesAListBack)
     auto form = startForm("^GEValue(\"list\")");
     form->TreeView->setCurrentIndex(treeRow(*form->TreeModel, {0}));
     EXPECT_EQ(form->memoList->toPlainText(), "$LB(\"Ann\",\"x\"\"y\",\"\")");
-    form->PageControl1->setCurrentWidget(form->memoList);
+    form->ValuePages->setCurrentWidget(form->memoList);
     form->memoList->setPlainText("$LB(\"Bo\",\"x\"\"y\",\"\")");
     form->sbWrite->click();
     const TMList written(value("^GEValue(\"list\")"));

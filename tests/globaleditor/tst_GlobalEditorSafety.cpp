@@ -217,7 +217,7 @@ TEST_F(GlobalEditorSafetyTest, AsListWriteBackStoresTheOriginalBytes)
     auto form = startForm("^GEList");
     const QModelIndex top = treeRow(*form->TreeModel, {0});
     ASSERT_EQ(form->TreeModel->rowCount(top), static_cast<int>(std::size(cases)));
-    form->PageControl1->setCurrentWidget(form->memoList);
+    form->ValuePages->setCurrentWidget(form->memoList);
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const std::string reference = "^GEList(" + std::to_string(i + 1) + ")";
         form->TreeView->setCurrentIndex(treeRow(*form->TreeModel, {0, static_cast<int>(i)}));

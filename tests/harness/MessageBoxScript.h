@@ -16,15 +16,16 @@ class MessageBoxScript
 public:
     MessageBoxScript()
     {
-        m_previous = oskra::platform::setMessageBoxAnswerer([this](const oskra::platform::MessageBoxCall& call) {
-            m_calls.append(call);
-            if (!m_answers.empty()) {
-                const QMessageBox::StandardButton answer = m_answers.front();
-                m_answers.pop_front();
-                return answer;
-            }
-            return closingAnswer(call.buttons);
-        });
+        m_previous = oskra::platform::setMessageBoxAnswerer(
+            [this](const oskra::platform::MessageBoxCall& call) {
+                m_calls.append(call);
+                if (!m_answers.empty()) {
+                    const QMessageBox::StandardButton answer = m_answers.front();
+                    m_answers.pop_front();
+                    return answer;
+                }
+                return closingAnswer(call.buttons);
+            });
     }
 
     ~MessageBoxScript() { oskra::platform::setMessageBoxAnswerer(m_previous); }

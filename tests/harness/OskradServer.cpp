@@ -25,6 +25,5 @@ bool OskradServer::setPassword(const QString& user, const QString& password)
 
 bool OskradServer::setConfigValue(const QString& section, const QString& key, const QString& value)
 {
-    return m_process.setConfigValue(section.toStdString(), key.toStdString(),
-                                    value.toStdString());
+    return m_process.setConfigValue(section.toStdString(), key.toStdString(), value.toStdString());
 }

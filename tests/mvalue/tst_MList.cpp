@@ -65,8 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
                     IntCase{1, bytes({3, 4, 1})}, IntCase{255, bytes({3, 4, 255})},
                     IntCase{256, bytes({4, 4, 0, 1})}, IntCase{-256, bytes({3, 5, 0})},
                     IntCase{-257, bytes({4, 5, 255, 254})}, IntCase{-2, bytes({3, 5, 254})},
-                    IntCase{65535, bytes({4, 4, 255, 255})},
-                    IntCase{65536, bytes({5, 4, 0, 0, 1})},
+                    IntCase{65535, bytes({4, 4, 255, 255})}, IntCase{65536, bytes({5, 4, 0, 0, 1})},
                     IntCase{std::numeric_limits<std::int64_t>::max(),
                             bytes({10, 4, 255, 255, 255, 255, 255, 255, 255, 127})},
                     IntCase{std::numeric_limits<std::int64_t>::min(),
@@ -209,8 +208,9 @@ INSTANTIATE_TEST_SUITE_P(
                    "1.8446744073709553E18"},
         DecodeCase{"TinyDecimal", bytes({4, 6, 0, 1}), "1E-256"},
         DecodeCase{"SmallDecimal", bytes({4, 6, 249, 15}), "1.5E-6"},
-        DecodeCase{"String", bytes({5, 1, 0, 255, 'a'}), "\0\xFF"
-                                                          "a"s},
+        DecodeCase{"String", bytes({5, 1, 0, 255, 'a'}),
+                   "\0\xFF"
+                   "a"s},
         DecodeCase{"LongFormString", bytes({0, 3, 0, 1, 'h', 'i'}), "hi"},
         DecodeCase{"LongFormOfShortInteger", bytes({0, 2, 0, 4, 7}), "7"},
         DecodeCase{"LongFormWithoutType", bytes({0, 0, 0}), ""},
@@ -309,8 +309,8 @@ struct CommaPoint : std::numpunct<char>
 
 TEST(MListDecodeTest, DecimalsIgnoreTheGlobalLocale)
 {
-    const std::locale previous = std::locale::global(
-        std::locale(std::locale::classic(), new CommaPoint));
+    const std::locale previous =
+        std::locale::global(std::locale(std::locale::classic(), new CommaPoint));
     TMList list;
     list.SetList(1, "1.5");
     list.SetList(2, "-2.25");
@@ -338,14 +338,14 @@ TEST_P(IntRoundTripTest, DecodesToTheDecimalText)
     EXPECT_EQ(list.GetList(2), "after");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    ByteBoundaries, IntRoundTripTest,
-    testing::Values(0, 1, 127, 128, 255, 256, 65535, 65536, 16777215, 16777216,
-                    std::int64_t{4294967295}, std::int64_t{4294967296},
-                    std::numeric_limits<std::int64_t>::max(), -1, -2, -128, -129, -255, -256,
-                    -257, -65536, -65537, std::int64_t{-4294967296}, std::int64_t{-4294967297},
-                    std::numeric_limits<std::int64_t>::min(),
-                    std::numeric_limits<std::int64_t>::min() + 1));
+INSTANTIATE_TEST_SUITE_P(ByteBoundaries, IntRoundTripTest,
+                         testing::Values(0, 1, 127, 128, 255, 256, 65535, 65536, 16777215, 16777216,
+                                         std::int64_t{4294967295}, std::int64_t{4294967296},
+                                         std::numeric_limits<std::int64_t>::max(), -1, -2, -128,
+                                         -129, -255, -256, -257, -65536, -65537,
+                                         std::int64_t{-4294967296}, std::int64_t{-4294967297},
+                                         std::numeric_limits<std::int64_t>::min(),
+                                         std::numeric_limits<std::int64_t>::min() + 1));
 
 struct DecimalCase
 {
@@ -364,9 +364,8 @@ TEST_P(DecimalRoundTripTest, DecodesToTheShortText)
 
 INSTANTIATE_TEST_SUITE_P(
     Values, DecimalRoundTripTest,
-    testing::Values(DecimalCase{1.5, "1.5"}, DecimalCase{-1.5, "-1.5"},
-                    DecimalCase{0.1, "0.1"}, DecimalCase{-0.1, "-0.1"},
-                    DecimalCase{0.3, "0.3"}, DecimalCase{2.675, "2.675"},
+    testing::Values(DecimalCase{1.5, "1.5"}, DecimalCase{-1.5, "-1.5"}, DecimalCase{0.1, "0.1"},
+                    DecimalCase{-0.1, "-0.1"}, DecimalCase{0.3, "0.3"}, DecimalCase{2.675, "2.675"},
                     DecimalCase{1.0, "1"}, DecimalCase{-7.0, "-7"},
                     DecimalCase{1000000.0, "1000000"}, DecimalCase{12345.6789, "12345.6789"},
                     DecimalCase{0.00001, "0.00001"}, DecimalCase{0.000001, "1E-6"},
@@ -442,28 +441,29 @@ TEST_P(SetListTest, StoresTheInferredElementAndGivesTheTextBack)
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, SetListTest,
-    testing::Values(
-        InferenceCase{"12", bytes({3, 4, 12})}, InferenceCase{"0", bytes({2, 4})},
-        InferenceCase{"-5", bytes({3, 5, 251})},
-        InferenceCase{"-9223372036854775808", TMList::MakeIntList(INT64_MIN)},
-        InferenceCase{"1.5", bytes({7, 6, 248, 0x80, 0xD1, 0xF0, 0x08})},
-        InferenceCase{"-1.5", bytes({7, 7, 248, 0x80, 0x2E, 0x0F, 0xF7})},
-        InferenceCase{"0.1", bytes({6, 6, 248, 0x80, 0x96, 0x98})},
-        InferenceCase{"999999999999.5", TMList::MakeFloatList(999999999999.5)},
-        // Strings: not in canonical form, or not a number at all.
-        InferenceCase{"007", bytes({5, 1, '0', '0', '7'})},
-        InferenceCase{"1.50", bytes({6, 1, '1', '.', '5', '0'})},
-        InferenceCase{".5", bytes({4, 1, '.', '5'})},
-        InferenceCase{"abc", bytes({5, 1, 'a', 'b', 'c'})}, InferenceCase{"", bytes({2, 1})},
-        InferenceCase{"+5", bytes({4, 1, '+', '5'})}, InferenceCase{"-0", bytes({4, 1, '-', '0'})},
-        InferenceCase{"9223372036854775808", TMList::MakeStringList("9223372036854775808")},
-        InferenceCase{"1000000000000.5", TMList::MakeStringList("1000000000000.5")},
-        // Texts a decimal element could not give back unchanged stay strings.
-        InferenceCase{"1.123456789", TMList::MakeStringList("1.123456789")},
-        InferenceCase{"1e+05", TMList::MakeStringList("1e+05")},
-        InferenceCase{"inf", TMList::MakeStringList("inf")},
-        InferenceCase{"nan", TMList::MakeStringList("nan")},
-        InferenceCase{"1\0"s, bytes({4, 1, '1', 0})}));
+    testing::Values(InferenceCase{"12", bytes({3, 4, 12})}, InferenceCase{"0", bytes({2, 4})},
+                    InferenceCase{"-5", bytes({3, 5, 251})},
+                    InferenceCase{"-9223372036854775808", TMList::MakeIntList(INT64_MIN)},
+                    InferenceCase{"1.5", bytes({7, 6, 248, 0x80, 0xD1, 0xF0, 0x08})},
+                    InferenceCase{"-1.5", bytes({7, 7, 248, 0x80, 0x2E, 0x0F, 0xF7})},
+                    InferenceCase{"0.1", bytes({6, 6, 248, 0x80, 0x96, 0x98})},
+                    InferenceCase{"999999999999.5", TMList::MakeFloatList(999999999999.5)},
+                    // Strings: not in canonical form, or not a number at all.
+                    InferenceCase{"007", bytes({5, 1, '0', '0', '7'})},
+                    InferenceCase{"1.50", bytes({6, 1, '1', '.', '5', '0'})},
+                    InferenceCase{".5", bytes({4, 1, '.', '5'})},
+                    InferenceCase{"abc", bytes({5, 1, 'a', 'b', 'c'})},
+                    InferenceCase{"", bytes({2, 1})}, InferenceCase{"+5", bytes({4, 1, '+', '5'})},
+                    InferenceCase{"-0", bytes({4, 1, '-', '0'})},
+                    InferenceCase{"9223372036854775808",
+                                  TMList::MakeStringList("9223372036854775808")},
+                    InferenceCase{"1000000000000.5", TMList::MakeStringList("1000000000000.5")},
+                    // Texts a decimal element could not give back unchanged stay strings.
+                    InferenceCase{"1.123456789", TMList::MakeStringList("1.123456789")},
+                    InferenceCase{"1e+05", TMList::MakeStringList("1e+05")},
+                    InferenceCase{"inf", TMList::MakeStringList("inf")},
+                    InferenceCase{"nan", TMList::MakeStringList("nan")},
+                    InferenceCase{"1\0"s, bytes({4, 1, '1', 0})}));
 
 TEST(MListReplaceTest, IntegerAccessors)
 {

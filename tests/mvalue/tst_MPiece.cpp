@@ -43,12 +43,9 @@ TEST_P(SplitTest, GivesThePieces)
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, SplitTest,
-    testing::Values(SplitCase{"a:b:c", ':', {"a", "b", "c"}},
-                    SplitCase{"a:", ':', {"a", ""}},
-                    SplitCase{":", ':', {"", ""}},
-                    SplitCase{"::x", ':', {"", "", "x"}},
-                    SplitCase{"abc", ':', {"abc"}},
-                    SplitCase{"", ':', {}},
+    testing::Values(SplitCase{"a:b:c", ':', {"a", "b", "c"}}, SplitCase{"a:", ':', {"a", ""}},
+                    SplitCase{":", ':', {"", ""}}, SplitCase{"::x", ':', {"", "", "x"}},
+                    SplitCase{"abc", ':', {"abc"}}, SplitCase{"", ':', {}},
                     // Bytes pass unchanged: NUL inside a piece, NUL and 0xFF as delimiters.
                     SplitCase{"a\0b:c"s, ':', {"a\0b"s, "c"}},
                     SplitCase{"a\0b\0"s, '\0', {"a", "b", ""}},

@@ -43,15 +43,14 @@ INSTANTIATE_TEST_SUITE_P(
                     MatchCase{"A", "", true, false}, MatchCase{"ABC", "ABCD", true, false},
                     MatchCase{"ABC", "*C", true, true}, MatchCase{"ABC", "*B", true, false},
                     MatchCase{"ABAB", "*AB", true, true}, MatchCase{"AAB", "*A?", true, true},
-                    MatchCase{"abcabd", "*ab?", true, true},
-                    MatchCase{"aaa", "a*a*a", true, true}, MatchCase{"aa", "a*a*a", true, false},
+                    MatchCase{"abcabd", "*ab?", true, true}, MatchCase{"aaa", "a*a*a", true, true},
+                    MatchCase{"aa", "a*a*a", true, false},
                     // Several stars in a row are one star, also at the end of the mask.
                     MatchCase{"a", "a**", true, true}, MatchCase{"", "**", true, true},
                     MatchCase{"abc", "a**c", true, true},
                     // Case folding: ASCII letters only, both sides.
                     MatchCase{"abc", "A*", true, false}, MatchCase{"abc", "A*", false, true},
-                    MatchCase{"ABC", "a?c", false, true},
-                    MatchCase{"\xE9", "\xC9", false, false},
+                    MatchCase{"ABC", "a?c", false, true}, MatchCase{"\xE9", "\xC9", false, false},
                     // Bytes are compared as they are, NUL and high bytes included.
                     MatchCase{"a\0b"s, "a?b", true, true}, MatchCase{"a\0b"s, "a\0*"s, true, true},
                     MatchCase{"a\xFF", "a\xFF", true, true},
@@ -104,8 +103,8 @@ TEST(MatchStringTest, AgreesWithTryingEverySplit)
     auto randomText = [&](const std::string& alphabet) {
         std::string s(static_cast<std::size_t>(size(random)), ' ');
         for (char& c : s)
-            c = alphabet[std::uniform_int_distribution<std::size_t>(0, alphabet.size() - 1)(
-                random)];
+            c = alphabet[std::uniform_int_distribution<std::size_t>(0,
+                                                                    alphabet.size() - 1)(random)];
         return s;
     };
     for (int i = 0; i < 20000; ++i) {
@@ -132,8 +131,8 @@ TEST_P(StrToCharStrTest, GivesTheExpression)
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, StrToCharStrTest,
-                         testing::Values(CharStrCase{"\r\n", "$C(13,10)"},
-                                         CharStrCase{"", "\"\""}, CharStrCase{"A", "$C(65)"},
+                         testing::Values(CharStrCase{"\r\n", "$C(13,10)"}, CharStrCase{"", "\"\""},
+                                         CharStrCase{"A", "$C(65)"},
                                          CharStrCase{"\0\xFF\x80"s, "$C(0,255,128)"}));
 
 } // namespace

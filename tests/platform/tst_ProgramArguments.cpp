@@ -56,7 +56,9 @@ TEST(ProgramArguments, OwnOptionsAndTheirValuesLeaveQtsArgv)
         // A listed option in last place has no value and is not the program's.
         {{"oskrage", "-port", "5000", "-name"}, {"-port", "5000"}, {"oskrage", "-name"}},
         // Options compare exactly.
-        {{"oskrage", "-Name", "^A", "--name", "^B"}, {}, {"oskrage", "-Name", "^A", "--name", "^B"}},
+        {{"oskrage", "-Name", "^A", "--name", "^B"},
+         {},
+         {"oskrage", "-Name", "^A", "--name", "^B"}},
     };
     for (const auto& c : cases) {
         const Split result = split(c.argv);

@@ -20,10 +20,10 @@ namespace oskra::routineeditor {
 
 inline const char* kindName(TtkTokenKind kind)
 {
-    static const char* const names[] = {
-        "tkComment", "tkFunction", "tkIdentifier", "tkKey",        "tkNull",
-        "tkNumber",  "tkDirective", "tkSpace",     "tkString",     "tkSymbol",
-        "tkIndirect", "tkLabel",   "tkMacro",      "tkUserFunction", "tkUnknown"};
+    static const char* const names[] = {"tkComment", "tkFunction",     "tkIdentifier", "tkKey",
+                                        "tkNull",    "tkNumber",       "tkDirective",  "tkSpace",
+                                        "tkString",  "tkSymbol",       "tkIndirect",   "tkLabel",
+                                        "tkMacro",   "tkUserFunction", "tkUnknown"};
     return kind >= tkComment && kind <= tkUnknown ? names[static_cast<int>(kind)] : "?";
 }
 

@@ -171,7 +171,7 @@ TEST_F(MumpsLexerTest, StyleBytesFollowTheScannerAttributes)
 
 TEST_F(MumpsLexerTest, AttributeColoursAndStylesReachTheEditor)
 {
-    mac.CommentAttri().foreground = 0x0000FF;  // blue, as 0xRRGGBB
+    mac.CommentAttri().foreground = 0x0000FF; // blue, as 0xRRGGBB
     mac.LabelAttri().background = 0x00FF00;
     mac.FunctionAttri().style = HighlighterAttribute::fsBold | HighlighterAttribute::fsItalic;
     lexer->attributesChanged();
@@ -207,12 +207,12 @@ TEST_F(MumpsLexerTest, AttributeColoursAndStylesReachTheEditor)
 
 TEST_F(MumpsLexerTest, AnEditReScansOnlyTheEditedLines)
 {
-    setText(mLines(300));  // 300 lines and the empty line after the last line feed
+    setText(mLines(300)); // 300 lines and the empty line after the last line feed
     styleAll();
     EXPECT_EQ(lexer->scannedLineCount(), 301);
 
     // Text added inside one line.
-    editor->insertAt(" Q", 150, 4);  // after "L150"
+    editor->insertAt(" Q", 150, 4); // after "L150"
     styleAll();
     EXPECT_EQ(lexer->scannedLineCount(), 302);
     EXPECT_EQ(styleAt(150, 5), styleOf(mac.KeyAttri()));

@@ -41,8 +41,7 @@ const char* const kDollarNames =
     "$zqa $zqascii $zqc $zqchar $zquote $zr $zreference $zsec $zsin $zsqr $zt $ztan $zth "
     "$ztimeh $ztimestamp $ztimezone $ztrap $zts $ztz $zucase $zupper $zv $zversion $zwa "
     "$zwascii $zwc $zwchar";
-const char* const kStructuredSystemVariables =
-    "^$g ^$global ^$j ^$job ^$l ^$lock ^$r ^$routine";
+const char* const kStructuredSystemVariables = "^$g ^$global ^$j ^$job ^$l ^$lock ^$r ^$routine";
 
 std::vector<std::string> words(const char* text)
 {

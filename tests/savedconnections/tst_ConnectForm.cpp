@@ -4,9 +4,9 @@
 // saving before the dialog closes.
 #include "savedconnections/ConnectForm.h"
 
+#include "platform/Settings.h"
 #include "savedconnections/ConnectionStore.h"
 #include "savedconnections/EditConnectionForm.h"
-#include "platform/Settings.h"
 #include "tests/harness/IsolatedSettings.h"
 #include "tests/harness/MessageBoxScript.h"
 #include "tests/harness/ModalScript.h"

@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <poll.h>
-#include <sys/prctl.h>
 #include <stdexcept>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -106,9 +106,9 @@ bool OskradProcess::start(int timeoutMs)
         m_error = "pipe failed";
         return false;
     }
-    const pid_t pid = spawn({binary(), "--dir", m_dir.string(), "--port", "0", "--bind",
-                             "127.0.0.1"},
-                            out, STDOUT_FILENO);
+    const pid_t pid =
+        spawn({binary(), "--dir", m_dir.string(), "--port", "0", "--bind", "127.0.0.1"}, out,
+              STDOUT_FILENO);
     if (pid < 0) {
         ::close(out[0]);
         m_error = "fork failed";
@@ -117,8 +117,7 @@ bool OskradProcess::start(int timeoutMs)
     m_pid = pid;
     // "oskrad: listening on 127.0.0.1:PORT"
     std::string text;
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     const std::string marker = "listening on ";
     while (std::chrono::steady_clock::now() < deadline) {
         pollfd p{out[0], POLLIN, 0};
@@ -235,8 +234,7 @@ bool OskradProcess::setConfigValue(const std::string& section, const std::string
 int OskradProcess::reap(int timeoutMs)
 {
     int status = 0;
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
         const pid_t r = ::waitpid(m_pid, &status, WNOHANG);
         if (r == m_pid)

@@ -79,7 +79,10 @@ void BM_RawLoopbackPingPong(benchmark::State& state)
     ::connect(client.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr);
     int one = 1;
     ::setsockopt(client.get(), IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    const std::string request = std::string("r\0" "6\0" "^Bench", 10);
+    const std::string request = std::string("r\0"
+                                            "6\0"
+                                            "^Bench",
+                                            10);
     std::string buf(65536, '\0');
     for (auto _ : state) {
         sendAll(client.get(), request);

@@ -73,15 +73,30 @@ TEST_F(OskradTest, InstallationHasItsFilesAndKeys)
 
     oskra::server::IniFile ini(fileText(dir / "mgr/oskra.ini"));
     const std::pair<const char*, const char*> keys[] = {
-        {"Server", "InstallName"}, {"Server", "Locale"}, {"Server", "LockAreaSize"},
-        {"Process", "DBCacheSize"}, {"Process", "RoutineCache"}, {"Server", "LogFileName"},
-        {"Server", "LogFileChunk"}, {"Server", "ProcessLimit"}, {"Telnet", "Start"},
-        {"Telnet", "Port"}, {"Process", "DeviceTableSize"}, {"Process", "DeviceNameSize"},
-        {"Process", "Storage"}, {"Process", "ReadLineRecallCount"},
-        {"Process", "ReadLineRecallBuffer"}, {"Process", "FrameCount"},
-        {"Journal", "TransactLevelLimit"}, {"Process", "Namespace"},
-        {"Process", "NullSubscripts"}, {"Process", "TrapOnEof"}, {"Process", "OnHalt"},
-        {"Journal", "JournalDir"}, {"Journal", "JournalCache"}, {"Journal", "JournalFileLimit"},
+        {"Server", "InstallName"},
+        {"Server", "Locale"},
+        {"Server", "LockAreaSize"},
+        {"Process", "DBCacheSize"},
+        {"Process", "RoutineCache"},
+        {"Server", "LogFileName"},
+        {"Server", "LogFileChunk"},
+        {"Server", "ProcessLimit"},
+        {"Telnet", "Start"},
+        {"Telnet", "Port"},
+        {"Process", "DeviceTableSize"},
+        {"Process", "DeviceNameSize"},
+        {"Process", "Storage"},
+        {"Process", "ReadLineRecallCount"},
+        {"Process", "ReadLineRecallBuffer"},
+        {"Process", "FrameCount"},
+        {"Journal", "TransactLevelLimit"},
+        {"Process", "Namespace"},
+        {"Process", "NullSubscripts"},
+        {"Process", "TrapOnEof"},
+        {"Process", "OnHalt"},
+        {"Journal", "JournalDir"},
+        {"Journal", "JournalCache"},
+        {"Journal", "JournalFileLimit"},
     };
     for (auto [section, key] : keys)
         EXPECT_FALSE(ini.readString(section, key).empty()) << section << "/" << key;
@@ -357,8 +372,7 @@ TEST(OskradLifecycle, StopsCleanlyAndReusesTheInstallation)
     // A changed configuration survives the next start; the data is still there.
     std::ofstream(server.dir() / "mgr/oskra.ini", std::ios::app) << "; edited by hand\n";
     ASSERT_TRUE(server.start());
-    EXPECT_NE(fileText(server.dir() / "mgr/oskra.ini").find("; edited by hand"),
-              std::string::npos);
+    EXPECT_NE(fileText(server.dir() / "mgr/oskra.ini").find("; edited by hand"), std::string::npos);
     auto c = connectTo(server);
     EXPECT_EQ(c->Read("^Kept"), "across restarts");
 }
@@ -384,8 +398,8 @@ TEST(OskradLifecycle, AcknowledgedWritesSurviveSigkill)
         try {
             auto c = connectTo(server);
             for (int i = 0; running; ++i) {
-                if (c->Write("^Durable(" + std::to_string(i) + ")", "value " + std::to_string(i))
-                    != "")
+                if (c->Write("^Durable(" + std::to_string(i) + ")", "value " + std::to_string(i)) !=
+                    "")
                     break;
                 if (!c->GetActive())
                     break;

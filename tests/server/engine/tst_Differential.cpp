@@ -23,12 +23,12 @@ const std::vector<std::string>& cases()
         // strings
         R"m(w $p("a,b,c",",",2),$p("a,b,c",",",2,3),"|",$p("a,b,c",",",5),"|",$p("a,b,c",",",0))m",
         R"m(w $p("a,b,c",",",-1,2),"|",$p("a,b,c","",1),"|",$p("abc",","),"|",$p("a::b::c",)m"
-            R"m("::",3))m",
+        R"m("::",3))m",
         R"m(s x="a,b" s $p(x,",",5)="e" w x s $p(x,",",2,3)="z" w "|",x)m",
         R"m(s $p(y,"^",2)=1 w y)m",
         R"m(s x="abc" s $e(x,6)="z" w x,"|" s $e(x,2,3)="" w x s $e(x,2)="XY" w "|",x)m",
         R"m(w $e("hello",2,3),$e("hello",-1),"|",$e("hello"),$e("hello",5,1),"|",$e("hello",4,)m"
-            R"m(99))m",
+        R"m(99))m",
         R"m(w $e("hello",0,2),$l("abc"),$l("a,b,c",","),$l("",","),$l("abc",""))m",
         R"m(w $f("abcabc","c"),$f("abcabc","c",4),$f("abc","z"),$f("abc",""))m",
         R"m(w $j(3.14159,8,2),"|",$j(.5,0,2),"|",$j(-.5,6,1),"|",$j("ab",5),"|",$j(1.005,0,2))m",
@@ -41,20 +41,20 @@ const std::vector<std::string>& cases()
         R"m(w $s(0:1,1:2),$s(1:"a",1:"b"))m",
         // variables, collation, $ORDER and $QUERY
         R"m(s a(1)=1,a(2)=2,a(10)=3,a(1,1)=4,a("x")=5,a(-1)=6,a(-1.5)=7,a(.5)=8,a("1E2")=9,)m"
-            R"m(a("01")=0,a(" ")=1 s s="" f  s s=$o(a(s)) q:s=""  w s,";")m",
+        R"m(a("01")=0,a(" ")=1 s s="" f  s s=$o(a(s)) q:s=""  w s,";")m",
         R"m(s a(1)=1,a(2)=2,a(10)=3,a("x")=5,a(-1)=6,a(.5)=8,a("01")=0 s s="" f  s s=$o(a(s),)m"
-            R"m(-1) q:s=""  w s,";")m",
+        R"m(-1) q:s=""  w s,";")m",
         R"m(s a(1)=1,a(2)=2,a(1,1)=3,a("x")=4,a(-1)=5 s s="a" f  s s=$q(@s) q:s=""  w s,"=",@s,)m"
-            R"m(";")m",
+        R"m(";")m",
         R"m(s ^dt(1)=1,^dt(2)=2,^dt(10)=3,^dt(1,1)=4,^dt("x")=5,^dt(-1.5)=7,)m"
-            R"m(^dt(.5)=8 s s="" f  s s=$o(^dt(s)) q:s=""  w s,";")m",
+        R"m(^dt(.5)=8 s s="" f  s s=$o(^dt(s)) q:s=""  w s,";")m",
         R"m(s ^dt(1)=1,^dt(2)=2,^dt(1,1)=3,^dt("x")=4 s s="^dt" f  s s=$q(@s) q:s=""  w s,"=",)m"
-            R"m(@s,";")m",
+        R"m(@s,";")m",
         R"m(s ^dt(1)=1,^dt(2)=2,^dt(10)=3 s s="" f  s s=$o(^dt(s),-1) q:s=""  w s,";")m",
         R"m(s a(1)=1,a(1,2)=1 w $d(a),$d(a(1)),$d(a(1,2)),$d(a(3)),$d(b))m",
         R"m(s ^dt(1)=1,^dt(1,2)=1 w $d(^dt),$d(^dt(1)),$d(^dt(1,2)),$d(^dt(3)),$d(^du))m",
         R"m(s x=5 w $g(x),$g(y,"d"),$g(z),"|",$na(a(1,"x",2)),$na(a(1,"x"),1),$na(^dt(1+1,)m"
-            R"m("q""")))m",
+        R"m("q""")))m",
         R"m(w $ql("a(1,""x"")"),$qs("^a(1,""x"")",2),$qs("^a(1,""x"")",0),$qs("a(1)",3))m",
         R"m(w $o(a("")),"|",$o(^dt("")),"|",$g(^dt(1),"none"))m",
         R"m(w $i(cnt),$i(cnt),$i(cnt,5),$i(^dt("c"),2.5),$i(^dt("c"),-1))m",

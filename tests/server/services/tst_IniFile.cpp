@@ -41,10 +41,10 @@ TEST(IniFile, Reads)
 TEST(IniFile, WritesInPlaceAndKeepsTheRest)
 {
     IniFile ini(Sample);
-    ini.writeString("server", "locale", "rus8");       // replaced where it stands
-    ini.writeString("Server", "LockAreaSize", "8");    // appended after the last key
+    ini.writeString("server", "locale", "rus8");    // replaced where it stands
+    ini.writeString("Server", "LockAreaSize", "8"); // appended after the last key
     ini.writeString("Login", "GUI", "$$check^%LOGIN(%username,%password)"); // "=" inside
-    ini.writeString("Telnet", "Port", "23");           // new section at the end
+    ini.writeString("Telnet", "Port", "23"); // new section at the end
     const std::string text = ini.text();
     EXPECT_NE(text.find("; top comment"), std::string::npos);
     EXPECT_NE(text.find("; a comment inside"), std::string::npos);

@@ -80,15 +80,13 @@ TEST_F(ServicesTest, IniRoutines)
     EXPECT_EQ(eval("$$ReadString^%INI(" + ini + ",\"Login\",\"GUI\")"), "");
     m_job->setLocal("tmp", "a \"quoted\" value");
     EXPECT_EQ(eval("$$WriteString^%INI(" + ini + ",\"Server\",\"Locale\",tmp)"), "1");
-    EXPECT_EQ(eval("$$ReadString^%INI(\"oskra.ini\",\"server\",\"locale\")"),
-              "a \"quoted\" value");
+    EXPECT_EQ(eval("$$ReadString^%INI(\"oskra.ini\",\"server\",\"locale\")"), "a \"quoted\" value");
 
     // ReadSection fills keys(name)=value; ReadSections fills sections(name)="".
     EXPECT_EQ(eval("$$ReadSection^%INI(\"../nat/nat.ini\",\"CollationFiles\",$na(keys))"), "2");
     EXPECT_EQ(eval("$o(keys(\"\"))"), "a.col");
     EXPECT_EQ(eval("keys(\"b.col\")"), "Bee");
-    EXPECT_EQ(eval("$$ReadSection^%INI(\"../nat/nat.ini\",\"CollationFiles\",$na(^G(1)))"),
-              "2");
+    EXPECT_EQ(eval("$$ReadSection^%INI(\"../nat/nat.ini\",\"CollationFiles\",$na(^G(1)))"), "2");
     EXPECT_EQ(eval("^G(1,\"a.col\")"), "Ay");
     EXPECT_EQ(eval("$$ReadSections^%INI(" + ini + ",$na(sections))"), "2");
     EXPECT_EQ(eval("$o(sections(\"\"))"), "Login");
