@@ -72,17 +72,6 @@ int fontStyleBits(const QFont& font)
 
 constexpr int DefaultCharSet = 1;
 
-// A stored integer; a value that is not one (a damaged or hand-edited store) counts as
-// missing, so the window starts with the fallback instead of failing.
-int storedInteger(const SettingsKey& key, const QString& name, int fallback)
-{
-    try {
-        return key.readInteger(name, fallback);
-    } catch (const std::exception&) {
-        return fallback;
-    }
-}
-
 } // namespace
 
 // ---- window life --------------------------------------------------------------------
@@ -100,9 +89,9 @@ void TForm1::FormShow()
 {
     const SettingsKey key(QString::fromLatin1(RegKey));
     QFont font = this->font();
-    const int style = storedInteger(key, "FontStyle", fontStyleBits(font));
+    const int style = key.readIntegerOr("FontStyle", fontStyleBits(font));
     font.setFamily(key.readString("FontName", font.family()));
-    const int size = storedInteger(key, "FontSize", font.pointSize());
+    const int size = key.readIntegerOr("FontSize", font.pointSize());
     if (size > 0)
         font.setPointSize(size);
     font.setBold(style & 1);
@@ -120,17 +109,17 @@ void TForm1::FormShow()
 void TForm1::SettingsTimerTimer()
 {
     const SettingsKey key(QString::fromLatin1(RegKey));
-    DisplayOptions.Times = storedInteger(key, "FetchTimes", DisplayOptions.Times);
-    DisplayOptions.MaxLen = storedInteger(key, "MaxLen", DisplayOptions.MaxLen);
+    DisplayOptions.Times = key.readIntegerOr("FetchTimes", DisplayOptions.Times);
+    DisplayOptions.MaxLen = key.readIntegerOr("MaxLen", DisplayOptions.MaxLen);
     const QRect current = normalGeometry().isValid() ? normalGeometry() : geometry();
-    const int left = storedInteger(key, "Left", current.left());
-    const int top = storedInteger(key, "Top", current.top());
-    const int width = storedInteger(key, "Width", current.width());
-    const int height = storedInteger(key, "Height", current.height());
+    const int left = key.readIntegerOr("Left", current.left());
+    const int top = key.readIntegerOr("Top", current.top());
+    const int width = key.readIntegerOr("Width", current.width());
+    const int height = key.readIntegerOr("Height", current.height());
     // Saved as the normal geometry (without the frame), restored the same way.
     if (QRect(left, top, width, height) != current)
         setGeometry(left, top, width, height);
-    const int state = storedInteger(key, "WindowState", isMaximized() ? 2 : 0);
+    const int state = key.readIntegerOr("WindowState", isMaximized() ? 2 : 0);
     if (state == 2)
         showMaximized();
 }

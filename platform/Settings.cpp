@@ -65,6 +65,13 @@ int SettingsKey::readInteger(const QString& name, int defaultValue) const
     return result;
 }
 
+int SettingsKey::readIntegerOr(const QString& name, int defaultValue) const
+{
+    bool ok = false;
+    const int result = openSettings()->value(fullName(name)).toString().trimmed().toInt(&ok);
+    return ok ? result : defaultValue;
+}
+
 bool SettingsKey::readBool(const QString& name, bool defaultValue) const
 {
     const QVariant value = openSettings()->value(fullName(name));

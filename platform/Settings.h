@@ -45,6 +45,10 @@ public:
     // Readers: the stored value, or the default when the key or value does not exist.
     QString readString(const QString& name, const QString& defaultValue = QString()) const;
     int readInteger(const QString& name, int defaultValue) const;
+    // The same, but a stored value that is not an integer (a damaged or hand-edited
+    // store) also gives the default instead of an error: for values the program only
+    // restores, where starting with the default beats not starting.
+    int readIntegerOr(const QString& name, int defaultValue) const;
     bool readBool(const QString& name, bool defaultValue) const;
     QStringList readStringList(const QString& name,
                                const QStringList& defaultValue = QStringList()) const;

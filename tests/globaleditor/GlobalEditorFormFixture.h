@@ -5,13 +5,18 @@
 
 #include "tests/globaleditor/GlobalEditorTestSupport.h"
 #include "tests/harness/IsolatedSettings.h"
+#include "tests/harness/ModalScript.h"
 
 #include "globaleditor/DropDownComboBox.h"
 #include "globaleditor/GlobalEditorForm.h"
 #include "globaleditor/GlobalEditorStartup.h"
+#include "savedconnections/ConnectForm.h"
+#include "savedconnections/ConnectionStore.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
@@ -47,6 +52,19 @@ protected:
     {
         QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
         QCoreApplication::exec();
+    }
+
+    // Saves a connection, chooses Reconnect and confirms the Select Connection dialog on
+    // it; false when the dialog never came up.
+    static bool reconnectTo(TForm1& form, const oskra::savedconnections::TConnection& record)
+    {
+        oskra::savedconnections::saveConnection(record);
+        ModalScript dialogs;
+        dialogs.expect("ConnectForm", [](QDialog* dialog) {
+            static_cast<oskra::savedconnections::TConnectForm*>(dialog)->btnOK->click();
+        });
+        form.Reconnect1->trigger();
+        return dialogs.pending() == 0;
     }
 
     // Types a reference into the box and presses Enter there.

@@ -12,8 +12,6 @@
 #include "globaleditor/GlobalReference.h"
 #include "mvalue/MList.h"
 #include "platform/Settings.h"
-#include "savedconnections/ConnectForm.h"
-#include "savedconnections/ConnectionStore.h"
 #include "tests/harness/IsolatedSettings.h"
 #include "tests/harness/MessageBoxScript.h"
 #include "tests/harness/ModalScript.h"
@@ -227,12 +225,8 @@ TEST_F(GlobalEditorFormTest, GlobalListAndNamespaceSwitch)
 TEST_F(GlobalEditorFormTest, ReconnectSwitchesToTheChosenConnection)
 {
     auto form = startForm("^Person");
-    saveConnection({"Local", "127.0.0.1", "", QString::number(sharedServer().port()), "USER"});
-    ModalScript dialogs;
-    dialogs.expect("ConnectForm",
-                   [](QDialog* dialog) { static_cast<TConnectForm*>(dialog)->btnOK->click(); });
-    form->Reconnect1->trigger();
-    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_TRUE(reconnectTo(
+        *form, {"Local", "127.0.0.1", "", QString::number(sharedServer().port()), "USER"}));
     ASSERT_TRUE(form->Connection().GetActive());
     EXPECT_EQ(form->Connection().Read("$znspace"), "USER");
     EXPECT_EQ(form->TreeModel->rowCount(), 0);
@@ -243,12 +237,8 @@ TEST_F(GlobalEditorFormTest, ReconnectSwitchesToTheChosenConnection)
 TEST_F(GlobalEditorFormTest, ReconnectThatFailsSaysSoAndEnds)
 {
     auto form = startForm();
-    saveConnection({"Nowhere", "127.0.0.1", "", "1", "USER"});
-    ModalScript dialogs;
-    dialogs.expect("ConnectForm",
-                   [](QDialog* dialog) { static_cast<TConnectForm*>(dialog)->btnOK->click(); });
     MessageBoxScript messages;
-    form->Reconnect1->trigger();
+    reconnectTo(*form, {"Nowhere", "127.0.0.1", "", "1", "USER"});
     ASSERT_EQ(messages.count(), 1);
     EXPECT_EQ(messages.calls()[0].text, "Failed to connect to Nowhere");
     EXPECT_EQ(messages.calls()[0].icon, QMessageBox::Critical);

@@ -9,10 +9,7 @@
 #include "globaleditor/GlobalBrowse.h"
 #include "mvalue/MList.h"
 #include "platform/Settings.h"
-#include "savedconnections/ConnectForm.h"
-#include "savedconnections/ConnectionStore.h"
 #include "tests/harness/MessageBoxScript.h"
-#include "tests/harness/ModalScript.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -386,12 +383,8 @@ TEST_F(GlobalEditorSafetyTest, AFailedReconnectEndsWithoutSavingTheSettings)
     auto form = startForm();
     ASSERT_EQ(form->DisplayOptions.Times, 5);
     form->DisplayOptions.Times = 7;
-    saveConnection({"Nowhere", "127.0.0.1", "", "1", "USER"});
-    ModalScript dialogs;
-    dialogs.expect("ConnectForm",
-                   [](QDialog* dialog) { static_cast<TConnectForm*>(dialog)->btnOK->click(); });
     MessageBoxScript messages;
-    form->Reconnect1->trigger();
+    reconnectTo(*form, {"Nowhere", "127.0.0.1", "", "1", "USER"});
     ASSERT_EQ(messages.count(), 1);
     EXPECT_FALSE(form->isVisible());
     const SettingsKey key("GlobalViewer");

@@ -1,6 +1,8 @@
 // Tests of the $LIST element codec: a table of byte layouts checked in both directions
 // (the encoder gives the bytes, the decoder gives the exact text back), splitting lists
 // with undefined, nested and malformed elements, and the limits of the number forms.
+#include "tests/mvalue/ByteCodes.h"
+
 #include "mvalue/ListCodec.h"
 
 #include <gtest/gtest.h>
@@ -14,14 +16,6 @@ using namespace oskra::mvalue;
 using namespace std::string_literals;
 
 namespace {
-
-std::string bytes(std::initializer_list<int> codes)
-{
-    std::string result;
-    for (int c : codes)
-        result += static_cast<char>(c);
-    return result;
-}
 
 // Decodes a list that holds exactly one element.
 std::optional<std::string> textOfOnly(const std::string& list)

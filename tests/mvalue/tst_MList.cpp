@@ -2,6 +2,8 @@
 // length walking over malformed bytes, ReplaceList/SetList with type inference, the
 // 32768-byte limit, round trips at the byte boundaries, and a seeded fuzz run that
 // feeds random and truncated bytes to every reading and writing operation.
+#include "tests/mvalue/ByteCodes.h"
+
 #include "mvalue/MList.h"
 
 #include <gtest/gtest.h>
@@ -18,15 +20,6 @@ using namespace oskra::mvalue;
 using namespace std::string_literals;
 
 namespace {
-
-// Bytes from a list of codes, so that expected encodings read like the format tables.
-std::string bytes(std::initializer_list<int> codes)
-{
-    std::string result;
-    for (int c : codes)
-        result += static_cast<char>(c);
-    return result;
-}
 
 // Every byte value in turn, repeated to the given size.
 std::string allBytes(std::size_t size)

@@ -70,6 +70,11 @@ TEST_F(SettingsTest, ValueOfTheWrongTypeIsAnError)
     EXPECT_THROW(key.readBool(QStringLiteral("TabSize"), true), ESettingsError);
     key.writeString(QStringLiteral("Flag"), QStringLiteral("1"));
     EXPECT_TRUE(key.readBool(QStringLiteral("Flag"), false));
+    // The forgiving reader gives the default for a damaged value and for none.
+    EXPECT_EQ(key.readIntegerOr(QStringLiteral("TabSize"), 2), 2);
+    EXPECT_EQ(key.readIntegerOr(QStringLiteral("Missing"), 3), 3);
+    key.writeInteger(QStringLiteral("Count"), -42);
+    EXPECT_EQ(key.readIntegerOr(QStringLiteral("Count"), 0), -42);
 }
 
 TEST_F(SettingsTest, SubkeyNamesKeepSpacesCaseAndPunctuation)
