@@ -76,6 +76,21 @@ bool GtmReference::prepare()
     return true;
 }
 
+bool GtmReference::addRoutine(const std::string& name, const std::vector<std::string>& lines)
+{
+    if (!available() || !prepare())
+        return false;
+    // the reference keeps %ROUTINE in the file _ROUTINE.m
+    std::string file = name;
+    if (!file.empty() && file[0] == '%')
+        file[0] = '_';
+    std::ofstream out(m_dir + "/" + file + ".m");
+    for (const std::string& line : lines)
+        out << line << "\n";
+    fs::remove(m_dir + "/" + file + ".o");
+    return static_cast<bool>(out);
+}
+
 std::vector<std::string> GtmReference::run(const std::vector<std::string>& lines)
 {
     if (!available() || !prepare())

@@ -20,6 +20,9 @@ public:
     // Output of every command line, in order; each runs after "k  k ^dt,^du". The
     // whole run fails (empty result and error() set) if the reference stops early.
     std::vector<std::string> run(const std::vector<std::string>& lines);
+    // A routine the command lines of later runs can call (DO, $$, GOTO, JOB, $TEXT).
+    // Lines are routine lines as written in a source file: "LABEL ; comment", " w 1".
+    bool addRoutine(const std::string& name, const std::vector<std::string>& lines);
     const std::string& error() const { return m_error; }
 
 private:
