@@ -189,6 +189,11 @@ public:
     void setReference(std::string_view reference, const std::string& value);
     void killReference(std::string_view reference);
 
+    // Compiles the routine whose source is ^ROUTINE(name) in the job's namespace and
+    // stores its object in ^rOBJ(name). Each error goes to the job's device as a line
+    // " ERROR: <line index>^<name> <message>"; returns the number of errors (0: compiled).
+    int compileRoutine(const std::string& name);
+
     // Direct access to unsubscripted local variables (the login check, services).
     void setLocal(const std::string& name, const std::string& value);
     std::optional<std::string> getLocal(const std::string& name) const;

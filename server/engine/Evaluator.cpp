@@ -256,6 +256,8 @@ void JobContext::set(const Ref& ref, const std::string& value)
     case Ref::Kind::Global:
         noteGlobal(ref.name);
         shared.store.set(globalNamespace(ref), ref.name, ref.subs, value);
+        if (ref.name == "rOBJ")
+            routinesChanged();
         return;
     case Ref::Kind::Ssvn:
         throw MError("PROTECT", place(), nameText(ref));
@@ -271,6 +273,8 @@ void JobContext::kill(const Ref& ref)
     case Ref::Kind::Global:
         noteGlobal(ref.name);
         shared.store.kill(globalNamespace(ref), ref.name, ref.subs);
+        if (ref.name == "rOBJ")
+            routinesChanged();
         return;
     case Ref::Kind::Ssvn:
         ssvnKill(*this, ref);

@@ -1,7 +1,7 @@
 // Execution: running the commands of a line, frames (DO, $$, XECUTE, dot blocks) with
-// NEW and parameter passing, routine lookup (native server routines first, then routines
-// whose source is stored in ^ROUTINE), output with $X/$Y, and the parse caches. The
-// individual commands are in Commands.cpp; expressions in Evaluator.cpp.
+// NEW and parameter passing, calls (native server routines first, then the routines of
+// Routines.cpp), output with $X/$Y, and the parse caches. The individual commands are in
+// Commands.cpp; expressions in Evaluator.cpp.
 #include "server/engine/internal/JobContext.h"
 
 #include "server/engine/internal/EngineImpl.h"
@@ -346,38 +346,6 @@ void JobContext::runBlock()
 }
 
 // ---------------------------------------------------------------- routines
-
-RoutinePtr JobContext::loadRoutine(const std::string& name)
-{
-    if (name.empty())
-        return nullptr;
-    // Source lines live in ^ROUTINE(name,1..n); node 0 holds the change stamp, which
-    // tells a cached parse apart from a stale one.
-    std::string ns =
-        name[0] == '%' && nspace != "%SYS" && !shared.store.data(nspace, "ROUTINE", {name})
-            ? std::string("%SYS")
-            : nspace;
-    GlobalStore& store = shared.store;
-    if (!store.data(ns, "ROUTINE", {name}))
-        return nullptr;
-    std::string stamp = store.get(ns, "ROUTINE", {name, "0"}).value_or("");
-    std::string key = ns + "^" + name;
-    auto it = m_routines.find(key);
-    if (it != m_routines.end() && it->second.first == stamp && !stamp.empty())
-        return it->second.second;
-    std::vector<std::string> lines;
-    std::string i = "0";
-    for (;;) {
-        i = store.order(ns, "ROUTINE", {name, i}, 1);
-        if (i.empty())
-            break;
-        std::string text = store.get(ns, "ROUTINE", {name, i}).value_or("");
-        lines.push_back(text == " " ? std::string() : text);
-    }
-    RoutinePtr routine = Parser::parseRoutine(name, lines);
-    m_routines[key] = {stamp, routine};
-    return routine;
-}
 
 std::optional<std::string> JobContext::call(const EntryRef& entry,
                                             const std::vector<NodePtr>& actuals, bool hasActuals,

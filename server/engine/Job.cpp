@@ -77,6 +77,12 @@ void Job::killReference(std::string_view reference)
     m_impl->kill(m_impl->resolve(*node));
 }
 
+int Job::compileRoutine(const std::string& name)
+{
+    m_impl->checkHalt();
+    return m_impl->compileRoutine(name);
+}
+
 void Job::setLocal(const std::string& name, const std::string& value)
 {
     JobContext::checkLength(value);

@@ -33,12 +33,23 @@ std::string upper(std::string_view s)
 
 // ---------------------------------------------------------------- entry points
 
-LinePtr Parser::parseLine(std::string_view text, bool routineLine)
+LinePtr Parser::parseLine(std::string_view text, bool routineLine, std::size_t* errorAt)
 {
     Parser p(text);
+    try {
+        return p.line(routineLine);
+    } catch (const MError&) {
+        if (errorAt)
+            *errorAt = p.m_lex.position();
+        throw;
+    }
+}
+
+LinePtr Parser::line(bool routineLine)
+{
     auto line = std::make_shared<Line>();
-    line->source = std::string(text);
-    Lexer& lx = p.m_lex;
+    line->source = std::string(m_lex.text());
+    Lexer& lx = m_lex;
     if (routineLine) {
         if (!lx.atEnd() && lx.peek() != ' ' && lx.peek() != '\t' && lx.peek() != ';') {
             line->label = lx.readLabel();
@@ -63,7 +74,7 @@ LinePtr Parser::parseLine(std::string_view text, bool routineLine)
     } else {
         lx.skipSpaces();
     }
-    p.commands(*line);
+    commands(*line);
     return line;
 }
 
@@ -97,15 +108,19 @@ std::vector<Argument> Parser::parseArguments(const CommandDef& def, std::string_
     return args;
 }
 
-RoutinePtr Parser::parseRoutine(const std::string& name, const std::vector<std::string>& lines)
+RoutinePtr Parser::parseRoutine(const std::string& name, const std::vector<std::string>& lines,
+                                std::vector<LineProblem>* problems)
 {
     auto routine = std::make_shared<Routine>();
     routine->name = name;
     for (const std::string& text : lines) {
         LinePtr line;
+        std::size_t errorAt = 0;
         try {
-            line = parseLine(text, true);
-        } catch (const MError&) {
+            line = parseLine(text, true, &errorAt);
+        } catch (const MError& e) {
+            if (problems)
+                problems->push_back({routine->lines.size(), errorAt + 1, e.text()});
             // Keep the label so that entry references still resolve; the body errs.
             auto bad = std::make_shared<Line>();
             bad->source = text;
@@ -121,8 +136,12 @@ RoutinePtr Parser::parseRoutine(const std::string& name, const std::vector<std::
             bad->commands.push_back(syntax);
             line = bad;
         }
-        if (!line->label.empty() && !routine->labels.count(line->label))
-            routine->labels[line->label] = routine->lines.size();
+        if (!line->label.empty()) {
+            if (!routine->labels.count(line->label))
+                routine->labels[line->label] = routine->lines.size();
+            else if (problems)
+                problems->push_back({routine->lines.size(), 1, "duplicate label " + line->label});
+        }
         routine->lines.push_back(line);
     }
     return routine;

@@ -1,6 +1,6 @@
-// $v("db",15), $v("proc",6) and $zdll. Other codes of these kinds raise <FUNCTION>.
-// $zdll("load"|"unload",name) answers 1: the libraries the tools ask for (the INI library)
-// are built into the server, so there is nothing to load.
+// $v("db",15), $v("proc",6), $v("rou","c",name) (compile) and $zdll. Other codes of these kinds
+// raise <FUNCTION>. $zdll("load"|"unload",name) answers 1: the libraries the tools ask for (the INI
+// library) are built into the server, so there is nothing to load.
 #include "server/engine/Engine.h"
 #include "server/services/Services.h"
 
@@ -26,6 +26,11 @@ void registerViewServices(Engine& engine, const ServerPaths& paths)
         for (const std::string& name : job.engine().store().namespaces())
             joined += (joined.empty() ? "" : "*") + name;
         return joined;
+    });
+    engine.registerView("rou", [](Job& job, const std::vector<std::string>& args) {
+        if (first(args) != "c" || args.size() != 2)
+            throw MError("FUNCTION", "", "$v(\"rou\"," + first(args) + ")");
+        return std::to_string(job.compileRoutine(args[1]));
     });
     const std::string dir = paths.serverDirectoryText();
     engine.registerView("proc", [dir](Job&, const std::vector<std::string>& args) {

@@ -7,6 +7,7 @@
 #include "server/engine/internal/Jobs.h"
 #include "server/engine/internal/Locks.h"
 
+#include <atomic>
 #include <map>
 #include <shared_mutex>
 
@@ -20,6 +21,7 @@ struct Engine::Impl
     LockTable locks;
     JobTable jobs;
     std::string serverDirectory;
+    std::atomic<std::uint64_t> routineGeneration{0}; // moves when any compiled code changes
 
     mutable std::shared_mutex registryMutex;
     std::map<std::pair<std::string, std::string>, NativeRoutine> natives; // (routine, label)

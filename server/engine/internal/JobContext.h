@@ -141,7 +141,12 @@ public:
     LinePtr parseLine(std::string_view text);
     NodePtr parseExpression(std::string_view text);
     NodePtr parseReference(std::string_view text);
+    // ---- routines (Routines.cpp)
     RoutinePtr loadRoutine(const std::string& name); // null when the routine is unknown
+    // Compiles ^ROUTINE(name) of the job's namespace into ^rOBJ(name); writes each error
+    // as a line to the job's device and returns how many there were.
+    int compileRoutine(const std::string& name);
+    void routinesChanged(); // compiled code changed: every job reloads what it runs
 
     void setNamespace(const std::string& ns);
     void noteGlobal(const std::string& name); // ^$J "last global"
@@ -155,7 +160,15 @@ private:
     std::unordered_map<std::string, LinePtr> m_lineCache;
     std::unordered_map<std::string, NodePtr> m_exprCache;
     std::unordered_map<std::string, NodePtr> m_refCache;
-    std::unordered_map<std::string, std::pair<std::string, RoutinePtr>> m_routines;
+    std::string routineNamespace(const std::string& name);
+    struct LoadedRoutine
+    {
+        RoutinePtr routine;
+        std::string stamp; // the source's stamp, for a routine compiled in memory
+        bool fromObject = false;
+    };
+    std::unordered_map<std::string, LoadedRoutine> m_routines; // by "NS^name"
+    std::uint64_t m_routineGeneration = 0;
     std::string m_lastGlobal;
 };
 

@@ -12,12 +12,22 @@
 
 namespace oskra::server {
 
+// A line of a routine that does not parse, or a label defined twice.
+struct LineProblem
+{
+    std::size_t line;   // 0-based index of the line in the routine
+    std::size_t column; // 1-based position where the parser stopped
+    std::string message;
+};
+
 class Parser
 {
 public:
     // A line of commands; with routineLine the line may start with a label and formals
     // and must then start its commands after a space or tab.
-    static LinePtr parseLine(std::string_view text, bool routineLine = false);
+    // errorAt receives the position where a line that does not parse stopped the parser.
+    static LinePtr parseLine(std::string_view text, bool routineLine = false,
+                             std::size_t* errorAt = nullptr);
     // Exactly one expression spanning the whole text.
     static NodePtr parseExpression(std::string_view text);
     // A variable reference (local, global, structured or indirect) spanning the whole text.
@@ -25,12 +35,15 @@ public:
     // One or more arguments of the command named by def (argument indirection).
     static std::vector<Argument> parseArguments(const CommandDef& def, std::string_view text);
     // A routine from its source lines (line 1 first). Lines that do not parse are kept as
-    // lines that raise <SYNTAX> when reached, so one bad line does not hide the others.
-    static RoutinePtr parseRoutine(const std::string& name, const std::vector<std::string>& lines);
+    // lines that raise <SYNTAX> when reached, so one bad line does not hide the others;
+    // problems, when given, receives each of them and each label defined twice.
+    static RoutinePtr parseRoutine(const std::string& name, const std::vector<std::string>& lines,
+                                   std::vector<LineProblem>* problems = nullptr);
 
 private:
     explicit Parser(std::string_view text) : m_lex(text) {}
 
+    LinePtr line(bool routineLine);
     NodePtr expression();
     NodePtr atom();
     NodePtr reference(); // a glvn, or an @ name indirection

@@ -74,6 +74,19 @@ TEST_F(ServicesTest, ViewServicesAndZdll)
     EXPECT_THROW(eval("$zdll(\"call\",\"x\")"), MError);
 }
 
+TEST_F(ServicesTest, CompileAsTheEditorSendsIt)
+{
+    // the editor's three steps: cresult=0, add the compile's answer, read cresult
+    m_job->execute("s ^ROUTINE(\"OK\",1)=\"OK w 1 q\",^ROUTINE(\"BAD\",1)=\"BAD w (\"");
+    m_job->execute("s cresult=0 s cresult=$g(cresult)+$v(\"rou\",\"c\",\"OK\")");
+    EXPECT_EQ(eval("cresult"), "0");
+    EXPECT_EQ(eval("$d(^rOBJ(\"OK\"))"), "1");
+    m_job->execute("s cresult=0 s cresult=$g(cresult)+$v(\"rou\",\"c\",\"BAD\")");
+    EXPECT_EQ(eval("cresult"), "1");
+    EXPECT_EQ(eval("$d(^rOBJ(\"BAD\"))"), "0");
+    EXPECT_THROW(eval("$v(\"rou\",\"x\",\"OK\")"), MError);
+}
+
 TEST_F(ServicesTest, IniRoutines)
 {
     const std::string ini = "$v(\"proc\",6)_\"oskra.ini\"";

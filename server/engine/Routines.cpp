@@ -1,0 +1,159 @@
+// Routines: where the code a job runs comes from, and compiling it.
+//
+// A routine's source lives in ^ROUTINE(name,1..n) (node 0: the stamp of the last save)
+// and its object, the compiled tree, in ^rOBJ(name) (ObjectCode.h). DO, $$, GOTO, JOB
+// and $TEXT run the object. Only $v("rou","c",name) stores one:
+//
+//   object in ^rOBJ ──decodes──────────────────────────▶ run it
+//        │ other format version, or damaged
+//        ▼
+//   source in ^ROUTINE ──compiles cleanly──▶ store a new object ─▶ run it
+//        │ no object at all                 │ errors, or too large to store
+//        ▼                                  ▼
+//   compiled in memory on first use ──────▶ run it (lines that do not parse raise
+//                                            <SYNTAX> when reached); nothing stored
+//
+// So a routine that was never compiled runs from its current source, and a compiled one
+// runs what was compiled until it is compiled again (saving the source does not change
+// running code). A failed compile leaves the previous object in place.
+//
+// Each job caches what it loaded. Objects stay valid until the engine's routine
+// generation moves (any compile, any SET or KILL of ^rOBJ), which empties every job's
+// cache; routines compiled in memory are checked against their source's stamp on use.
+// A running frame holds its routine, so a compile never swaps code under a running line.
+#include "server/engine/internal/EngineImpl.h"
+#include "server/engine/internal/JobContext.h"
+#include "server/engine/internal/ObjectCode.h"
+#include "server/engine/internal/Parser.h"
+
+namespace oskra::server {
+
+namespace {
+
+const std::string sourceGlobal = "ROUTINE";
+const std::string objectGlobal = "rOBJ";
+
+std::vector<std::string> readSource(GlobalStore& store, const std::string& ns,
+                                    const std::string& name)
+{
+    std::vector<std::string> lines;
+    std::string i = "0";
+    for (;;) {
+        i = store.order(ns, sourceGlobal, {name, i}, 1);
+        if (i.empty())
+            break;
+        std::string text = store.get(ns, sourceGlobal, {name, i}).value_or("");
+        lines.push_back(text == " " ? std::string() : text);
+    }
+    return lines;
+}
+
+} // namespace
+
+void JobContext::routinesChanged()
+{
+    shared.routineGeneration.fetch_add(1, std::memory_order_release);
+}
+
+std::string JobContext::routineNamespace(const std::string& name)
+{
+    // %-routines not found in the job's namespace come from %SYS.
+    if (name[0] != '%' || nspace == "%SYS")
+        return nspace;
+    GlobalStore& store = shared.store;
+    if (store.data(nspace, objectGlobal, {name}) % 10 || store.data(nspace, sourceGlobal, {name}))
+        return nspace;
+    return "%SYS";
+}
+
+RoutinePtr JobContext::loadRoutine(const std::string& name)
+{
+    if (name.empty())
+        return nullptr;
+    std::uint64_t generation = shared.routineGeneration.load(std::memory_order_acquire);
+    if (generation != m_routineGeneration) {
+        m_routines.clear();
+        m_routineGeneration = generation;
+    }
+    std::string ns = routineNamespace(name);
+    GlobalStore& store = shared.store;
+    std::string key = ns + "^" + name;
+    auto cached = m_routines.find(key);
+    std::string stamp;
+    if (cached != m_routines.end()) {
+        if (cached->second.fromObject)
+            return cached->second.routine;
+        // compiled in memory: still the source it came from, and still no object?
+        stamp = store.get(ns, sourceGlobal, {name, "0"}).value_or("");
+        if (!stamp.empty() && stamp == cached->second.stamp &&
+            !(store.data(ns, objectGlobal, {name}) % 10))
+            return cached->second.routine;
+    }
+
+    std::optional<std::string> object = store.get(ns, objectGlobal, {name});
+    std::string problem;
+    if (object) {
+        objectcode::Decoded decoded = objectcode::decode(name, *object);
+        if (decoded.routine) {
+            m_routines[key] = {decoded.routine, {}, true};
+            return decoded.routine;
+        }
+        problem = decoded.problem;
+    }
+    if (!store.data(ns, sourceGlobal, {name})) {
+        if (object)
+            throw MError("NOROUTINE", place(), "^" + name + " (" + problem + ")");
+        return nullptr;
+    }
+    stamp = store.get(ns, sourceGlobal, {name, "0"}).value_or("");
+    std::vector<LineProblem> problems;
+    RoutinePtr routine = Parser::parseRoutine(name, readSource(store, ns, name), &problems);
+    if (object && problems.empty()) {
+        // An object of another format version, or a damaged one: replace it.
+        std::optional<std::string> fresh = objectcode::encode(*routine);
+        if (fresh && fresh->size() <= maxStringLength) {
+            store.set(ns, objectGlobal, {name}, *fresh);
+            routinesChanged();
+            m_routineGeneration = shared.routineGeneration.load(std::memory_order_acquire);
+            m_routines.clear();
+            m_routines[key] = {routine, {}, true};
+            return routine;
+        }
+    }
+    m_routines[key] = {routine, stamp, false};
+    return routine;
+}
+
+int JobContext::compileRoutine(const std::string& name)
+{
+    GlobalStore& store = shared.store;
+    auto report = [&](const std::string& text) { write(text + "\r\n"); };
+    if (name.empty() || !store.data(nspace, sourceGlobal, {name})) {
+        report(" ERROR: 0^" + name + " <NOROUTINE> no source for ^" + name + " in " + nspace);
+        return 1;
+    }
+    std::vector<LineProblem> problems;
+    RoutinePtr routine = Parser::parseRoutine(name, readSource(store, nspace, name), &problems);
+    for (const LineProblem& p : problems) {
+        const std::string& source = routine->lines[p.line]->source;
+        report(" ERROR: " + std::to_string(p.line) + "^" + name + " " + p.message + " at column " +
+               std::to_string(p.column) + ": " + source);
+    }
+    if (!problems.empty())
+        return static_cast<int>(problems.size());
+
+    std::optional<std::string> object = objectcode::encode(*routine);
+    if (!object || object->size() > maxStringLength) {
+        // Too large for one global value and for a bytecode file: it runs from its source.
+        store.kill(nspace, objectGlobal, {name});
+        routinesChanged();
+        report(" WARNING: ^" + name + " compiles to more than " + std::to_string(maxStringLength) +
+               " bytes; it runs from its source and has no object to export");
+        return 0;
+    }
+    store.set(nspace, objectGlobal, {name}, *object);
+    routinesChanged();
+    return 0;
+}
+
+} // namespace oskra::server
