@@ -505,17 +505,7 @@ std::uint32_t get32(std::string_view b, std::size_t at)
 
 } // namespace
 
-std::uint32_t sourceChecksum(const Routine& routine)
-{
-    std::string joined;
-    for (const LinePtr& l : routine.lines) {
-        joined += l->source;
-        joined += '\n';
-    }
-    return crc(joined);
-}
-
-std::optional<std::string> encode(const Routine& routine)
+std::optional<std::string> encode(const Routine& routine, std::uint32_t day, std::uint32_t second)
 {
     Encoder encoder;
     Writer sources;
@@ -532,8 +522,8 @@ std::optional<std::string> encode(const Routine& routine)
     std::string out(headerSize, '\0');
     out.replace(0, 4, magic, 4);
     put16(out, 4, formatVersion);
-    put32(out, 8, sourceChecksum(routine));
-    put32(out, 12, static_cast<std::uint32_t>(routine.lines.size()));
+    put32(out, 8, day);
+    put32(out, 12, second);
     std::string data = a + b + c;
     put32(out, 16, crc(data));
     put16(out, 20, static_cast<std::uint32_t>(a.size()));
@@ -578,8 +568,6 @@ Decoded decode(const std::string& name, std::string_view bytes)
 
         Reader sourceReader(sources);
         std::size_t lines = sourceReader.count();
-        if (lines != get32(bytes, 12))
-            throw Damaged{"line count does not match"};
         auto routine = std::make_shared<Routine>();
         routine->name = name;
         routine->lines.reserve(lines);

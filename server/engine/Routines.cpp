@@ -28,6 +28,8 @@
 
 namespace oskra::server {
 
+std::string horolog(); // FunctionsDate.cpp
+
 namespace {
 
 const std::string sourceGlobal = "ROUTINE";
@@ -46,6 +48,15 @@ std::vector<std::string> readSource(GlobalStore& store, const std::string& ns,
         lines.push_back(text == " " ? std::string() : text);
     }
     return lines;
+}
+
+// An object stamped with the current $HOROLOG.
+std::optional<std::string> objectOf(const Routine& routine)
+{
+    std::string h = horolog();
+    std::size_t comma = h.find(',');
+    return objectcode::encode(routine, static_cast<std::uint32_t>(std::stoul(h.substr(0, comma))),
+                              static_cast<std::uint32_t>(std::stoul(h.substr(comma + 1))));
 }
 
 } // namespace
@@ -110,7 +121,7 @@ RoutinePtr JobContext::loadRoutine(const std::string& name)
     RoutinePtr routine = Parser::parseRoutine(name, readSource(store, ns, name), &problems);
     if (object && problems.empty()) {
         // An object of another format version, or a damaged one: replace it.
-        std::optional<std::string> fresh = objectcode::encode(*routine);
+        std::optional<std::string> fresh = objectOf(*routine);
         if (fresh && fresh->size() <= maxStringLength) {
             store.set(ns, objectGlobal, {name}, *fresh);
             routinesChanged();
@@ -142,7 +153,7 @@ int JobContext::compileRoutine(const std::string& name)
     if (!problems.empty())
         return static_cast<int>(problems.size());
 
-    std::optional<std::string> object = objectcode::encode(*routine);
+    std::optional<std::string> object = objectOf(*routine);
     if (!object || object->size() > maxStringLength) {
         // Too large for one global value and for a bytecode file: it runs from its source.
         store.kill(nspace, objectGlobal, {name});

@@ -7,8 +7,8 @@
 //   0  "OSKO"                   magic
 //   4  u16 format version       objects of another version are recompiled from source
 //   6  u16 reserved (0)
-//   8  u32 CRC-32 of the source lines joined with LF (which source the object came from)
-//  12  u32 number of lines
+//   8  u32 day of the compile      ($HOROLOG's day count; $ZLASCII reads it back)
+//  12  u32 second of that day
 //  16  u32 CRC-32 of the A + B + C data bytes that follow the header
 //  20  u16 A  strings: every name, label and literal of the routine, once
 //  22  u16 B  sources: each line's text, for $TEXT, the debugger and error places
@@ -32,8 +32,10 @@ namespace oskra::server::objectcode {
 constexpr std::uint16_t formatVersion = 1;
 constexpr std::size_t headerSize = 26;
 
-// The object bytes of routine; nullopt when a part would not fit its 16-bit length.
-std::optional<std::string> encode(const Routine& routine);
+// The object bytes of routine compiled at $HOROLOG day,second; nullopt when a part would
+// not fit its 16-bit length.
+std::optional<std::string> encode(const Routine& routine, std::uint32_t day = 0,
+                                  std::uint32_t second = 0);
 
 struct Decoded
 {
@@ -44,8 +46,5 @@ struct Decoded
 
 // Reads an object; never trusts its bytes (a damaged object yields a problem, not a crash).
 Decoded decode(const std::string& name, std::string_view bytes);
-
-// CRC-32 of the source lines joined with LF, as the header's offset 8 holds it.
-std::uint32_t sourceChecksum(const Routine& routine);
 
 } // namespace oskra::server::objectcode

@@ -127,6 +127,10 @@ TEST_F(Compiler, ObjectsCarryTheIntegrityHeader)
     }
     crc = ~crc;
     EXPECT_EQ(crc, static_cast<std::uint32_t>(u16(16) | u16(18) << 16));
+    // the compile date and time, as the bytecode list reads them
+    EXPECT_EQ(value("$zd($zla($e(^rOBJ(\"HDR\"),9,12)),3)"), value("$zd($h,3)"));
+    long seconds = std::stol(value("$zla($e(^rOBJ(\"HDR\"),13,16))"));
+    EXPECT_LE(std::abs(std::stol(value("$p($h,\",\",2)")) - seconds), 2);
 }
 
 TEST_F(Compiler, ObjectsRoundTripEveryConstruct)
