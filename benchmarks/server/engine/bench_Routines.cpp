@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::vector<std::string> callee = {"CALLEE ; the routine the loop calls", "ADD(a,b) q a+b",
-                                         "TOUCH s t=$g(t)+1 q"};
+                                         "TOUCH s cnt=$g(cnt)+1 q"};
 constexpr const char* callLoop = "s s=0 f i=1:1:100000 s s=$$ADD^CALLEE(s,i) d TOUCH^CALLEE";
 
 class NullDevice : public OutputDevice
