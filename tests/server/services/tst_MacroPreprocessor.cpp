@@ -472,6 +472,19 @@ TEST_F(MppRoutineTest, WritesTheIntRoutineAsTheEditorStoresIt)
     EXPECT_EQ(device.text, "Hello, abab\r\n");
 }
 
+TEST_F(MppRoutineTest, TheInstallationsSampleRoutineCompilesAndRuns)
+{
+    // The MAC routine and include a fresh installation ships with.
+    storeSource("rINC", "SHAPESINC", {"#define PI 3.14159265", "#define SQUARE(%x) ((%x)*(%x))"});
+    storeSource("rMAC", "SHAPES",
+                {"#include SHAPESINC", "SHAPES ; areas of simple shapes", " q",
+                 "SQUARE(side) q $$$SQUARE(side)", "CIRCLE(r) q $$$PI*r*r"});
+    ASSERT_EQ(compile("SHAPES"), "1") << device.text;
+    EXPECT_EQ(job->evaluate("^ROUTINE(\"SHAPES\",4)"), "SQUARE(side) q ((side)*(side))");
+    EXPECT_EQ(job->evaluate("$$SQUARE^SHAPES(1+2)"), "9");
+    EXPECT_EQ(job->evaluate("$$CIRCLE^SHAPES(2)"), "12.5663706");
+}
+
 TEST_F(MppRoutineTest, FaultsGoOutAsErrorLinesAndLeaveTheIntRoutineAlone)
 {
     storeSource("rINC", "BADINC", {"#define OK 1", " w $$$MISSING"});
