@@ -13,9 +13,10 @@
 //   #ifdef NAME / #ifndef NAME   whether NAME is defined
 //   #else / #endif
 // Macro references and "##" joining are MacroExpander's (MacroExpander.h). A directive line
-// ending in "##" continues on the next line: the text before the "##" is kept as it
-// stands (a blank before "##" stays, one written against it does not appear) and the next
-// line follows with its leading blanks dropped.
+// ending in "##" continues on the next line: the text before the "##" is kept as it stands,
+// blanks included, and the next line follows with its leading blanks dropped. So
+// "#define TWO s a=1 ##" then "   s b=2" gives "s a=1 s b=2", and "#define P $s(a:1,##"
+// then "   1:2)" gives "$s(a:1,1:2)".
 //
 // Line numbers: every line of the MAC routine gives exactly one INT line, so line N of the
 // INT is line N of the MAC. Directive lines, continuation lines and lines of a branch that
