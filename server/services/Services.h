@@ -6,6 +6,7 @@
 //   $v("proc",6)               the server's directory, ending with "/"
 //   $zdll("load"|"unload",..)  accepted, no effect (the INI library is built in)
 //   $$check^%LOGIN(user,pw)    1 when the password matches the user's stored hash
+//   $$COMP^%MPP(name)          the MAC routine name preprocessed into its INT routine
 // Each family lives in its own file; this header is the one the daemon includes.
 #pragma once
 
@@ -19,6 +20,7 @@ void registerSrvRoutine(Engine& engine);
 void registerIniRoutines(Engine& engine, const ServerPaths& paths);
 void registerViewServices(Engine& engine, const ServerPaths& paths);
 void registerLoginRoutine(Engine& engine);
+void registerMacroPreprocessor(Engine& engine);
 
 // All of the above; also sets the engine's server directory.
 void registerServices(Engine& engine, const ServerPaths& paths);
