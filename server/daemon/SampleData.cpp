@@ -3,6 +3,7 @@
 #include "server/daemon/SampleData.h"
 
 #include "server/engine/GlobalStore.h"
+#include "server/engine/RoutineStorage.h"
 
 #include <ctime>
 
@@ -29,30 +30,7 @@ void put(GlobalStore& store, const std::string& ns, const std::string& global,
     store.set(ns, global, subs, value);
 }
 
-void storeRoutine(GlobalStore& store, const std::string& ns, const SampleRoutine& r,
-                  const std::string& stamp)
-{
-    const std::string g = routineGlobal(r.type);
-    std::size_t chars = 0;
-    for (std::size_t i = 0; i < r.lines.size(); ++i) {
-        const std::string line = r.lines[i].empty() ? std::string(" ") : r.lines[i];
-        put(store, ns, g, {r.name, std::to_string(i + 1)}, line);
-        chars += line.size();
-    }
-    put(store, ns, g, {r.name}, std::to_string(r.lines.size()) + "," + std::to_string(chars));
-    put(store, ns, g, {r.name, "0"}, stamp);
-}
-
 } // namespace
-
-std::string routineGlobal(const std::string& type)
-{
-    if (type == "MAC")
-        return "rMAC";
-    if (type == "INC")
-        return "rINC";
-    return "ROUTINE";
-}
 
 std::string horologNow()
 {
@@ -93,7 +71,7 @@ void loadSampleData(GlobalStore& store, const std::string& ns)
 {
     const std::string stamp = horologNow();
     for (const SampleRoutine& r : sampleRoutines())
-        storeRoutine(store, ns, r, stamp);
+        writeRoutineLines(store, ns, routineGlobal(r.type), r.name, r.lines, stamp);
 
     // Several levels with numeric and string subscripts.
     struct Person

@@ -21,8 +21,6 @@ struct SampleRoutine
 };
 
 const std::vector<SampleRoutine>& sampleRoutines();
-// The routine global of a type: "ROUTINE", "rMAC" or "rINC".
-std::string routineGlobal(const std::string& type);
 // The current $h: days since 31 December 1840 and seconds since midnight, local time.
 std::string horologNow();
 

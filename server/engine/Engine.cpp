@@ -123,6 +123,11 @@ std::unique_ptr<Job> Engine::createJob(const JobOptions& options)
     return job;
 }
 
+void Engine::routinesChanged()
+{
+    m_impl->routineGeneration.fetch_add(1, std::memory_order_release);
+}
+
 void Engine::setServerDirectory(const std::string& dir)
 {
     m_impl->serverDirectory = dir;

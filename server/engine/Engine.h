@@ -148,6 +148,10 @@ public:
     // A new job with its own $JOB, entered in the job table (^$J) until destroyed.
     std::unique_ptr<Job> createJob(const JobOptions& options);
 
+    // Code stored in ^ROUTINE or ^rOBJ was changed other than through a job's SET or KILL
+    // (those notice it themselves): every job loads the routines it runs again.
+    void routinesChanged();
+
     // Directory of the installation ($v("proc",6) is built on it by the services).
     void setServerDirectory(const std::string& dir);
     const std::string& serverDirectory() const;

@@ -256,7 +256,7 @@ void JobContext::set(const Ref& ref, const std::string& value)
     case Ref::Kind::Global:
         noteGlobal(ref.name);
         shared.store.set(globalNamespace(ref), ref.name, ref.subs, value);
-        if (ref.name == "rOBJ")
+        if (ref.name == "rOBJ" || ref.name == "ROUTINE")
             routinesChanged();
         return;
     case Ref::Kind::Ssvn:
@@ -273,7 +273,7 @@ void JobContext::kill(const Ref& ref)
     case Ref::Kind::Global:
         noteGlobal(ref.name);
         shared.store.kill(globalNamespace(ref), ref.name, ref.subs);
-        if (ref.name == "rOBJ")
+        if (ref.name == "rOBJ" || ref.name == "ROUTINE")
             routinesChanged();
         return;
     case Ref::Kind::Ssvn:

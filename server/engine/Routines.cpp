@@ -17,10 +17,11 @@
 // runs what was compiled until it is compiled again (saving the source does not change
 // running code). A failed compile leaves the previous object in place.
 //
-// Each job caches what it loaded. Objects stay valid until the engine's routine
-// generation moves (any compile, any SET or KILL of ^rOBJ), which empties every job's
-// cache; routines compiled in memory are checked against their source's stamp on use.
+// Each job caches what it loaded until the engine's routine generation moves: a compile,
+// a SET or KILL of ^ROUTINE or ^rOBJ, or Engine::routinesChanged from code that writes
+// them directly. Then every job loads again what it runs next.
 // A running frame holds its routine, so a compile never swaps code under a running line.
+#include "server/engine/RoutineStorage.h"
 #include "server/engine/internal/EngineImpl.h"
 #include "server/engine/internal/JobContext.h"
 #include "server/engine/internal/ObjectCode.h"
@@ -35,21 +36,6 @@ namespace {
 const std::string sourceGlobal = "ROUTINE";
 const std::string objectGlobal = "rOBJ";
 
-std::vector<std::string> readSource(GlobalStore& store, const std::string& ns,
-                                    const std::string& name)
-{
-    std::vector<std::string> lines;
-    std::string i = "0";
-    for (;;) {
-        i = store.order(ns, sourceGlobal, {name, i}, 1);
-        if (i.empty())
-            break;
-        std::string text = store.get(ns, sourceGlobal, {name, i}).value_or("");
-        lines.push_back(text == " " ? std::string() : text);
-    }
-    return lines;
-}
-
 // An object stamped with the current $HOROLOG.
 std::optional<std::string> objectOf(const Routine& routine)
 {
@@ -63,9 +49,10 @@ std::optional<std::string> objectOf(const Routine& routine)
 
 void JobContext::routinesChanged()
 {
-    shared.routineGeneration.fetch_add(1, std::memory_order_release);
+    engine.routinesChanged();
 }
 
+// The namespace whose ^ROUTINE and ^rOBJ hold name, as seen from the job's namespace.
 std::string JobContext::routineNamespace(const std::string& name)
 {
     // %-routines not found in the job's namespace come from %SYS.
@@ -86,27 +73,19 @@ RoutinePtr JobContext::loadRoutine(const std::string& name)
         m_routines.clear();
         m_routineGeneration = generation;
     }
+    std::string key = nspace + "^" + name;
+    auto cached = m_routines.find(key);
+    if (cached != m_routines.end())
+        return cached->second;
     std::string ns = routineNamespace(name);
     GlobalStore& store = shared.store;
-    std::string key = ns + "^" + name;
-    auto cached = m_routines.find(key);
-    std::string stamp;
-    if (cached != m_routines.end()) {
-        if (cached->second.fromObject)
-            return cached->second.routine;
-        // compiled in memory: still the source it came from, and still no object?
-        stamp = store.get(ns, sourceGlobal, {name, "0"}).value_or("");
-        if (!stamp.empty() && stamp == cached->second.stamp &&
-            !(store.data(ns, objectGlobal, {name}) % 10))
-            return cached->second.routine;
-    }
 
     std::optional<std::string> object = store.get(ns, objectGlobal, {name});
     std::string problem;
     if (object) {
         objectcode::Decoded decoded = objectcode::decode(name, *object);
         if (decoded.routine) {
-            m_routines[key] = {decoded.routine, {}, true};
+            m_routines[key] = decoded.routine;
             return decoded.routine;
         }
         problem = decoded.problem;
@@ -116,22 +95,19 @@ RoutinePtr JobContext::loadRoutine(const std::string& name)
             throw MError("NOROUTINE", place(), "^" + name + " (" + problem + ")");
         return nullptr;
     }
-    stamp = store.get(ns, sourceGlobal, {name, "0"}).value_or("");
     std::vector<LineProblem> problems;
-    RoutinePtr routine = Parser::parseRoutine(name, readSource(store, ns, name), &problems);
+    RoutinePtr routine = Parser::parseRoutine(
+        name, readRoutineLines(store, ns, sourceGlobal, name).value_or(std::vector<std::string>{}),
+        &problems);
     if (object && problems.empty()) {
         // An object of another format version, or a damaged one: replace it.
         std::optional<std::string> fresh = objectOf(*routine);
         if (fresh && fresh->size() <= maxStringLength) {
             store.set(ns, objectGlobal, {name}, *fresh);
-            routinesChanged();
-            m_routineGeneration = shared.routineGeneration.load(std::memory_order_acquire);
-            m_routines.clear();
-            m_routines[key] = {routine, {}, true};
-            return routine;
+            routinesChanged(); // this job too reads it back on its next call
         }
     }
-    m_routines[key] = {routine, stamp, false};
+    m_routines[key] = routine;
     return routine;
 }
 
@@ -144,7 +120,10 @@ int JobContext::compileRoutine(const std::string& name)
         return 1;
     }
     std::vector<LineProblem> problems;
-    RoutinePtr routine = Parser::parseRoutine(name, readSource(store, nspace, name), &problems);
+    RoutinePtr routine = Parser::parseRoutine(
+        name,
+        readRoutineLines(store, nspace, sourceGlobal, name).value_or(std::vector<std::string>{}),
+        &problems);
     for (const LineProblem& p : problems) {
         const std::string& source = routine->lines[p.line]->source;
         report(" ERROR: " + std::to_string(p.line) + "^" + name + " " + p.message + " at column " +

@@ -161,13 +161,7 @@ private:
     std::unordered_map<std::string, NodePtr> m_exprCache;
     std::unordered_map<std::string, NodePtr> m_refCache;
     std::string routineNamespace(const std::string& name);
-    struct LoadedRoutine
-    {
-        RoutinePtr routine;
-        std::string stamp; // the source's stamp, for a routine compiled in memory
-        bool fromObject = false;
-    };
-    std::unordered_map<std::string, LoadedRoutine> m_routines; // by "NS^name"
+    std::unordered_map<std::string, RoutinePtr> m_routines; // by "NS^name"
     std::uint64_t m_routineGeneration = 0;
     std::string m_lastGlobal;
 };

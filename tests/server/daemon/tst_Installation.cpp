@@ -4,6 +4,7 @@
 #include "server/daemon/Options.h"
 #include "server/daemon/SampleData.h"
 #include "server/engine/MemoryGlobalStore.h"
+#include "server/engine/RoutineStorage.h"
 #include "server/services/IniFile.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,47 @@
+// RoutineStorage: reading and writing the routine layout of RoutineStorage.h.
+#include "server/engine/RoutineStorage.h"
+
+namespace oskra::server {
+
+std::string routineGlobal(const std::string& type)
+{
+    if (type == "MAC")
+        return "rMAC";
+    if (type == "INC")
+        return "rINC";
+    return "ROUTINE";
+}
+
+std::optional<std::vector<std::string>> readRoutineLines(GlobalStore& store, const std::string& ns,
+                                                         const std::string& global,
+                                                         const std::string& name)
+{
+    if (!store.data(ns, global, {name}))
+        return std::nullopt;
+    std::vector<std::string> lines;
+    for (std::string i = "0";;) {
+        i = store.order(ns, global, {name, i}, 1);
+        if (i.empty())
+            break;
+        std::string text = store.get(ns, global, {name, i}).value_or("");
+        lines.push_back(text == " " ? std::string() : text);
+    }
+    return lines;
+}
+
+void writeRoutineLines(GlobalStore& store, const std::string& ns, const std::string& global,
+                       const std::string& name, const std::vector<std::string>& lines,
+                       const std::string& stamp)
+{
+    store.kill(ns, global, {name});
+    std::size_t chars = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string text = lines[i].empty() ? std::string(" ") : lines[i];
+        store.set(ns, global, {name, std::to_string(i + 1)}, text);
+        chars += text.size();
+    }
+    store.set(ns, global, {name}, std::to_string(lines.size()) + "," + std::to_string(chars));
+    store.set(ns, global, {name, "0"}, stamp);
+}
+
+} // namespace oskra::server
