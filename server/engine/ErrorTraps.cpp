@@ -14,8 +14,9 @@
 // $ZTRAP ends, the trap serves its caller's frame.
 //
 // Levels: every frame but the trap code's own is a level of $STACK; level 0 is the
-// request. $STACK(n, ...) tells of the levels as they were at the first error while
-// $ECODE is not empty, and of the running levels otherwise.
+// request. $STACK(n, ...) tells of a running level as it is now; of the levels an error
+// has left, as they were at the error, until $ECODE is cleared. "ECODE" is always the
+// errors' own.
 #include "server/engine/internal/ErrorCodes.h"
 #include "server/engine/internal/JobContext.h"
 #include "server/engine/internal/Number.h"
@@ -74,11 +75,12 @@ std::string appendCodes(const std::string& list, const std::string& codes)
 
 // ---------------------------------------------------------------- noting an error
 
-MError JobContext::noteError(const MError& error)
+UnwindingError JobContext::noteError(const MError& error)
 {
-    if (dynamic_cast<const UnwindingError*>(&error))
-        return error;
-    MError placed = error.place().empty() ? MError(error.code(), place(), error.detail()) : error;
+    if (auto* unwinding = dynamic_cast<const UnwindingError*>(&error))
+        return *unwinding;
+    UnwindingError placed(error.place().empty() ? MError(error.code(), place(), error.detail())
+                                                : error);
     std::string codes;
     if (error.code() == "ECODE") {
         codes = error.detail(); // SET $ECODE=",U1," replaces the list
@@ -104,10 +106,10 @@ MError JobContext::noteError(const MError& error)
 
 void JobContext::quitLevelOnError(const MError& caught)
 {
-    MError error = noteError(caught);
+    UnwindingError error = noteError(caught);
     const std::size_t depth = m_frames.size() - 1;
     if (etrap.empty())
-        throw UnwindingError(error);
+        throw error;
     Flow flow = Flow::Next;
     std::optional<std::string> value;
     try {
@@ -119,7 +121,7 @@ void JobContext::quitLevelOnError(const MError& caught)
         flow = runCommands(*m_frames.back().code, 0);
         value = std::move(m_frames.back().quitValue);
     } catch (const MError& inner) {
-        throw UnwindingError(noteError(inner));
+        throw noteError(inner);
     }
     Frame& level = m_frames[depth];
     if (flow == Flow::Goto) {
@@ -138,13 +140,13 @@ void JobContext::quitLevelOnError(const MError& caught)
                 throw MError("COMMAND", place(), "GOTO out of XECUTE");
             }
         } catch (const MError& again) {
-            throw UnwindingError(noteError(again));
+            throw noteError(again);
         }
     } else if (level.kind == FrameKind::Extrinsic && value) {
         level.quitValue = std::move(value);
     }
     if (!ecode.empty())
-        throw UnwindingError(error);
+        throw error;
 }
 
 // ---------------------------------------------------------------- $ZTRAP
@@ -297,12 +299,15 @@ StackEntry JobContext::stackEntry(int level) const
     if (level < 0)
         return {};
     auto at = static_cast<std::size_t>(level);
-    if (at < errorStack.size())
-        return errorStack[at];
     std::vector<std::size_t> levels = levelFrames();
+    StackEntry entry;
     if (at < levels.size())
-        return liveEntry(levels[at]);
-    return {};
+        entry = liveEntry(levels[at]);
+    else if (at < errorStack.size())
+        entry = errorStack[at];
+    if (at < errorStack.size())
+        entry.ecode = errorStack[at].ecode;
+    return entry;
 }
 
 int JobContext::deepestLevel() const

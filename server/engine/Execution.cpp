@@ -279,9 +279,9 @@ void JobContext::executeText(std::string_view text)
         try {
             f = runCommands(*line, 0);
         } catch (const MError& e) {
-            MError error = noteError(e);
+            UnwindingError error = noteError(e);
             if (!ztrapTarget(0, trapRoutine, trapLine))
-                throw UnwindingError(error);
+                throw error;
             pendingGotoRoutine = trapRoutine->name;
             pendingGotoLine = trapLine;
             f = Flow::Goto;
@@ -318,9 +318,9 @@ void JobContext::xecute(const std::string& text)
         if (f == Flow::Goto)
             throw MError("COMMAND", place(), "GOTO out of XECUTE");
     } catch (const MError& e) {
-        MError error = noteError(e);
+        UnwindingError error = noteError(e);
         if (m_frames.size() == guard.depth())
-            throw UnwindingError(error); // the text did not parse: the caller's level errs
+            throw error; // the text did not parse: the caller's level errs
         quitLevelOnError(error);
     }
 }
@@ -347,11 +347,11 @@ void JobContext::runFrame()
         try {
             flow = runCommands(line, 0);
         } catch (const MError& e) {
-            MError error = noteError(e);
+            UnwindingError error = noteError(e);
             RoutinePtr trapRoutine;
             std::size_t trapLine = 0;
             if (!ztrapTarget(depth, trapRoutine, trapLine))
-                throw UnwindingError(error);
+                throw error;
             Frame& trapped = m_frames[depth];
             trapped.routine = trapRoutine;
             trapped.lineIndex = trapLine;

@@ -168,9 +168,9 @@ public:
     std::string evaluateInFrame(std::string_view expression, std::size_t frame);
 
     // ---- error processing and the stack (ErrorTraps.cpp)
-    // Enters a new error in $ECODE, $ZERROR and the error stack; returns it with its place.
-    // An UnwindingError passes unchanged.
-    MError noteError(const MError& error);
+    // Enters a new error in $ECODE, $ZERROR and the error stack; returns it with its place,
+    // to be thrown on. An UnwindingError passes unchanged.
+    UnwindingError noteError(const MError& error);
     // The innermost frame is the level error leaves: runs $ETRAP there, then the level
     // ends. Returns when the trap cleared $ECODE; throws UnwindingError otherwise.
     void quitLevelOnError(const MError& error);

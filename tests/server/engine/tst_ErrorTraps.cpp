@@ -28,6 +28,7 @@ protected:
                          "es n $es w $es d es1 q",
                          "es1 w $es,$st-$es q",
                          "newet n $et s $et=\"w 1\" q",
+                         "where w $st(1,\"PLACE\"),$st(1,\"ECODE\") q",
                      });
     }
 
@@ -52,6 +53,8 @@ TEST_F(ErrorTraps, ErrorsLeaveTheirStandardCodeInEcode)
         {"s x=^nosuch(1)", ",M7,"},
         {"s x=1/0", ",M9,"},
         {"s x=5#0", ",M9,"},
+        {"x \"s x=1/0\"", ",M9,"},
+        {"s c=\"d div^TR\" x c", ",M9,"},
         {"s x=$s(0:1)", ",M4,"},
         {"d nolabel^TR", ",M13,"},
         {"d undef^TR", ",M6,"},
@@ -75,6 +78,8 @@ TEST_F(ErrorTraps, UntrappedErrorsKeepTheirTextAndAreRemembered)
     EXPECT_EQ(value("$st(1,\"MCODE\")"), "undef s x=nosuch q");
     EXPECT_EQ(value("$st(1,\"ECODE\")"), ",M6,");
     EXPECT_EQ(value("$st(-1)"), "1");
+    // a running level is shown as it is now, with the errors it had
+    EXPECT_EQ(run("d where^TR"), "where^TR,M6,");
     // a second error adds its code; clearing $ECODE forgets the stack of the first
     EXPECT_EQ(errorOf("d deep^TR"), "<DIVIDE>div^TR");
     EXPECT_EQ(value("$ec"), ",M6,M9,");
