@@ -5,7 +5,8 @@
 // level then ends: when the trap cleared $ECODE the caller goes on after the DO or $$,
 // otherwise the error goes on to the next level out. An error inside the trap code ends
 // the level at once and goes on outward. A GOTO in the trap code moves the level to the
-// target instead of ending it.
+// target instead of ending it. A full stack (<FRAMESTACK>, also raised when traps
+// nest more than maxNestedTraps deep) ends every level without their traps.
 //
 // $ZTRAP, the older form, holds an entry reference. With $ETRAP empty, an error that
 // reaches the frame where $ZTRAP was set (or NEWed) unwinds to it and that frame goes
@@ -27,6 +28,9 @@
 namespace oskra::server {
 
 namespace {
+
+// Error traps running inside each other; each costs the native stack several frames.
+constexpr long maxNestedTraps = 100;
 
 // Pops the frames pushed after it, on every way out.
 class FramesAbove
@@ -108,8 +112,13 @@ void JobContext::quitLevelOnError(const MError& caught)
 {
     UnwindingError error = noteError(caught);
     const std::size_t depth = m_frames.size() - 1;
-    if (etrap.empty())
+    // A trap that calls code failing the same way nests trap in trap; past a bound that
+    // is a full stack, which ends every level without running their traps again.
+    if (etrap.empty() || error.code() == "FRAMESTACK")
         throw error;
+    if (std::count_if(m_frames.begin(), m_frames.end(),
+                      [](const Frame& f) { return f.kind == FrameKind::Trap; }) >= maxNestedTraps)
+        throw noteError(MError("FRAMESTACK", place(), "nested error traps"));
     Flow flow = Flow::Next;
     std::optional<std::string> value;
     try {

@@ -104,6 +104,10 @@ TEST_F(ErrorTraps, EtrapRunsAtEveryLevelUntilEcodeIsClear)
     // the trap's own syntax error is an error of the trap too, up to the command line
     EXPECT_EQ(errorOf("n $et s $et=\"w (\" d div^TR"), "<SYNTAX>");
     job->execute("s $ec=\"\"");
+    // a trap that fails the same way at every level it opens ends as a full stack
+    EXPECT_EQ(errorOf("n $et s $et=\"d div^TR\" d div^TR"),
+              "<FRAMESTACK>div^TR *nested error traps");
+    job->execute("s $ec=\"\"");
 }
 
 TEST_F(ErrorTraps, NewRestoresTheTrapsAndEstackCountsFromIt)
