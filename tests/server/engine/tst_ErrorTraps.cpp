@@ -29,6 +29,7 @@ protected:
                          "es1 w $es,$st-$es q",
                          "newet n $et s $et=\"w 1\" q",
                          "where w $st(1,\"PLACE\"),$st(1,\"ECODE\") q",
+                         "showec w $ec s $ec=\"\" q",
                      });
     }
 
@@ -104,6 +105,9 @@ TEST_F(ErrorTraps, EtrapRunsAtEveryLevelUntilEcodeIsClear)
     // the trap's own syntax error is an error of the trap too, up to the command line
     EXPECT_EQ(errorOf("n $et s $et=\"w (\" d div^TR"), "<SYNTAX>");
     job->execute("s $ec=\"\"");
+    // GOTO in the trap: from a command line it runs the target; an XECUTE cannot be left
+    EXPECT_EQ(run("n $et s $et=\"g showec^TR\" s x=1/0 w \"not\""), ",M9,");
+    EXPECT_EQ(run("n $et s $et=\"g showec^TR\" s c=\"s x=1/0\" x c w \"not\""), ",M9,ZCOMMAND,");
     // a trap that fails the same way at every level it opens ends as a full stack
     EXPECT_EQ(errorOf("n $et s $et=\"d div^TR\" d div^TR"),
               "<FRAMESTACK>div^TR *nested error traps");
