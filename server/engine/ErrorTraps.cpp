@@ -112,10 +112,11 @@ void JobContext::quitLevelOnError(const MError& caught)
 {
     UnwindingError error = noteError(caught);
     const std::size_t depth = m_frames.size() - 1;
-    // A trap that calls code failing the same way nests trap in trap; past a bound that
-    // is a full stack, which ends every level without running their traps again.
+    // A full stack ends every level without their traps: running one needs more stack.
     if (etrap.empty() || error.code() == "FRAMESTACK")
         throw error;
+    // A trap that calls code failing the same way nests trap in trap; past a bound that
+    // counts as a full stack.
     if (std::count_if(m_frames.begin(), m_frames.end(),
                       [](const Frame& f) { return f.kind == FrameKind::Trap; }) >= maxNestedTraps)
         throw noteError(MError("FRAMESTACK", place(), "nested error traps"));
