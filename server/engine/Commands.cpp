@@ -27,6 +27,8 @@ const Command& commandAt(const Line& line, std::size_t index)
 void assign(JobContext& job, const Node& target, const std::string& value)
 {
     if (target.kind == NodeKind::Special) {
+        if (!target.special)
+            throw MError("SVNOTFOUND", job.place(), "$" + target.text);
         target.special->set(job, value);
         return;
     }
@@ -102,8 +104,9 @@ Flow cmdNew(JobContext& job, const Line& line, std::size_t index)
             newAllExcept(keep);
         } else if (a.names[0]->kind == NodeKind::Local) {
             job.newName(a.names[0]->text);
+        } else {
+            job.newSpecial(*a.names[0]);
         }
-        // NEW of a special variable ($ETRAP) keeps its value: traps are not run yet.
     }
     return Flow::Next;
 }
@@ -414,6 +417,13 @@ Flow cmdSyntaxError(JobContext& job, const Line&, std::size_t)
     throw MError("SYNTAX", job.place());
 }
 
+Flow cmdUnknown(JobContext& job, const Line& line, std::size_t index)
+{
+    const Command& cmd = commandAt(line, index);
+    std::string name = cmd.args.empty() ? std::string() : cmd.args[0].value->text;
+    throw MError("COMMAND", job.place(), name);
+}
+
 // ---------------------------------------------------------------- LOCK
 
 LockKey lockKey(JobContext& job, const Node& node)
@@ -495,6 +505,7 @@ const std::vector<CommandDef>& commandTable()
         {"ZNSPACE", "ZN", ArgSyntax::Expressions, cmdZnspace},
         {"ZWRITE", "ZW", ArgSyntax::Kill, cmdZwrite},
         {"ZSYNTAXERROR", "ZSYNTAXERROR", ArgSyntax::None, cmdSyntaxError},
+        {unknownCommandName, unknownCommandName, ArgSyntax::None, cmdUnknown},
     };
     return table;
 }

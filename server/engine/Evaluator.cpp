@@ -124,6 +124,8 @@ std::string JobContext::eval(const Node& node)
     case NodeKind::Extrinsic:
         return callExtrinsic(node);
     case NodeKind::Special:
+        if (!node.special)
+            throw MError("SVNOTFOUND", place(), "$" + node.text);
         return node.special->get(*this);
     case NodeKind::ByRef:
     case NodeKind::Omitted:

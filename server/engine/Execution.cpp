@@ -34,6 +34,7 @@ class FrameGuard
 {
 public:
     explicit FrameGuard(JobContext& job) : m_job(job), m_depth(job.frameCount()) {}
+    std::size_t depth() const { return m_depth; }
     ~FrameGuard()
     {
         while (m_job.frameCount() > m_depth)
@@ -135,7 +136,11 @@ void JobContext::popFrame()
         locals.put(it->first, std::move(it->second));
     if (f.restoresTest)
         test = f.savedTest;
+    restoreSpecials(f);
     m_frames.pop_back();
+    // $ZTRAP set in a frame that ended now serves the caller
+    if (ztrapFrame >= m_frames.size())
+        ztrapFrame = m_frames.empty() ? 0 : m_frames.size() - 1;
 }
 
 void JobContext::newName(const std::string& name)
@@ -263,29 +268,61 @@ void JobContext::executeText(std::string_view text)
 {
     LinePtr line = parseLine(text);
     FrameGuard guard(*this);
-    pushFrame(Frame{});
-    Flow f = runCommands(*line, 0);
-    if (f == Flow::Goto) {
-        // A GOTO from a command line runs the target to its end, as DO would.
-        Frame target;
-        target.routine = loadRoutine(pendingGotoRoutine);
-        if (!target.routine)
-            throw MError("NOROUTINE", {}, pendingGotoRoutine);
-        target.lineIndex = pendingGotoLine;
-        pushFrame(std::move(target));
-        runFrame();
+    Frame request;
+    request.kind = FrameKind::Request;
+    request.code = line;
+    pushFrame(std::move(request));
+    try {
+        Flow f = Flow::Next;
+        RoutinePtr trapRoutine;
+        std::size_t trapLine = 0;
+        try {
+            f = runCommands(*line, 0);
+        } catch (const MError& e) {
+            UnwindingError error = noteError(e);
+            if (!ztrapTarget(0, trapRoutine, trapLine))
+                throw error;
+            pendingGotoRoutine = trapRoutine->name;
+            pendingGotoLine = trapLine;
+            f = Flow::Goto;
+        }
+        if (f == Flow::Goto)
+            runGotoFromRequest();
+    } catch (const MError& e) {
+        quitLevelOnError(e);
     }
+}
+
+void JobContext::runGotoFromRequest()
+{
+    // A GOTO from a command line runs the target to its end, as DO would.
+    Frame target;
+    target.routine = loadRoutine(pendingGotoRoutine);
+    if (!target.routine)
+        throw MError("NOROUTINE", {}, pendingGotoRoutine);
+    target.lineIndex = pendingGotoLine;
+    FrameGuard guard(*this);
+    pushFrame(std::move(target));
+    runFrame();
 }
 
 void JobContext::xecute(const std::string& text)
 {
-    LinePtr line = parseLine(text);
     FrameGuard guard(*this);
-    Frame frame;
-    pushFrame(std::move(frame));
-    Flow f = runCommands(*line, 0);
-    if (f == Flow::Goto)
-        throw MError("COMMAND", place(), "GOTO out of XECUTE");
+    try {
+        Frame frame;
+        frame.kind = FrameKind::Xecute;
+        frame.code = parseLine(text);
+        pushFrame(std::move(frame));
+        Flow f = runCommands(*m_frames.back().code, 0);
+        if (f == Flow::Goto)
+            throw MError("COMMAND", place(), "GOTO out of XECUTE");
+    } catch (const MError& e) {
+        UnwindingError error = noteError(e);
+        if (m_frames.size() == guard.depth())
+            throw error; // the text did not parse: the caller's level errs
+        quitLevelOnError(error);
+    }
 }
 
 void JobContext::runFrame()
@@ -310,9 +347,16 @@ void JobContext::runFrame()
         try {
             flow = runCommands(line, 0);
         } catch (const MError& e) {
-            if (!e.place().empty())
-                throw;
-            throw MError(e.code(), place(), e.detail());
+            UnwindingError error = noteError(e);
+            RoutinePtr trapRoutine;
+            std::size_t trapLine = 0;
+            if (!ztrapTarget(depth, trapRoutine, trapLine))
+                throw error;
+            Frame& trapped = m_frames[depth];
+            trapped.routine = trapRoutine;
+            trapped.lineIndex = trapLine;
+            trapped.level = 0;
+            continue;
         }
         if (flow == Flow::Quit)
             return;
@@ -340,9 +384,14 @@ void JobContext::runBlock()
     block.lineIndex = current.lineIndex + 1;
     block.level = current.level + 1;
     block.restoresTest = true;
+    block.kind = FrameKind::Block;
     FrameGuard guard(*this);
     pushFrame(std::move(block));
-    runFrame();
+    try {
+        runFrame();
+    } catch (const MError& e) {
+        quitLevelOnError(e);
+    }
 }
 
 // ---------------------------------------------------------------- routines
@@ -437,6 +486,7 @@ std::optional<std::string> JobContext::call(const EntryRef& entry,
     frame.routine = routine;
     frame.lineIndex = lineIndex;
     frame.extrinsic = extrinsic;
+    frame.kind = extrinsic ? FrameKind::Extrinsic : FrameKind::Do;
     frame.restoresTest = extrinsic;
     pushFrame(std::move(frame));
     if (first.hasFormals) {
@@ -456,7 +506,11 @@ std::optional<std::string> JobContext::call(const EntryRef& entry,
         status->routine = routine->name;
     }
     notify(hook::Call);
-    runFrame();
+    try {
+        runFrame();
+    } catch (const MError& e) {
+        quitLevelOnError(e);
+    }
     notify(hook::Return);
     std::optional<std::string> result = std::move(m_frames.back().quitValue);
     return result;

@@ -137,12 +137,12 @@ std::string getZtrap(JobContext& job)
 
 void setZtrap(JobContext& job, const std::string& v)
 {
-    job.ztrap = v;
+    job.setZtrap(v);
 }
 
 std::string getStack(JobContext& job)
 {
-    return std::to_string(job.frameCount() == 0 ? 0 : job.frameCount() - 1);
+    return std::to_string(job.stackLevel());
 }
 
 std::string getZversion(JobContext&)
@@ -152,7 +152,7 @@ std::string getZversion(JobContext&)
 
 std::string getQuit(JobContext& job)
 {
-    return job.frameCount() > 0 && job.currentFrame().extrinsic ? "1" : "0";
+    return job.quitNeedsValue() ? "1" : "0";
 }
 
 } // namespace
@@ -187,8 +187,8 @@ const std::vector<SpecialDef>& specialVariables()
 
 const FunctionDef* findFunction(std::string_view name)
 {
-    for (auto family :
-         {stringFunctions, listFunctions, globalFunctions, dateFunctions, miscFunctions})
+    for (auto family : {stringFunctions, listFunctions, globalFunctions, dateFunctions,
+                        miscFunctions, textFunctions, stackFunctions})
         for (const FunctionDef& def : family())
             if (equalsUpper(name, def.abbreviation) || equalsUpper(name, def.name))
                 return &def;
@@ -197,9 +197,10 @@ const FunctionDef* findFunction(std::string_view name)
 
 const SpecialDef* findSpecial(std::string_view name)
 {
-    for (const SpecialDef& def : specialVariables())
-        if (equalsUpper(name, def.abbreviation) || equalsUpper(name, def.name))
-            return &def;
+    for (auto family : {specialVariables, errorSpecialVariables})
+        for (const SpecialDef& def : family())
+            if (equalsUpper(name, def.abbreviation) || equalsUpper(name, def.name))
+                return &def;
     return nullptr;
 }
 

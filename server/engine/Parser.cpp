@@ -147,6 +147,15 @@ RoutinePtr Parser::parseRoutine(const std::string& name, const std::vector<std::
     return routine;
 }
 
+EntryRef Parser::parseEntryRef(std::string_view text)
+{
+    Parser p(text);
+    EntryRef ref = p.entryRef(true, true);
+    if (!p.m_lex.atEnd())
+        p.m_lex.syntaxError();
+    return ref;
+}
+
 // ---------------------------------------------------------------- expressions
 
 NodePtr Parser::expression()
@@ -391,6 +400,13 @@ NodePtr Parser::dollar()
     if (m_lex.peek() == '(') {
         auto n = makeNode(NodeKind::Function, upper(name));
         n->function = findFunction(name);
+        if (n->function && std::string_view(n->function->name) == "TEXT") {
+            // $TEXT takes an entry reference, not an expression
+            m_lex.advance();
+            n->entry = entryRef(true, true);
+            m_lex.expect(')');
+            return n;
+        }
         bool glvnFirst = n->function && (n->function->flags & FnGlvnFirst);
         m_lex.advance();
         if (!m_lex.accept(')')) {
@@ -417,15 +433,14 @@ NodePtr Parser::dollar()
         }
         return n;
     }
-    const SpecialDef* def = findSpecial(name);
-    if (!def)
-        throw MError("SYNTAX", {}, "$" + name);
+    // An unknown special variable keeps its name and a null def; using it is an error at
+    // run time, so a line with one still parses.
     auto n = makeNode(NodeKind::Special, upper(name));
-    n->special = def;
+    n->special = findSpecial(name);
     return n;
 }
 
-EntryRef Parser::entryRef(bool allowOffset)
+EntryRef Parser::entryRef(bool allowOffset, bool offsetOnly)
 {
     EntryRef ref;
     if (m_lex.peek() == '@') {
@@ -442,7 +457,8 @@ EntryRef Parser::entryRef(bool allowOffset)
         else
             ref.routine = m_lex.readName();
     }
-    if (ref.label.empty() && !ref.labelIndirect && ref.routine.empty() && !ref.routineIndirect)
+    if (ref.label.empty() && !ref.labelIndirect && ref.routine.empty() && !ref.routineIndirect &&
+        !(offsetOnly && ref.offset))
         m_lex.syntaxError();
     return ref;
 }
@@ -483,8 +499,14 @@ Command Parser::command()
     if (name.empty())
         m_lex.syntaxError();
     cmd.def = findCommand(name);
-    if (!cmd.def)
-        throw MError("SYNTAX", {}, std::string(name));
+    bool unknown = !cmd.def;
+    if (unknown) {
+        // Kept with its name as written; running it raises <COMMAND>.
+        cmd.def = findCommand(unknownCommandName);
+        Argument named;
+        named.value = makeNode(NodeKind::Literal, std::string(name));
+        cmd.args.push_back(std::move(named));
+    }
     if (m_lex.accept(':'))
         cmd.postcondition = expression();
     if (m_lex.atEnd() || m_lex.peek() == '\t')
@@ -494,8 +516,34 @@ Command Parser::command()
     m_lex.advance();
     if (m_lex.atEnd() || m_lex.peek() == ' ' || m_lex.peek() == '\t' || m_lex.peek() == ';')
         return cmd; // argumentless
-    arguments(cmd);
+    if (unknown)
+        skipUnknownArguments();
+    else
+        arguments(cmd);
     return cmd;
+}
+
+void Parser::skipUnknownArguments()
+{
+    // Their syntax is unknown: take everything up to the next space outside strings and
+    // parentheses. Unbalanced quotes or parentheses are still a syntax error.
+    int depth = 0;
+    while (!m_lex.atEnd()) {
+        char c = m_lex.peek();
+        if (c == '"') {
+            m_lex.readString();
+            continue;
+        }
+        if ((c == ' ' || c == '\t') && depth == 0)
+            break;
+        if (c == '(')
+            ++depth;
+        if (c == ')' && --depth < 0)
+            m_lex.syntaxError();
+        m_lex.advance();
+    }
+    if (depth != 0)
+        m_lex.syntaxError();
 }
 
 void Parser::arguments(Command& cmd)
@@ -586,8 +634,8 @@ NodePtr Parser::setTarget()
                 m_lex.syntaxError();
             return n;
         }
-        if (!n->special || !n->special->set)
-            m_lex.syntaxError();
+        if (n->special && !n->special->set)
+            m_lex.syntaxError(); // read-only; an unknown one errs when set
         return n;
     }
     return reference();

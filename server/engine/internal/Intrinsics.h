@@ -57,6 +57,11 @@ bool equalsUpper(std::string_view name, const char* upper);
 
 const CommandDef* findCommand(std::string_view name);
 
+// The table entry of a command the engine does not know; the parser keeps the name as
+// written in the command's first argument (a literal) and running it raises <COMMAND>.
+// Not a name M text can spell.
+inline constexpr const char* unknownCommandName = "UNKNOWN-COMMAND";
+
 enum FunctionFlags : unsigned
 {
     FnEvaluateArgs = 1, // arguments evaluated before the call (most functions)
@@ -101,6 +106,9 @@ const std::vector<FunctionDef>& listFunctions();
 const std::vector<FunctionDef>& globalFunctions();
 const std::vector<FunctionDef>& dateFunctions();
 const std::vector<FunctionDef>& miscFunctions();
+const std::vector<FunctionDef>& textFunctions();  // $TEXT
+const std::vector<FunctionDef>& stackFunctions(); // $STACK(n, ...)
 const std::vector<SpecialDef>& specialVariables();
+const std::vector<SpecialDef>& errorSpecialVariables(); // $ECODE, $ESTACK, $ZERROR
 
 } // namespace oskra::server

@@ -48,8 +48,20 @@ struct JobStatus
     std::function<void()> onKill;
 };
 
+// How a frame came to be; every kind but Trap is a level of $STACK.
+enum class FrameKind
+{
+    Request,   // the command line of a request (level 0)
+    Do,        // DO of an entry reference
+    Extrinsic, // $$
+    Xecute,    // XECUTE
+    Block,     // argumentless DO: a dot block
+    Trap,      // the code of $ETRAP, run at the level of the error
+};
+
 struct Frame
 {
+    FrameKind kind = FrameKind::Do;
     RoutinePtr routine;                                  // null for a command line or XECUTE text
     std::size_t lineIndex = 0;                           // the line running in this frame
     int level = 0;                                       // dot level of the block this frame runs
@@ -58,6 +70,29 @@ struct Frame
     bool savedTest = false;
     bool extrinsic = false; // $$: QUIT must return a value
     std::optional<std::string> quitValue;
+    LinePtr code; // the text run by a frame without a routine (request, XECUTE, trap)
+    // NEW $ETRAP / $ZTRAP / $ESTACK in this frame: the values put back when it ends.
+    std::optional<std::string> savedEtrap;
+    std::optional<std::pair<std::string, std::size_t>> savedZtrap; // value, its frame
+    std::optional<int> savedEstackBase;
+    bool ztrapHandling = false; // this frame went to its $ZTRAP and $ECODE is not yet clear
+};
+
+// What $STACK(level, ...) tells of one level.
+struct StackEntry
+{
+    std::string kind;  // "DO", "$$", "XECUTE"; empty for level 0
+    std::string place; // "lab+2^ROU", "@" for text without a routine
+    std::string mcode; // the source of that line
+    std::string ecode; // the errors raised at this level
+};
+
+// An error already entered in $ECODE that is leaving frame after frame; each level it
+// reaches runs its trap. Its text is the original error's.
+class UnwindingError : public MError
+{
+public:
+    explicit UnwindingError(const MError& error) : MError(error) {}
 };
 
 class JobContext
@@ -88,6 +123,12 @@ public:
     std::string currentDevice;                                   // "" for the principal device
     std::string pendingGotoRoutine;                              // set with Flow::Goto
     std::size_t pendingGotoLine = 0;
+    // error processing: $ECODE, $ZERROR, the stack as it was at the error, where $ZTRAP
+    // was set and the level $ESTACK counts from
+    std::string ecode, zerror;
+    std::vector<StackEntry> errorStack;
+    std::size_t ztrapFrame = 0;
+    int estackBase = 0;
 
     // ---- evaluation (Evaluator.cpp)
     std::string eval(const Node& node);
@@ -114,8 +155,9 @@ public:
     // DO or $$ of an entry reference; returns the QUIT value of an extrinsic.
     std::optional<std::string> call(const EntryRef& entry, const std::vector<NodePtr>& actuals,
                                     bool hasActuals, bool extrinsic);
-    void runFrame(); // the lines of the innermost frame, until QUIT or the block ends
-    void runBlock(); // argumentless DO: the dot block below the running line
+    void runFrame();           // the lines of the innermost frame, until QUIT or the block ends
+    void runBlock();           // argumentless DO: the dot block below the running line
+    void runGotoFromRequest(); // the pending GOTO of a command line, run as DO would
     void pushFrame(Frame frame);
     void popFrame();
     std::size_t frameCount() const { return m_frames.size(); }
@@ -124,6 +166,23 @@ public:
     RoutinePtr runningRoutine() const; // the innermost frame's routine, or null
     std::optional<JobPlace> placeOf(std::size_t frame) const;
     std::string evaluateInFrame(std::string_view expression, std::size_t frame);
+
+    // ---- error processing and the stack (ErrorTraps.cpp)
+    // Enters a new error in $ECODE, $ZERROR and the error stack; returns it with its place,
+    // to be thrown on. An UnwindingError passes unchanged.
+    UnwindingError noteError(const MError& error);
+    // The innermost frame is the level error leaves: runs $ETRAP there, then the level
+    // ends. Returns when the trap cleared $ECODE; throws UnwindingError otherwise.
+    void quitLevelOnError(const MError& error);
+    // Where $ZTRAP sends an error caught in frame depth, if it applies there.
+    bool ztrapTarget(std::size_t depth, RoutinePtr& routine, std::size_t& lineIndex);
+    void newSpecial(const Node& special); // NEW $ETRAP, $ZTRAP, $ESTACK
+    void setEcode(const std::string& value);
+    void setZtrap(const std::string& value);
+    int stackLevel() const;                 // $STACK
+    bool quitNeedsValue() const;            // $QUIT
+    StackEntry stackEntry(int level) const; // $STACK(level, ...); empty beyond the stack
+    int deepestLevel() const;               // $STACK(-1)
 
     // ---- the hook (Execution.cpp)
     void setHook(JobHook hook, unsigned events);
@@ -153,6 +212,9 @@ public:
 
 private:
     void callHook(hook::Event event);
+    std::vector<std::size_t> levelFrames() const; // frame index of each $STACK level
+    StackEntry liveEntry(std::size_t frame) const;
+    void restoreSpecials(const Frame& frame);
 
     std::vector<Frame> m_frames;
     JobHook m_hook;

@@ -39,6 +39,9 @@ public:
     // problems, when given, receives each of them and each label defined twice.
     static RoutinePtr parseRoutine(const std::string& name, const std::vector<std::string>& lines,
                                    std::vector<LineProblem>* problems = nullptr);
+    // An entry reference spanning the whole text, as $ZTRAP and $TEXT(@x) hold one:
+    // "lab", "lab+2^ROU", "+3^ROU", "^ROU".
+    static EntryRef parseEntryRef(std::string_view text);
 
 private:
     explicit Parser(std::string_view text) : m_lex(text) {}
@@ -53,7 +56,9 @@ private:
     std::vector<NodePtr> subscripts(); // "(" already next
     std::vector<NodePtr> actualList(); // "(" already next; ByRef and Omitted allowed
     std::string pattern();
-    EntryRef entryRef(bool allowOffset);
+    // allowOffset: "lab+n"; offsetOnly: also "+n" and "+n^ROU" without a label.
+    EntryRef entryRef(bool allowOffset, bool offsetOnly = false);
+    void skipUnknownArguments(); // the arguments of a command the engine does not know
 
     void commands(Line& line);
     Command command();

@@ -139,7 +139,7 @@ TEST_F(Commands, ErrorsCarryTheirCodeAndName)
         {"w ^nope(2)", "<UNDEFINED> *^nope(2)"},
         {"w 1_", "<SYNTAX>"},
         {"w (1", "<SYNTAX>"},
-        {"zz 1", "<SYNTAX> *zz"},
+        {"zz 1", "<COMMAND> *zz"},
         {"w $zzz(1)", "<FUNCTION> *$ZZZ"},
         {"w $v(\"none\")", "<FUNCTION> *$VIEW(\"none\")"},
         {"s x=\"\" s a(x)=1", "<SUBSCRIPT> *a(\"\")"},
