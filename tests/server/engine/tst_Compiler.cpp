@@ -148,6 +148,7 @@ TEST_F(Compiler, ObjectsRoundTripEveryConstruct)
         " q",
         "SQ(n) q $g(n)*$g(n)",
         "HI w \"hi\" q",
+        "NEVER w $t(+0),$t(HI+1^ALL),$t(@x),$zbar zfoo 1,\"a b\" ztrap q",
     };
     RoutinePtr parsed = Parser::parseRoutine("ALL", lines);
     std::optional<std::string> bytes = objectcode::encode(*parsed);
