@@ -8,6 +8,7 @@
 #include "server/engine/internal/Ast.h"
 #include "server/engine/internal/Intrinsics.h"
 #include "server/engine/internal/Locals.h"
+#include "server/engine/internal/Transaction.h"
 
 #include <atomic>
 #include <map>
@@ -88,6 +89,7 @@ public:
     std::string currentDevice;                                   // "" for the principal device
     std::string pendingGotoRoutine;                              // set with Flow::Goto
     std::size_t pendingGotoLine = 0;
+    Transaction transaction; // TSTART .. TCOMMIT: the undo log of global changes
 
     // ---- evaluation (Evaluator.cpp)
     std::string eval(const Node& node);
