@@ -12,6 +12,7 @@ void registerServices(Engine& engine, const ServerPaths& paths)
     registerIniRoutines(engine, paths);
     registerViewServices(engine, paths);
     registerLoginRoutine(engine);
+    registerTimeRoutine(engine);
 }
 
 } // namespace oskra::server

@@ -6,10 +6,13 @@
 //   $v("proc",6)               the server's directory, ending with "/"
 //   $zdll("load"|"unload",..)  accepted, no effect (the INI library is built in)
 //   $$check^%LOGIN(user,pw)    1 when the password matches the user's stored hash
+//   INT^%T                     sets %TIM to the time of day, "3:07 PM"
 // Each family lives in its own file; this header is the one the daemon includes.
 #pragma once
 
 #include "server/services/ServerPaths.h"
+
+#include <string>
 
 namespace oskra::server {
 
@@ -19,6 +22,9 @@ void registerSrvRoutine(Engine& engine);
 void registerIniRoutines(Engine& engine, const ServerPaths& paths);
 void registerViewServices(Engine& engine, const ServerPaths& paths);
 void registerLoginRoutine(Engine& engine);
+void registerTimeRoutine(Engine& engine);
+// The time of day, seconds after midnight, as INT^%T writes it into %TIM.
+std::string timeOfDayText(long seconds);
 
 // All of the above; also sets the engine's server directory.
 void registerServices(Engine& engine, const ServerPaths& paths);
