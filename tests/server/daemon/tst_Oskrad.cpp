@@ -261,6 +261,10 @@ TEST_F(OskradTest, MErrorsReachTheServerLog)
     c->Write("^ROUTINE(\"LOGERR\",0)", "1");
     EXPECT_EQ(c->Execute("d bad^LOGERR(1)").rfind("<ERROR><UNDEFINED>bad^LOGERR", 0), 0u);
     EXPECT_EQ(c->Read("undefinedlocal").rfind("<ERROR><UNDEFINED>", 0), 0u);
+    // a failing login check names the variable, never the password it was given
+    c->Write("%password", "pw-never-logged");
+    c->Kill("%username");
+    EXPECT_EQ(c->Read("$$check^%LOGIN(%username,%password)").rfind("<ERROR><UNDEFINED>", 0), 0u);
     EXPECT_EQ(c->Execute("j bad^LOGERR(2)"), "");
     const std::string child = c->Read("$zchild");
     const std::string log = s_server->dir() / "mgr/oskra.log";
@@ -274,6 +278,8 @@ TEST_F(OskradTest, MErrorsReachTheServerLog)
           "M error in job " + pid + ": <UNDEFINED> *undefinedlocal",
           "M error in job " + child + " at bad^LOGERR: <UNDEFINED>bad^LOGERR *nosuchvar"})
         EXPECT_NE(text.find(line), std::string::npos) << line << "\nlog:\n" << text;
+    EXPECT_NE(text.find("M error in job " + pid + ": <UNDEFINED> *%username"), std::string::npos);
+    EXPECT_EQ(text.find("pw-never-logged"), std::string::npos);
     EXPECT_EQ(c->Read("^logerr(" + child + ")"), "2");
 }
 
