@@ -387,6 +387,10 @@ TEST(OskradLifecycle, StopsCleanlyAndReusesTheInstallation)
         auto c = connectTo(server);
         ASSERT_TRUE(c->GetActive());
         c->Write("^Kept", "across restarts");
+        // A background job that never ends by itself does not hold the stop up.
+        c->Write("^ROUTINE(\"SPIN\",1)", "SPIN f  s ^spin=$g(^spin)+1 h .01");
+        c->Write("^ROUTINE(\"SPIN\",0)", "1");
+        EXPECT_EQ(c->Execute("j ^SPIN"), "");
     }
     // A busy session does not hold the stop up.
     auto busy = connectTo(server);
