@@ -44,6 +44,7 @@ template <typename Fn> auto EngineHandler::run(ReplyChannel* channel, Fn&& fn) -
     try {
         return fn();
     } catch (const MError& e) {
+        m_job->engine().reportError(m_job->pid(), e);
         throw RequestError(e.text());
     } catch (const JobHalted&) {
         throw SessionHalted();
@@ -78,6 +79,14 @@ void EngineHandler::interrupt()
 bool EngineHandler::sendChunk(std::string_view value)
 {
     return m_channel && m_channel->sendChunk(value);
+}
+
+std::string errorLogLine(int pid, const MError& error)
+{
+    std::string line = "M error in job " + std::to_string(pid);
+    if (!error.place().empty())
+        line += " at " + error.place();
+    return line + ": " + error.text();
 }
 
 std::unique_ptr<RequestHandler> EngineHandlerFactory::createHandler(const SessionRequest& request)

@@ -1,7 +1,8 @@
 // The bridge between a session and the M engine: one EngineHandler per session owns the
 // session's Job, runs each request in it, turns M errors into the error text of the
-// reply, points WRITE output at the request's channel, and is the job's ServiceChannel so
-// that wo^%srv reaches the client. The factory makes one per new session.
+// reply (and hands them to the engine's error sink, which the daemon points at its
+// log), points WRITE output at the request's channel, and is the job's ServiceChannel
+// so that wo^%srv reaches the client. The factory makes one per new session.
 #pragma once
 
 #include "server/engine/Engine.h"
@@ -40,6 +41,11 @@ private:
     ReplyChannel* m_channel = nullptr;
     std::string m_clientAddress;
 };
+
+// The server log's line for an M error that ended a request or a JOBbed job:
+// "M error in job 1003 at err+2^ABC: <UNDEFINED>err+2^ABC *x". The text holds the error's
+// code, place and the name or value it is about, never the request's M text.
+std::string errorLogLine(int pid, const MError& error);
 
 class EngineHandlerFactory : public RequestHandlerFactory
 {

@@ -121,6 +121,8 @@ int main(int argc, char** argv)
 
         Engine engine(store);
         registerServices(engine, inst.paths());
+        engine.setErrorSink(
+            [&log](int pid, const MError& error) { log.write(errorLogLine(pid, error)); });
         EngineHandlerFactory factory(engine, inst.defaultNamespace());
         SessionTable sessions;
         ListenerOptions listenerOptions;

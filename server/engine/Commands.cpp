@@ -477,6 +477,11 @@ Flow cmdOpen(JobContext& job, const Line& line, std::size_t index);
 Flow cmdUse(JobContext& job, const Line& line, std::size_t index);
 Flow cmdClose(JobContext& job, const Line& line, std::size_t index);
 Flow cmdRead(JobContext& job, const Line& line, std::size_t index);
+// Transactions (TransactionCommands.cpp) and JOB (JobCommand.cpp).
+Flow cmdTstart(JobContext& job, const Line& line, std::size_t index);
+Flow cmdTcommit(JobContext& job, const Line& line, std::size_t index);
+Flow cmdTrollback(JobContext& job, const Line& line, std::size_t index);
+Flow cmdJob(JobContext& job, const Line& line, std::size_t index);
 
 namespace {
 
@@ -491,6 +496,7 @@ const std::vector<CommandDef>& commandTable()
         {"HALT", "H", ArgSyntax::Expressions, cmdHalt}, // "H n" is HANG
         {"HANG", "HANG", ArgSyntax::Expressions, cmdHang},
         {"IF", "I", ArgSyntax::Expressions, cmdIf},
+        {"JOB", "J", ArgSyntax::Job, cmdJob},
         {"KILL", "K", ArgSyntax::Kill, cmdKill},
         {"LOCK", "L", ArgSyntax::Lock, cmdLock},
         {"MERGE", "M", ArgSyntax::Merge, cmdMerge},
@@ -499,6 +505,9 @@ const std::vector<CommandDef>& commandTable()
         {"QUIT", "Q", ArgSyntax::Expressions, cmdQuit},
         {"READ", "R", ArgSyntax::Read, cmdRead},
         {"SET", "S", ArgSyntax::Set, cmdSet},
+        {"TCOMMIT", "TC", ArgSyntax::None, cmdTcommit},
+        {"TROLLBACK", "TRO", ArgSyntax::Expressions, cmdTrollback},
+        {"TSTART", "TS", ArgSyntax::Tstart, cmdTstart},
         {"USE", "U", ArgSyntax::Devices, cmdUse},
         {"WRITE", "W", ArgSyntax::Write, cmdWrite},
         {"XECUTE", "X", ArgSyntax::Xecute, cmdXecute},

@@ -76,7 +76,32 @@ DeviceOpener Engine::Impl::deviceOpener(const std::string& name) const
 
 Engine::Engine(GlobalStore& store) : m_impl(std::make_unique<Impl>(store)) {}
 
-Engine::~Engine() = default;
+Engine::~Engine()
+{
+    m_impl->background.stopAll();
+}
+
+void Engine::setErrorSink(ErrorSink sink)
+{
+    std::lock_guard lock(m_impl->errorSinkMutex);
+    m_impl->errorSink = std::move(sink);
+}
+
+void Engine::reportError(int pid, const MError& error)
+{
+    ErrorSink sink;
+    {
+        std::lock_guard lock(m_impl->errorSinkMutex);
+        sink = m_impl->errorSink;
+    }
+    if (sink)
+        sink(pid, error);
+}
+
+std::size_t Engine::backgroundJobs()
+{
+    return m_impl->background.running();
+}
 
 GlobalStore& Engine::store()
 {

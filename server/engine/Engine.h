@@ -5,7 +5,8 @@
 // debugger and the counters. Nothing here knows about sockets.
 //
 // Threading: one Job is used by one thread at a time; Engine and its tables are shared
-// by all session threads and are thread-safe.
+// by all session threads and are thread-safe. Jobs started by the M command JOB run on
+// threads the Engine owns; destroying the Engine halts them and waits for them.
 #pragma once
 
 #include "server/engine/GlobalStore.h"
@@ -125,6 +126,10 @@ struct JobOptions
     void* userData = nullptr;         // the session, for native routines
 };
 
+// Where the engine reports the M errors that end a job's work: a request of a session
+// (reported by the session layer) or a job started by JOB. Called on the job's thread.
+using ErrorSink = std::function<void(int pid, const MError& error)>;
+
 class Engine
 {
 public:
@@ -151,6 +156,12 @@ public:
     // Code stored in ^ROUTINE or ^rOBJ was changed other than through a job's SET or KILL
     // (those notice it themselves): every job loads the routines it runs again.
     void routinesChanged();
+    // The sink for M errors (none by default); set before jobs run.
+    void setErrorSink(ErrorSink sink);
+    // Hands an M error of job pid to the sink.
+    void reportError(int pid, const MError& error);
+    // Jobs started by JOB whose thread is still running.
+    std::size_t backgroundJobs();
 
     // Directory of the installation ($v("proc",6) is built on it by the services).
     void setServerDirectory(const std::string& dir);

@@ -255,12 +255,16 @@ void JobContext::set(const Ref& ref, const std::string& value)
     case Ref::Kind::Local:
         locals.make(ref.name, ref.subs).value = value;
         return;
-    case Ref::Kind::Global:
+    case Ref::Kind::Global: {
         noteGlobal(ref.name);
-        shared.store.set(globalNamespace(ref), ref.name, ref.subs, value);
+        std::string ns = globalNamespace(ref);
+        if (transaction.active())
+            transaction.beforeSet(shared.store, ns, ref.name, ref.subs);
+        shared.store.set(ns, ref.name, ref.subs, value);
         if (ref.name == "rOBJ" || ref.name == "ROUTINE")
             routinesChanged();
         return;
+    }
     case Ref::Kind::Ssvn:
         throw MError("PROTECT", place(), nameText(ref));
     }
@@ -272,12 +276,16 @@ void JobContext::kill(const Ref& ref)
     case Ref::Kind::Local:
         locals.kill(ref.name, ref.subs);
         return;
-    case Ref::Kind::Global:
+    case Ref::Kind::Global: {
         noteGlobal(ref.name);
-        shared.store.kill(globalNamespace(ref), ref.name, ref.subs);
+        std::string ns = globalNamespace(ref);
+        if (transaction.active())
+            transaction.beforeKill(shared.store, ns, ref.name, ref.subs);
+        shared.store.kill(ns, ref.name, ref.subs);
         if (ref.name == "rOBJ" || ref.name == "ROUTINE")
             routinesChanged();
         return;
+    }
     case Ref::Kind::Ssvn:
         ssvnKill(*this, ref);
         return;

@@ -80,9 +80,16 @@ std::string fnIncrement(JobContext& job, const Node& call)
         if (ref.subs.end() != std::find(ref.subs.begin(), ref.subs.end(), std::string()))
             throw MError("SUBSCRIPT", job.place(), job.nameText(ref));
         job.noteGlobal(ref.name);
-        return job.shared.store.update(
-            job.globalNamespace(ref), ref.name, ref.subs,
-            [&](const std::optional<std::string>& old) { return add(old.value_or("0"), by); });
+        std::string ns = job.globalNamespace(ref);
+        std::optional<std::string> before; // what the atomic update replaced
+        std::string value = job.shared.store.update(ns, ref.name, ref.subs,
+                                                    [&](const std::optional<std::string>& old) {
+                                                        before = old;
+                                                        return add(old.value_or("0"), by);
+                                                    });
+        if (job.transaction.active())
+            job.transaction.noteOldValue(ns, ref.name, ref.subs, std::move(before));
+        return value;
     }
     std::string value = add(job.get(ref).value_or("0"), by);
     job.set(ref, value);

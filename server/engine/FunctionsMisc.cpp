@@ -70,6 +70,11 @@ std::string getTest(JobContext& job)
     return job.test ? "1" : "0";
 }
 
+std::string getTlevel(JobContext& job)
+{
+    return std::to_string(job.transaction.level());
+}
+
 std::string getNamespace(JobContext& job)
 {
     return job.nspace;
@@ -173,6 +178,7 @@ const std::vector<SpecialDef>& specialVariables()
         {"QUIT", "Q", getQuit, nullptr},
         {"STACK", "ST", getStack, nullptr},
         {"TEST", "T", getTest, nullptr},
+        {"TLEVEL", "TL", getTlevel, nullptr},
         {"X", "X", getX, setX},
         {"Y", "Y", getY, setY},
         {"ZCHILD", "ZCHILD", getZchild, nullptr},

@@ -1,6 +1,6 @@
 // The Job facade: one M process as the session layer sees it. Every call runs through
 // the JobContext; this file adds the job's lifetime (entry in the job table, locks
-// released at the end) and the plain entry points for requests.
+// released and an open transaction rolled back at the end) and the plain entry points for requests.
 #include "server/engine/internal/EngineImpl.h"
 #include "server/engine/internal/JobContext.h"
 
@@ -11,6 +11,15 @@ Job::Job(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
 Job::~Job()
 {
     Engine::Impl& shared = m_impl->shared;
+    // A job that ends inside a transaction leaves nothing of it behind.
+    if (m_impl->transaction.active()) {
+        try {
+            m_impl->transaction.rollback(shared.store, 0);
+            m_impl->engine.routinesChanged();
+        } catch (const std::exception& e) {
+            m_impl->engine.reportError(m_impl->pid, MError("TROLLBACK", {}, e.what()));
+        }
+    }
     shared.locks.releaseAll(m_impl->pid);
     shared.jobs.remove(m_impl->pid);
 }

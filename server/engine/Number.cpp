@@ -1,10 +1,13 @@
 // M numbers: reading a string as a number, the canonic form, and arithmetic. Integers that
-// fit 18 digits take an exact int64 path; the rest goes through long double and is
-// rounded to 18 significant digits when written. Not the evaluator.
+// fit 18 digits take an exact int64 path; + - * / of other numbers and the canonic form
+// use 18-digit decimals (Decimal.cpp); the other operators go through long double and are
+// cut to 18 significant digits when written. Not the evaluator.
 #include "server/engine/internal/Number.h"
 
 #include "server/engine/Engine.h"
+#include "server/engine/internal/Decimal.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -106,36 +109,22 @@ std::string numberToString(MNumber v)
     if (std::fabs(v) <= static_cast<MNumber>(maxExactInteger) && v == std::trunc(v))
         return integerToString(static_cast<long long>(v));
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.17Le", v); // 18 significant digits
+    // 19 digits rounded, then cut to 18: the cut truncates as M implementations do
+    // (2/3 is .666666666666666666), while the rounded 19th digit absorbs the binary
+    // representation error (.3 is not cut to .299999999999999999).
+    std::snprintf(buf, sizeof buf, "%.18Le", v);
     std::string_view s(buf);
     bool negative = s[0] == '-';
     if (negative)
         s.remove_prefix(1);
     std::size_t e = s.find('e');
     int exponent = std::atoi(std::string(s.substr(e + 1)).c_str());
-    if (exponent > 46)
-        throw MError("MAXNUMBER");
-    if (exponent < -60)
-        return "0";
     std::string digits;
     for (char c : s.substr(0, e))
         if (isDigit(c))
             digits += c;
-    while (!digits.empty() && digits.back() == '0')
-        digits.pop_back();
-    if (digits.empty())
-        return "0";
-    // value = 0.d1d2d3... × 10^(exponent+1)
-    int pointPos = exponent + 1;
-    std::string out;
-    if (pointPos <= 0) {
-        out = "." + std::string(static_cast<std::size_t>(-pointPos), '0') + digits;
-    } else if (static_cast<std::size_t>(pointPos) >= digits.size()) {
-        out = digits + std::string(pointPos - digits.size(), '0');
-    } else {
-        out = digits.substr(0, pointPos) + "." + digits.substr(pointPos);
-    }
-    return negative ? "-" + out : out;
+    digits.resize(std::min<std::size_t>(digits.size(), 18));
+    return formatDigits(negative, std::move(digits), exponent);
 }
 
 std::string canonic(std::string_view text)
@@ -143,7 +132,7 @@ std::string canonic(std::string_view text)
     long long fast;
     if (plainInteger(text, fast))
         return integerToString(fast);
-    return numberToString(toNumber(text));
+    return formatDecimal(parseDecimal(text));
 }
 
 bool isTrue(std::string_view text)
@@ -175,7 +164,7 @@ bool bothIntegers(std::string_view a, std::string_view b, long long& x, long lon
 std::string fromExact(long long v)
 {
     if (v > maxExactInteger || v < -maxExactInteger)
-        return numberToString(static_cast<MNumber>(v));
+        return formatDecimal(parseDecimal(std::to_string(v)));
     return integerToString(v);
 }
 
@@ -186,7 +175,7 @@ std::string add(std::string_view a, std::string_view b)
     long long x, y;
     if (bothIntegers(a, b, x, y))
         return fromExact(x + y);
-    return numberToString(toNumber(a) + toNumber(b));
+    return formatDecimal(addDecimal(parseDecimal(a), parseDecimal(b)));
 }
 
 std::string subtract(std::string_view a, std::string_view b)
@@ -194,7 +183,9 @@ std::string subtract(std::string_view a, std::string_view b)
     long long x, y;
     if (bothIntegers(a, b, x, y))
         return fromExact(x - y);
-    return numberToString(toNumber(a) - toNumber(b));
+    Decimal negated = parseDecimal(b);
+    negated.negative = !negated.negative && negated.mantissa != 0;
+    return formatDecimal(addDecimal(parseDecimal(a), negated));
 }
 
 std::string multiply(std::string_view a, std::string_view b)
@@ -202,15 +193,15 @@ std::string multiply(std::string_view a, std::string_view b)
     long long x, y, r;
     if (bothIntegers(a, b, x, y) && !__builtin_mul_overflow(x, y, &r))
         return fromExact(r);
-    return numberToString(toNumber(a) * toNumber(b));
+    return formatDecimal(multiplyDecimal(parseDecimal(a), parseDecimal(b)));
 }
 
 std::string divide(std::string_view a, std::string_view b)
 {
-    MNumber d = toNumber(b);
-    if (d == 0)
+    Decimal divisor = parseDecimal(b);
+    if (divisor.mantissa == 0)
         throw MError("DIVIDE");
-    return numberToString(toNumber(a) / d);
+    return formatDecimal(divideDecimal(parseDecimal(a), divisor));
 }
 
 std::string integerDivide(std::string_view a, std::string_view b)

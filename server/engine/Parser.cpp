@@ -612,6 +612,10 @@ Argument Parser::argument(const CommandDef& def)
         return deviceArgument();
     case ArgSyntax::Read:
         return readArgument();
+    case ArgSyntax::Tstart:
+        return tstartArgument();
+    case ArgSyntax::Job:
+        return jobArgument();
     case ArgSyntax::Expressions: {
         Argument a;
         a.value = expression();
@@ -812,6 +816,82 @@ Argument Parser::readArgument()
         a.value = expression();
     if (m_lex.accept(':'))
         a.timeout = expression();
+    return a;
+}
+
+// TSTART's argument: "()" or "(a,b)" (variables kept on restart), "*" (all), or one
+// name; then optionally ":" and the transaction parameters.
+Argument Parser::tstartArgument()
+{
+    Argument a;
+    if (m_lex.accept('*')) {
+        a.format = '*';
+    } else if (m_lex.accept('(')) {
+        a.format = '(';
+        if (!m_lex.accept(')')) {
+            do
+                a.names.push_back(restartName());
+            while (m_lex.accept(','));
+            m_lex.expect(')');
+        }
+    } else if (m_lex.peek() != ':') {
+        a.names.push_back(restartName());
+    }
+    if (m_lex.accept(':'))
+        skipKeywordParameters();
+    return a;
+}
+
+NodePtr Parser::restartName()
+{
+    if (!m_lex.atName())
+        m_lex.syntaxError();
+    return makeNode(NodeKind::Local, m_lex.readName());
+}
+
+void Parser::skipKeywordParameters()
+{
+    auto keyword = [&] {
+        if (!m_lex.atName())
+            m_lex.syntaxError();
+        m_lex.readName();
+        if (m_lex.accept('='))
+            expression();
+    };
+    if (m_lex.accept('(')) {
+        do
+            keyword();
+        while (m_lex.accept(':'));
+        m_lex.expect(')');
+    } else {
+        keyword();
+    }
+}
+
+// JOB's argument: an entry reference with actual parameters, then ":parameters" (one
+// expression or a parenthesised list, possibly empty) and ":timeout".
+Argument Parser::jobArgument()
+{
+    Argument a;
+    a.entry = entryRef(true);
+    if (m_lex.peek() == '(') {
+        a.hasActuals = true;
+        a.actuals = actualList();
+    }
+    if (m_lex.accept(':')) {
+        if (m_lex.accept('(')) {
+            if (!m_lex.accept(')')) {
+                do
+                    a.names.push_back(expression());
+                while (m_lex.accept(':'));
+                m_lex.expect(')');
+            }
+        } else if (m_lex.peek() != ':') {
+            a.names.push_back(expression());
+        }
+        if (m_lex.accept(':'))
+            a.timeout = expression();
+    }
     return a;
 }
 

@@ -13,6 +13,7 @@ void registerServices(Engine& engine, const ServerPaths& paths)
     registerViewServices(engine, paths);
     registerLoginRoutine(engine);
     registerMacroPreprocessor(engine);
+    registerTimeRoutine(engine);
 }
 
 } // namespace oskra::server

@@ -7,10 +7,13 @@
 //   $zdll("load"|"unload",..)  accepted, no effect (the INI library is built in)
 //   $$check^%LOGIN(user,pw)    1 when the password matches the user's stored hash
 //   $$COMP^%MPP(name)          the MAC routine name preprocessed into its INT routine
+//   INT^%T                     sets %TIM to the time of day, "3:07 PM"
 // Each family lives in its own file; this header is the one the daemon includes.
 #pragma once
 
 #include "server/services/ServerPaths.h"
+
+#include <string>
 
 namespace oskra::server {
 
@@ -21,6 +24,9 @@ void registerIniRoutines(Engine& engine, const ServerPaths& paths);
 void registerViewServices(Engine& engine, const ServerPaths& paths);
 void registerLoginRoutine(Engine& engine);
 void registerMacroPreprocessor(Engine& engine);
+void registerTimeRoutine(Engine& engine);
+// The time of day, seconds after midnight, as INT^%T writes it into %TIM.
+std::string timeOfDayText(long seconds);
 
 // All of the above; also sets the engine's server directory.
 void registerServices(Engine& engine, const ServerPaths& paths);

@@ -4,11 +4,13 @@
 #pragma once
 
 #include "server/engine/Engine.h"
+#include "server/engine/internal/BackgroundJobs.h"
 #include "server/engine/internal/Jobs.h"
 #include "server/engine/internal/Locks.h"
 
 #include <atomic>
 #include <map>
+#include <mutex>
 #include <shared_mutex>
 
 namespace oskra::server {
@@ -34,6 +36,12 @@ struct Engine::Impl
     ViewService view(const std::string& kind) const;
     ViewService function(const std::string& upperName) const;
     DeviceOpener deviceOpener(const std::string& name) const; // by the longest prefix
+
+    std::mutex errorSinkMutex;
+    ErrorSink errorSink;
+
+    // Last, so that its threads are joined before the tables they use go away.
+    BackgroundJobs background;
 };
 
 } // namespace oskra::server

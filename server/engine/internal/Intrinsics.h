@@ -39,6 +39,8 @@ enum class ArgSyntax
     Xecute,  // expressions with post-conditions
     Devices, // device expressions with ":parameters" (OPEN, USE, CLOSE) — accepted
     Read,    // READ targets
+    Tstart,  // (names), *, or a name, then ":" transaction parameters
+    Job,     // entry references with actuals, ":parameters" and ":timeout"
 };
 
 using CommandHandler = Flow (*)(JobContext& job, const Line& line, std::size_t index);

@@ -8,6 +8,7 @@
 #include "server/engine/internal/Ast.h"
 #include "server/engine/internal/Intrinsics.h"
 #include "server/engine/internal/Locals.h"
+#include "server/engine/internal/Transaction.h"
 
 #include <atomic>
 #include <map>
@@ -129,6 +130,7 @@ public:
     std::vector<StackEntry> errorStack;
     std::size_t ztrapFrame = 0;
     int estackBase = 0;
+    Transaction transaction; // TSTART .. TCOMMIT: the undo log of global changes
 
     // ---- evaluation (Evaluator.cpp)
     std::string eval(const Node& node);

@@ -1,7 +1,8 @@
 // M numeric semantics: how a string is read as a number, the canonic form a number is
-// written in, and the arithmetic operators. Numbers are held as long double (64-bit
-// mantissa), written with at most 18 significant digits; integers up to 18 digits are
-// exact. This is not the evaluator: it knows nothing of variables or errors' places.
+// written in, and the arithmetic operators. Results have at most 18 significant digits,
+// the rest cut off: + - * / and canonic forms are exact decimals (Decimal.h), the other
+// operators go through long double (64-bit mantissa). This is not the evaluator: it
+// knows nothing of variables or errors' places.
 #pragma once
 
 #include <string>

@@ -73,6 +73,10 @@ private:
     Argument killArgument(bool isNew);
     Argument deviceArgument();
     Argument readArgument();
+    Argument tstartArgument();
+    NodePtr restartName(); // an unsubscripted local name
+    Argument jobArgument();
+    void skipKeywordParameters(); // ":SERIAL", ":(TRANSACTIONID=x:SERIAL)"
     bool atIndirectArgument();
 
     Lexer m_lex;

@@ -249,6 +249,40 @@ TEST_F(OskradTest, ErrorsComeBackAsErrorFrames)
     EXPECT_EQ(c->Read("1+1"), "2");
 }
 
+TEST_F(OskradTest, MErrorsReachTheServerLog)
+{
+    auto c = connectTo(*s_server);
+    ASSERT_TRUE(c->GetActive());
+    const std::string pid = c->Read("$j");
+    // a routine whose line fails, called by a request and run by JOB
+    c->Kill("^ROUTINE(\"LOGERR\")");
+    c->Write("^ROUTINE(\"LOGERR\",1)", "LOGERR ;");
+    c->Write("^ROUTINE(\"LOGERR\",2)", "bad(x) s ^logerr($j)=x w nosuchvar q");
+    c->Write("^ROUTINE(\"LOGERR\",0)", "1");
+    EXPECT_EQ(c->Execute("d bad^LOGERR(1)").rfind("<ERROR><UNDEFINED>bad^LOGERR", 0), 0u);
+    EXPECT_EQ(c->Read("undefinedlocal").rfind("<ERROR><UNDEFINED>", 0), 0u);
+    // a failing login check names the variable, never the password it was given
+    c->Write("%password", "pw-never-logged");
+    c->Kill("%username");
+    EXPECT_EQ(c->Read("$$check^%LOGIN(%username,%password)").rfind("<ERROR><UNDEFINED>", 0), 0u);
+    EXPECT_EQ(c->Execute("j bad^LOGERR(2)"), "");
+    const std::string child = c->Read("$zchild");
+    const std::string log = s_server->dir() / "mgr/oskra.log";
+    std::string text;
+    for (int i = 0; i < 500 && text.find("job " + child) == std::string::npos; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        text = fileText(log);
+    }
+    for (const std::string& line :
+         {"M error in job " + pid + " at bad^LOGERR: <UNDEFINED>bad^LOGERR *nosuchvar",
+          "M error in job " + pid + ": <UNDEFINED> *undefinedlocal",
+          "M error in job " + child + " at bad^LOGERR: <UNDEFINED>bad^LOGERR *nosuchvar"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << "\nlog:\n" << text;
+    EXPECT_NE(text.find("M error in job " + pid + ": <UNDEFINED> *%username"), std::string::npos);
+    EXPECT_EQ(text.find("pw-never-logged"), std::string::npos);
+    EXPECT_EQ(c->Read("^logerr(" + child + ")"), "2");
+}
+
 TEST_F(OskradTest, ConcurrentSessionsWriteTheSameGlobal)
 {
     auto setup = connectTo(*s_server);
@@ -353,6 +387,10 @@ TEST(OskradLifecycle, StopsCleanlyAndReusesTheInstallation)
         auto c = connectTo(server);
         ASSERT_TRUE(c->GetActive());
         c->Write("^Kept", "across restarts");
+        // A background job that never ends by itself does not hold the stop up.
+        c->Write("^ROUTINE(\"SPIN\",1)", "SPIN f  s ^spin=$g(^spin)+1 h .01");
+        c->Write("^ROUTINE(\"SPIN\",0)", "1");
+        EXPECT_EQ(c->Execute("j ^SPIN"), "");
     }
     // A busy session does not hold the stop up.
     auto busy = connectTo(server);

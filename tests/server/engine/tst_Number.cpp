@@ -53,6 +53,41 @@ TEST(Number, LargeAndSmallMagnitudesAreWrittenWithoutExponent)
     EXPECT_THROW(numberToString(toNumber("1E400")), MError);
 }
 
+// Results of the reference M implementation: each operation keeps 18 significant digits
+// and cuts the rest, so errors do not round away (1/3*3 is not 1). These hold where the
+// reference is not installed; the differential test compares more.
+TEST(Number, EighteenDigitsAreCutNotRounded)
+{
+    struct Op
+    {
+        std::string (*fn)(std::string_view, std::string_view);
+        const char *a, *b, *expected;
+    };
+    const Op cases[] = {
+        {divide, "2", "3", ".666666666666666666"},
+        {divide, "-2", "3", "-.666666666666666666"},
+        {divide, "1E-20", "3", ".00000000000000000000333333333333333333"},
+        {multiply, ".333333333333333333", "3", ".999999999999999999"},
+        {subtract, "2.33333333333333333", "2", ".33333333333333333"},
+        {add, "1.33333333333333333", ".1", "1.43333333333333333"},
+        {add, "1", "-.000000000000000001", "1"}, // below the larger operand's 18 digits
+        {add, ".1", ".2", ".3"},
+        {subtract, ".3", ".3", "0"},
+        {multiply, "123456789012", "987654321012", "121932631125968602000000"},
+        {multiply, "-1.5", "1.5", "-2.25"},
+        {divide, "12345678901234567890", "7", "1763668414462081110"},
+        {add, "999999999999999999", "1", "1000000000000000000"},
+        {add, "99999999999999999.9", "1", "100000000000000000"},
+        {divide, "0", "-7", "0"},
+    };
+    for (const Op& c : cases)
+        EXPECT_EQ(c.fn(c.a, c.b), c.expected) << c.a << " " << c.b;
+    EXPECT_EQ(canonic("123456789012345678901"), "123456789012345678000");
+    EXPECT_EQ(canonic("5.123456789012345678999"), "5.12345678901234567");
+    EXPECT_EQ(canonic("-0.000"), "0");
+    EXPECT_THROW(divide("1.5", "0.0"), MError);
+}
+
 class Arithmetic : public EngineTest
 {
 };

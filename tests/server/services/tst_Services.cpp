@@ -160,3 +160,25 @@ TEST_F(ServicesTest, LoginCheck)
     // The same password hashes differently each time (salted).
     EXPECT_NE(hashPassword("x"), hashPassword("x"));
 }
+
+TEST_F(ServicesTest, TimeRoutineSetsTim)
+{
+    const std::pair<long, const char*> times[] = {
+        {0, "12:00 AM"},     {59, "12:00 AM"},    {3600 + 7 * 60, "1:07 AM"},
+        {43199, "11:59 AM"}, {43200, "12:00 PM"}, {15 * 3600 + 7 * 60 + 59, "3:07 PM"},
+        {86399, "11:59 PM"},
+    };
+    for (auto [seconds, text] : times)
+        EXPECT_EQ(timeOfDayText(seconds), text) << seconds;
+
+    // The export header's request: D INT^%T, then the date and %TIM read together.
+    std::string before = eval("$p($h,\",\",2)");
+    m_job->execute("k %TIM d INT^%T");
+    std::string after = eval("$p($h,\",\",2)");
+    std::string tim = eval("%TIM");
+    EXPECT_TRUE(tim == timeOfDayText(std::stol(before)) || tim == timeOfDayText(std::stol(after)))
+        << tim;
+    std::string date = eval("$ZDATE($H,2,,4)");
+    EXPECT_EQ(eval("\"%RO on \"_$ZDATE($H,2,,4)_\"  \"_%TIM"), "%RO on " + date + "  " + tim);
+    EXPECT_EQ(date.size(), 11u) << date; // "16 Dec 2026"
+}
