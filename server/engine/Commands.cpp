@@ -349,16 +349,10 @@ Flow cmdGoto(JobContext& job, const Line& line, std::size_t index)
         RoutinePtr target = job.loadRoutine(routine);
         if (!target)
             throw MError("NOROUTINE", job.place(), routine);
-        std::size_t lineIndex = 0;
-        if (!label.empty()) {
-            auto it = target->labels.find(label);
-            if (it == target->labels.end())
-                throw MError("NOLINE", job.place(), label + "^" + routine);
-            lineIndex = it->second;
-        }
+        std::optional<long long> offset;
         if (a.entry.offset)
-            lineIndex +=
-                static_cast<std::size_t>(std::max(0LL, toInteger(job.eval(*a.entry.offset))));
+            offset = toInteger(job.eval(*a.entry.offset));
+        std::size_t lineIndex = job.entryLine(*target, label, offset);
         job.pendingGotoRoutine = routine;
         job.pendingGotoLine = lineIndex;
         return Flow::Goto;

@@ -396,13 +396,35 @@ void JobContext::runBlock()
 
 // ---------------------------------------------------------------- routines
 
+std::size_t JobContext::entryLine(const Routine& routine, const std::string& label,
+                                  std::optional<long long> offset)
+{
+    // label+n counts from the label's line; +n alone counts lines from 1
+    std::size_t index = 0;
+    if (!label.empty()) {
+        auto it = routine.labels.find(label);
+        if (it == routine.labels.end())
+            throw MError("NOLINE", place(), label + "^" + routine.name);
+        index = it->second;
+    }
+    long long n = offset.value_or(0);
+    if (label.empty() && offset)
+        --n;
+    if (n < 0 || index + static_cast<std::size_t>(n) >= routine.lines.size())
+        throw MError("NOLINE", place(),
+                     label + "+" + std::to_string(offset.value_or(0)) + "^" + routine.name);
+    return index + static_cast<std::size_t>(n);
+}
+
 std::optional<std::string> JobContext::call(const EntryRef& entry,
                                             const std::vector<NodePtr>& actuals, bool hasActuals,
                                             bool extrinsic)
 {
     std::string label = entry.labelIndirect ? eval(*entry.labelIndirect) : entry.label;
     std::string routineName = entry.routineIndirect ? eval(*entry.routineIndirect) : entry.routine;
-    long long offset = entry.offset ? toInteger(eval(*entry.offset)) : 0;
+    std::optional<long long> offset;
+    if (entry.offset)
+        offset = toInteger(eval(*entry.offset));
 
     // Actual parameters are evaluated in the caller's context, before the call.
     struct Actual
@@ -460,16 +482,7 @@ std::optional<std::string> JobContext::call(const EntryRef& entry,
             throw MError("NOROUTINE", place(),
                          label.empty() ? "^" + routineName : label + "^" + routineName);
     }
-    std::size_t lineIndex = 0;
-    if (!label.empty()) {
-        auto it = routine->labels.find(label);
-        if (it == routine->labels.end())
-            throw MError("NOLINE", place(), label + "^" + routine->name);
-        lineIndex = it->second;
-    }
-    if (offset < 0 || lineIndex + static_cast<std::size_t>(offset) >= routine->lines.size())
-        throw MError("NOLINE", place(), label + "+" + std::to_string(offset) + "^" + routine->name);
-    lineIndex += static_cast<std::size_t>(offset);
+    std::size_t lineIndex = entryLine(*routine, label, offset);
     const Line& first = *routine->lines[lineIndex];
     if (hasActuals && !first.hasFormals)
         throw MError("PARAMETER", place(), label + "^" + routine->name);

@@ -157,6 +157,10 @@ public:
     // DO or $$ of an entry reference; returns the QUIT value of an extrinsic.
     std::optional<std::string> call(const EntryRef& entry, const std::vector<NodePtr>& actuals,
                                     bool hasActuals, bool extrinsic);
+    // The line index of label+offset in routine (+offset alone counts lines from 1);
+    // <NOLINE> when there is no such line.
+    std::size_t entryLine(const Routine& routine, const std::string& label,
+                          std::optional<long long> offset);
     void runFrame();           // the lines of the innermost frame, until QUIT or the block ends
     void runBlock();           // argumentless DO: the dot block below the running line
     void runGotoFromRequest(); // the pending GOTO of a command line, run as DO would

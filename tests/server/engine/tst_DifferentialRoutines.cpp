@@ -1,7 +1,7 @@
 // Routines that use $TEXT, $ETRAP, $ECODE, $ESTACK, $STACK and $QUIT, stored on both this
 // engine (in ^ROUTINE) and the reference M implementation (fis-gtm), then called by the
-// same command lines: their WRITE output must be identical. Only standard M is compared:
-// the reference adds its own codes to $ECODE, so the cases look at single codes of it;
+// same command lines: their WRITE output must be identical. Ours run compiled. Only standard M is
+// compared: the reference adds its own codes to $ECODE, so the cases look at single codes of it;
 // levels are printed relative to the routine's entry, as the reference runs each case
 // one level deeper than a request does. Skipped, with a message, where the reference is
 // not installed.
@@ -72,6 +72,9 @@ const std::vector<std::string>& cases()
         // $TEXT by label, offset, routine and indirection
         "d t1^LTEXT",
         "d t2^LTEXT",
+        // +n^ROU counts lines from 1; label+n from the label
+        "d +3^LTEXT w \"|\" d lab+1^LTEXT",
+        "g +4^LTEXT",
         // a trap left set runs at every level the error leaves, until one clears $ECODE
         "d a^LTRAP",
         // a trap that clears $ECODE lets the caller of the failed level go on
@@ -120,6 +123,7 @@ TEST_F(DifferentialRoutines, TrapsStackAndTextWriteTheSameAsTheReference)
     for (const RoutineSource& r : routines()) {
         ASSERT_TRUE(reference.addRoutine(r.name, r.lines)) << reference.error();
         storeRoutine(r.name, r.lines);
+        ASSERT_EQ(job->compileRoutine(r.name), 0) << device.text; // the compiled code runs
     }
     std::vector<std::string> expected = reference.run(cases());
     ASSERT_EQ(expected.size(), cases().size()) << reference.error();
