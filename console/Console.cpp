@@ -72,7 +72,13 @@ int runInteractive(ConsoleSession& session, LineEditor& editor, std::ostream& ou
                    std::ostream& errors)
 {
     std::string nspace = session.currentNamespace();
+    auto newLine = [&] {
+        if (!session.atLineStart())
+            output << "\r\n" << std::flush;
+        session.noteLineStart();
+    };
     for (;;) {
+        newLine();
         std::optional<std::string> line = editor.readLine(nspace + ">");
         if (!line) {
             output << "\n" << std::flush;
@@ -85,7 +91,8 @@ int runInteractive(ConsoleSession& session, LineEditor& editor, std::ostream& ou
         case LineResult::Kind::Ok:
             break;
         case LineResult::Kind::Error:
-            output << "\n" << result.text << "\n" << std::flush;
+            newLine();
+            output << result.text << "\r\n" << std::flush;
             break;
         case LineResult::Kind::Halted:
             return ExitOk;

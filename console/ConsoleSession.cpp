@@ -58,6 +58,10 @@ ConsoleSession::ConsoleSession(Output output, TerminalReader& terminal)
         protocol::ConsoleAnswer typed;
         if (request)
             typed = m_terminal.read(*request);
+        // The terminal echoed the line end of a line read.
+        if (request && request->kind == protocol::ConsoleRead::Kind::Line &&
+            typed.end == protocol::ConsoleAnswer::End::Complete)
+            m_atLineStart = true;
         else
             typed.end = protocol::ConsoleAnswer::End::EndOfInput; // a request we cannot serve
         answer = protocol::encodeConsoleAnswer(typed);

@@ -60,6 +60,11 @@ public:
     // The job's namespace now (after ZN it changes); "" when it cannot be read.
     std::string currentNamespace();
     bool active() const { return m_connection.GetActive(); }
+    // True when no output has come yet or the last output ended a line: the prompt and
+    // error texts start on a line of their own.
+    bool atLineStart() const { return m_atLineStart; }
+    // The program itself ended a line on the output.
+    void noteLineStart() { m_atLineStart = true; }
 
 private:
     void login(const ConsoleOptions& options, const EnvironmentLookup& environment,
@@ -67,6 +72,7 @@ private:
 
     Output m_output;
     TerminalReader& m_terminal;
+    bool m_atLineStart = true;
     connection::TOskConnect m_connection;
 };
 

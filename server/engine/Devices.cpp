@@ -9,6 +9,8 @@
 
 namespace oskra::server {
 
+void writeArgumentOutput(JobContext& job, const Argument& a); // Commands.cpp
+
 Flow cmdOpen(JobContext& job, const Line& line, std::size_t index)
 {
     for (const Argument& a : line.commands[index].args) {
@@ -129,12 +131,9 @@ void readPrincipal(JobContext& job, const Argument& a)
 Flow cmdRead(JobContext& job, const Line& line, std::size_t index)
 {
     for (const Argument& a : line.commands[index].args) {
-        if (a.names.empty()) {
+        if (a.names.empty() || a.format == '!' || a.format == '?') {
             // a prompt or format: written like WRITE writes it
-            if (a.format == '!' || a.format == '#')
-                job.write("\r\n");
-            else if (a.value)
-                job.write(job.eval(*a.value));
+            writeArgumentOutput(job, a);
             continue;
         }
         if (job.currentDevice.empty()) {

@@ -67,15 +67,15 @@ int exitStatusOf(pid_t pid, int timeoutMs)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-struct Run
+struct ProgramRun
 {
     int status = -1;
     std::string out, err;
 };
 
 // Runs the console with pipes for its standard streams.
-Run runConsole(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
-               const std::string& input = {})
+ProgramRun runConsole(const std::vector<std::string>& args,
+                      const std::map<std::string, std::string>& env, const std::string& input = {})
 {
     int in[2], out[2], err[2];
     if (::pipe(in) != 0 || ::pipe(out) != 0 || ::pipe(err) != 0)
@@ -96,7 +96,7 @@ Run runConsole(const std::vector<std::string>& args, const std::map<std::string,
     if (!input.empty())
         (void)!::write(in[1], input.data(), input.size());
     ::close(in[1]);
-    Run run;
+    ProgramRun run;
     pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
     const auto deadline = Clock::now() + std::chrono::seconds(60);
     int open = 2;
@@ -223,19 +223,19 @@ OskradProcess* ConsoleProgram::s_server = nullptr;
 
 TEST_F(ConsoleProgram, OneShotPrintsOutputAndExitsZero)
 {
-    Run run = runConsole(to({"-x", "w 1+1,!"}), {});
+    ProgramRun run = runConsole(to({"-x", "w 1+1,!"}), {});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "2\r\n");
     EXPECT_EQ(run.err, "");
 
-    Run halted = runConsole(to({"-x", "w \"a\" h  w \"b\""}), {});
+    ProgramRun halted = runConsole(to({"-x", "w \"a\" h  w \"b\""}), {});
     EXPECT_EQ(halted.status, 0) << halted.err;
     EXPECT_EQ(halted.out, "a");
 }
 
 TEST_F(ConsoleProgram, MErrorExitsNonZeroWithTheErrorText)
 {
-    Run run = runConsole(to({"-x", "w \"before\" w undefinedvar"}), {});
+    ProgramRun run = runConsole(to({"-x", "w \"before\" w undefinedvar"}), {});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "before");
     EXPECT_NE(run.err.find("<UNDEFINED>"), std::string::npos) << run.err;
@@ -245,24 +245,25 @@ TEST_F(ConsoleProgram, MErrorExitsNonZeroWithTheErrorText)
 TEST_F(ConsoleProgram, EnvironmentGivesHostAndPortWhenOptionsAreAbsent)
 {
     const std::string port = std::to_string(s_server->port());
-    Run fromEnvironment = runConsole({"-nspace", "SAMPLES", "-x", "w $znspace,\"/\",$p"},
-                                     {{"OSKRA_HOST", "127.0.0.1"}, {"OSKRA_PORT", port}});
+    ProgramRun fromEnvironment = runConsole({"-nspace", "SAMPLES", "-x", "w $znspace,\"/\",$p"},
+                                            {{"OSKRA_HOST", "127.0.0.1"}, {"OSKRA_PORT", port}});
     EXPECT_EQ(fromEnvironment.status, 0) << fromEnvironment.err;
     EXPECT_EQ(fromEnvironment.out, "SAMPLES/|TRM|");
 
     // An option wins over its variable: the variable names a port nobody listens on.
-    Run optionWins = runConsole({"-port", port, "-x", "w 3"}, {{"OSKRA_PORT", "1"}});
+    ProgramRun optionWins = runConsole({"-port", port, "-x", "w 3"}, {{"OSKRA_PORT", "1"}});
     EXPECT_EQ(optionWins.status, 0) << optionWins.err;
     EXPECT_EQ(optionWins.out, "3");
 
-    Run refused = runConsole({"-x", "w 3"}, {{"OSKRA_PORT", "1"}});
+    ProgramRun refused = runConsole({"-x", "w 3"}, {{"OSKRA_PORT", "1"}});
     EXPECT_EQ(refused.status, 2);
     EXPECT_NE(refused.err.find("Connection refused"), std::string::npos) << refused.err;
 }
 
 TEST_F(ConsoleProgram, ReadTakesPipedInputLineByLine)
 {
-    Run run = runConsole(to({"-x", "f  r x q:$zeof  w \"<\",x,\">\""}), {}, "one\r\ntwo\n\nlast");
+    ProgramRun run =
+        runConsole(to({"-x", "f  r x q:$zeof  w \"<\",x,\">\""}), {}, "one\r\ntwo\n\nlast");
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "<one><two><><last>");
 }
@@ -295,7 +296,7 @@ TEST_F(ConsoleProgram, InteractiveSessionOnATerminal)
     t.type("zn \"SAMPLES\"\n");
     ASSERT_TRUE(t.expect("SAMPLES>")) << t.screen();
     t.type("w $znspace,!\n");
-    ASSERT_TRUE(t.expect("SAMPLES\r\n")) << t.screen();
+    ASSERT_TRUE(t.expect("\nSAMPLES\r")) << t.screen(); // the terminal turns "\n" into "\r\n"
 
     t.type("h\n");
     EXPECT_EQ(t.exitStatus(), 0) << t.screen();
@@ -319,21 +320,21 @@ TEST(ConsoleLogin, ServerLoginIsAskedAndThePasswordNeverShown)
     const std::vector<std::string> args{
         "-port", std::to_string(server.port()), "-user", "ann", "-x", "w \"in\""};
 
-    Run good = runConsole(args, {{"OSKRA_PASSWORD", "s3cret-pw"}});
+    ProgramRun good = runConsole(args, {{"OSKRA_PASSWORD", "s3cret-pw"}});
     EXPECT_EQ(good.status, 0) << good.err;
     EXPECT_EQ(good.out, "in");
 
-    Run bad = runConsole(args, {{"OSKRA_PASSWORD", "wrong-pw"}});
+    ProgramRun bad = runConsole(args, {{"OSKRA_PASSWORD", "wrong-pw"}});
     EXPECT_EQ(bad.status, 2);
     EXPECT_EQ(bad.out, "");
     EXPECT_NE(bad.err.find("Password is not valid."), std::string::npos) << bad.err;
     EXPECT_EQ(bad.err.find("wrong-pw"), std::string::npos);
 
     // Without a terminal to ask on, a missing user or password is an error, not a hang.
-    Run noUser = runConsole({"-port", std::to_string(server.port()), "-x", "w 1"}, {});
+    ProgramRun noUser = runConsole({"-port", std::to_string(server.port()), "-x", "w 1"}, {});
     EXPECT_EQ(noUser.status, 2);
     EXPECT_NE(noUser.err.find("-user"), std::string::npos) << noUser.err;
-    Run noPassword = runConsole(args, {});
+    ProgramRun noPassword = runConsole(args, {});
     EXPECT_EQ(noPassword.status, 2);
     EXPECT_NE(noPassword.err.find("OSKRA_PASSWORD"), std::string::npos) << noPassword.err;
 }

@@ -80,10 +80,10 @@ TEST_F(PrincipalRead, EachFormAsksForWhatItNeedsAndStoresTheAnswer)
 {
     const ReadCase cases[] = {
         {"r x w x", {End::Complete, "abc"}, Kind::Line, 0, -1, "abc"},
-        {"s $t=0 r x:5 w $t,x", {End::Complete, "typed"}, Kind::Line, 0, 5000, "1typed"},
         {"r x:2 w $t,\"/\",x", {End::TimedOut, "par"}, Kind::Line, 0, 2000, "0/par"},
         {"r x:0.5 w $t", {End::TimedOut, ""}, Kind::Line, 0, 500, "0"},
         {"r x:-3 w $t", {End::TimedOut, ""}, Kind::Line, 0, 0, "0"},
+        {"r x:5 w $t,x", {End::Complete, "typed"}, Kind::Line, 0, 5000, "1typed"},
         {"r x#3 w x", {End::Complete, "abc"}, Kind::Chars, 3, -1, "abc"},
         {"r x#4:1 w $t,x", {End::TimedOut, "ab"}, Kind::Chars, 4, 1000, "0ab"},
         {"r *x w x", {End::Complete, "A"}, Kind::Char, 0, -1, "65"},
@@ -109,6 +109,8 @@ TEST_F(PrincipalRead, PromptIsWrittenBeforeTheWaitAndLineEndMovesToTheNextLine)
     EXPECT_EQ(runConsole("r !,\"Name? \",x w $x,\"/\",$y,\"/\",x r y#2 w \"/\",$x"),
               "\r\nName? 0/2/Ann/10");
     EXPECT_EQ(terminal.writtenBefore[0], "\r\nName? ");
+    terminal.answers = {{End::Complete, "z"}};
+    EXPECT_EQ(runConsole("w ! r ?4,\"P\",#,z"), "\r\n    P\r\f");
 }
 
 TEST_F(PrincipalRead, ReadsUntilTheLoopEndsOnAnEmptyLine)

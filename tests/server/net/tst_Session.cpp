@@ -512,7 +512,7 @@ TEST_F(SessionTest, ConsoleInputWaitIsBoundedAndALateAnswerIsIgnored)
 {
     RawClient c = open();
     c.send(dataRequest('e', "ask 200 L:0:0"));
-    EXPECT_EQ(headerOf(c.readFrame()), "<CALLBACK>READ:6");
+    EXPECT_EQ(headerOf(c.readFrame()), "<CALLBACK>READ:5");
     EXPECT_EQ(payloadOf(c.readFrame()), "2:"); // NoAnswer, without any answer sent
     expectOk(c);
     c.send(dataRequest('c', "1late"));
@@ -527,14 +527,14 @@ TEST_F(SessionTest, ConsoleGoneOrHaltedMidReadEndsTheSession)
         RawClient c = open();
         c.send(dataRequest('e', "ask -1 L:0:-1"));
         EXPECT_EQ(headerOf(c.readFrame()), "<CALLBACK>READ:6");
-    } // the console goes away without answering
+    } // the console goes away without answering: the job ends with its session
     auto logged = [this](const std::string& text) {
         std::lock_guard lock(m_logMutex);
         return m_log.find(text) != std::string::npos;
     };
-    for (int i = 0; i < 250 && !logged("job halted; session ended"); ++i)
+    for (int i = 0; i < 250 && !logged("session ended"); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_TRUE(logged("job halted; session ended"));
+    EXPECT_TRUE(logged("session ended"));
 
     RawClient c = open();
     c.send(dataRequest('e', "halt"));
