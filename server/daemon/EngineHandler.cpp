@@ -56,6 +56,7 @@ public:
         case ReplyChannel::InputStatus::NoAnswer:
             return TerminalInput{TerminalInput::End::TimedOut, {}};
         case ReplyChannel::InputStatus::Gone:
+        case ReplyChannel::InputStatus::Stopped:
             throw JobHalted();
         case ReplyChannel::InputStatus::Unavailable:
             break;

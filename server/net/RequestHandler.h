@@ -44,7 +44,8 @@ public:
         Unavailable, // not a console request: nobody can type
         Answered,    // answer holds the client's answer text
         NoAnswer,    // no answer within limitMs
-        Gone,        // the client went away, or stop() turned true, while waiting
+        Gone,        // the client went away while waiting
+        Stopped,     // stop() turned true, or the server is stopping, while waiting
     };
     virtual bool interactive() const { return false; }
     // Sends the read spec to the client and waits for its answer, at most limitMs

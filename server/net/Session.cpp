@@ -428,7 +428,7 @@ Session::awaitCallbackAnswer(long limitMs, const std::function<bool()>& stop, st
         if (st == RequestReader::Status::Error)
             return ReplyChannel::InputStatus::Gone;
         if (m_stop || (stop && stop()))
-            return ReplyChannel::InputStatus::Gone;
+            return ReplyChannel::InputStatus::Stopped;
         if (limitMs >= 0 && Clock::now() >= deadline)
             return ReplyChannel::InputStatus::NoAnswer;
         if (!waitReadable(m_conn.get(), PollSliceMs))

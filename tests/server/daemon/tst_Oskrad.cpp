@@ -510,3 +510,39 @@ TEST_F(OskradTest, ConsoleRequestMakesTheTerminalThePrincipalDevice)
     EXPECT_EQ(c->ExecuteConsole("w \"bye\" h"), std::string("<HALTED>\0", 9));
     EXPECT_EQ(out, "bye");
 }
+
+TEST_F(OskradTest, ConsoleJobWaitingInReadEndsWhenKilledOrWhenTheConsoleGoes)
+{
+    auto observer = connectTo(*s_server);
+    auto consoleJob = [&](RawClient& raw) {
+        EXPECT_FALSE(raw.openSession(s_server->port()).empty());
+        raw.send(dataRequest('r', "$j"));
+        std::string pid = payloadOf(raw.readFrame());
+        EXPECT_EQ(headerOf(raw.readFrame()), "<OK>");
+        raw.send(dataRequest('e', "r x"));
+        EXPECT_EQ(headerOf(raw.readFrame()), "<CALLBACK>READ:6");
+        return pid;
+    };
+    auto jobGone = [&](const std::string& pid) {
+        for (int i = 0; i < 250; ++i) {
+            if (observer->Read("$d(^$J(" + pid + "))") == "0")
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    };
+
+    RawClient killed;
+    const std::string killedJob = consoleJob(killed);
+    observer->Execute("k ^$J(" + killedJob + ")");
+    EXPECT_EQ(headerOf(killed.readFrame()), "<HALTED>");
+    EXPECT_TRUE(killed.closedByServer());
+    EXPECT_TRUE(jobGone(killedJob));
+
+    std::string leftJob;
+    {
+        RawClient left;
+        leftJob = consoleJob(left);
+    } // the console goes away without answering
+    EXPECT_TRUE(jobGone(leftJob));
+}

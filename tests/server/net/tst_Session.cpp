@@ -70,7 +70,8 @@ public:
             std::string answer;
             auto status = channel.askInput(
                 cmd.substr(blank + 1), limit, [this] { return m_interrupted.load(); }, answer);
-            if (status == ReplyChannel::InputStatus::Gone)
+            if (status == ReplyChannel::InputStatus::Gone ||
+                status == ReplyChannel::InputStatus::Stopped)
                 throw SessionHalted();
             channel.writeOutput(std::to_string(static_cast<int>(status)) + ":" + answer);
             return;
