@@ -50,13 +50,9 @@ public:
     virtual bool interactive() const { return false; }
     // Sends the read spec to the client and waits for its answer, at most limitMs
     // milliseconds (-1: no limit), polling stop between short waits.
-    virtual InputStatus askInput(std::string_view spec, long limitMs,
-                                 const std::function<bool()>& stop, std::string& answer)
+    virtual InputStatus askInput(std::string_view /*spec*/, long /*limitMs*/,
+                                 const std::function<bool()>& /*stop*/, std::string& /*answer*/)
     {
-        (void)spec;
-        (void)limitMs;
-        (void)stop;
-        (void)answer;
         return InputStatus::Unavailable;
     }
 };
