@@ -14,6 +14,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 using oskra::testing::OskradProcess;
@@ -181,6 +182,19 @@ public:
         m_exited = true;
         return status;
     }
+    // Waits until the program has taken the terminal out of its line mode (the line
+    // editor reads key by key); keys typed before would meet the terminal's own editing.
+    bool lineEditorActive(int timeoutMs = 20000)
+    {
+        const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (Clock::now() < deadline) {
+            termios mode{};
+            if (::tcgetattr(m_master, &mode) == 0 && !(mode.c_lflag & ICANON))
+                return true;
+            expect("\x01never", 20);
+        }
+        return false;
+    }
     const std::string& screen() const { return m_screen; }
 
 private:
@@ -306,8 +320,14 @@ TEST_F(ConsoleProgram, EndOfInputAtThePromptExits)
 {
     Terminal t(to({}), {});
     ASSERT_TRUE(t.expect("USER>")) << t.screen();
+    ASSERT_TRUE(t.lineEditorActive()) << t.screen();
     t.type("\x04"); // Ctrl-D
     EXPECT_EQ(t.exitStatus(), 0) << t.screen();
+
+    // The same without a terminal: a script piped in ends at its end.
+    ProgramRun piped = runConsole(to({}), {}, "w 5*5,!\n");
+    EXPECT_EQ(piped.status, 0) << piped.err;
+    EXPECT_NE(piped.out.find("USER>25\r\n"), std::string::npos) << piped.out;
 }
 
 TEST(ConsoleLogin, ServerLoginIsAskedAndThePasswordNeverShown)
