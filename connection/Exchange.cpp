@@ -10,6 +10,9 @@
 //                             ├─ <CALLBACK>  → OnCallback, send answer ─► SysGet
 //                             ├─ <OK>        → result = pending chunk (or empty); end
 //                             └─ other / connection closed → result = that frame; end
+//
+//   ExecuteConsole: as PostGet, but every <GO ON> chunk is terminal output handed to
+//   OnTerminalOutput at once (nothing is held back for a result).
 #include "connection/Oskconnect.h"
 
 #include "connection/BlockedScope.h"
@@ -233,6 +236,38 @@ std::string TOskConnect::ExecuteTerminal(const std::string& CommandLine)
         return {};
     SysGet();
     return m_replyText;
+}
+
+std::string TOskConnect::ExecuteConsole(const std::string& CommandLine)
+{
+    if (!CheckConnect())
+        return {};
+    if (m_lunsk)
+        return Execute(CommandLine);
+    BlockedScope blocked(*this);
+    m_replyText.clear();
+    m_requestText = oskra::connection::consoleRequest(CommandLine);
+    SysPost();
+    for (;;) {
+        SysGet();
+        if (m_replyText.size() == 1 && m_replyText[0] == '\0')
+            continue;
+        const std::string_view marker = oskra::connection::frameMarker(m_replyText);
+        const std::size_t payloadAt = m_replyText.find('\0') + 1;
+        if (marker == protocol::GoOnMarker) {
+            if (OnTerminalOutput)
+                OnTerminalOutput(this, m_replyText.substr(payloadAt));
+        } else if (marker == protocol::CallbackMarker) {
+            const std::string command = m_replyText.substr(payloadAt);
+            std::string answer;
+            if (OnCallback)
+                OnCallback(this, command, answer);
+            m_requestText = oskra::connection::callbackAnswerRequest(answer);
+            SysPost();
+        } else {
+            return m_replyText;
+        }
+    }
 }
 
 } // namespace oskra::connection

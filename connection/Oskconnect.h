@@ -155,6 +155,13 @@ public:
     std::string Execute(const std::string& CommandLine);
     std::string Kill(const std::string& Reference);
     std::string ExecuteTerminal(const std::string& CommandLine);
+    // The console's command line: the job's principal device is this client's terminal.
+    // WRITE output reaches OnTerminalOutput as it is written; a READ of the principal
+    // device arrives as a callback whose command is the read spec (protocol/
+    // ConsoleInput.h), answered by OnCallback. Returns the final frame: "<OK>",
+    // "<ERROR>...", "<HALTED>" (the job ended) with its NUL, or "" when the connection
+    // went away.
+    std::string ExecuteConsole(const std::string& CommandLine);
     // Query's lines, each followed by CR LF, through Read/Execute/Kill; the result
     // split into lines goes to QueryResult.
     void ReadParam();

@@ -87,6 +87,11 @@ std::string terminalRequest(const std::string& commandLine)
     return dataRequest(protocol::TerminalRequest) + counted(commandLine);
 }
 
+std::string consoleRequest(const std::string& commandLine)
+{
+    return dataRequest(protocol::ConsoleRequest) + counted(commandLine);
+}
+
 std::string callbackAnswerRequest(const std::string& answer)
 {
     return dataRequest(protocol::CallbackAnswerRequest) + counted(answer);

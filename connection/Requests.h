@@ -1,6 +1,7 @@
 // The bytes of every request the connection component sends: the session messages
 // (create, logon, client address, reopen, store) and the data requests (read, write,
-// execute, kill, terminal execute, callback answers, group read and its cancel).
+// execute, kill, terminal execute, console execute, callback answers, group read and its
+// cancel).
 // Pure functions of their arguments; sending and reply handling live in TOskConnect.
 #pragma once
 
@@ -20,6 +21,7 @@ std::string writeRequest(const std::string& reference, const std::string& value)
 std::string executeRequest(const std::string& commandLine);
 std::string killRequest(const std::string& reference);
 std::string terminalRequest(const std::string& commandLine);
+std::string consoleRequest(const std::string& commandLine);
 std::string callbackAnswerRequest(const std::string& answer);
 std::string groupReadRequest(const std::string& expression);
 std::string cancelGroupReadRequest(const std::string& sessionId);

@@ -23,6 +23,8 @@ inline constexpr std::string_view ConnectMarker = "<CONNECT>";
 inline constexpr std::string_view CallbackMarker = "<CALLBACK>";
 inline constexpr std::string_view TerminalMarker = "<TERMINAL>";
 inline constexpr std::string_view MessageCallbackMarker = "<ONMSGCALLBACK>";
+// Ends a console request whose command line ran HALT: the session closes after it.
+inline constexpr std::string_view HaltedMarker = "<HALTED>";
 
 // ---- request prefixes
 // Data requests: one letter, a NUL, then counted arguments.
@@ -32,6 +34,9 @@ inline constexpr char ExecuteRequest = 'x';
 inline constexpr char KillRequest = 'k';
 inline constexpr char TerminalRequest = 't';
 inline constexpr char CallbackAnswerRequest = 'c';
+// The console's request: runs a command line in a job whose principal device is the
+// client's terminal (see ConsoleInput.h for the exchange).
+inline constexpr char ConsoleRequest = 'e';
 // Session and service requests.
 inline constexpr std::string_view SessionCreatePrefix = "MR:cr:";
 inline constexpr std::string_view SessionReopenPrefix = "MR:op:";

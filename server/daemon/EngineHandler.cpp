@@ -1,6 +1,8 @@
 // EngineHandler.h.
 #include "server/daemon/EngineHandler.h"
 
+#include "protocol/ConsoleInput.h"
+
 namespace oskra::server {
 
 // The job's principal device: WRITE output goes to the running request's channel
@@ -16,12 +18,63 @@ public:
     ReplyChannel* channel = nullptr;
 };
 
+// READ of the principal device: asks the console at the other end of the running
+// request's channel. Only a console request's channel is interactive.
+class EngineHandler::ChannelInput : public InputDevice
+{
+public:
+    bool interactive() const override { return channel && channel->interactive(); }
+
+    TerminalInput read(const TerminalRead& request, const std::function<bool()>& halted) override
+    {
+        protocol::ConsoleRead spec;
+        spec.kind = request.kind == TerminalRead::Kind::Char    ? protocol::ConsoleRead::Kind::Char
+                    : request.kind == TerminalRead::Kind::Chars ? protocol::ConsoleRead::Kind::Chars
+                                                                : protocol::ConsoleRead::Kind::Line;
+        spec.count = request.count;
+        spec.timeoutMs = request.timeoutMs;
+        // The console keeps the time itself; the limit here only stops a client that
+        // never answers from holding the job for ever after its time-out.
+        const long limit = request.timeoutMs < 0 ? -1 : request.timeoutMs + AnswerGraceMs;
+        std::string answer;
+        ReplyChannel::InputStatus status =
+            channel ? channel->askInput(protocol::encodeConsoleRead(spec), limit, halted, answer)
+                    : ReplyChannel::InputStatus::Unavailable;
+        switch (status) {
+        case ReplyChannel::InputStatus::Answered:
+            if (auto decoded = protocol::decodeConsoleAnswer(answer)) {
+                TerminalInput input;
+                input.end = decoded->end == protocol::ConsoleAnswer::End::Complete
+                                ? TerminalInput::End::Complete
+                            : decoded->end == protocol::ConsoleAnswer::End::TimedOut
+                                ? TerminalInput::End::TimedOut
+                                : TerminalInput::End::EndOfInput;
+                input.text = std::move(decoded->text);
+                return input;
+            }
+            throw MError("PROTOCOL", {}, "malformed terminal input");
+        case ReplyChannel::InputStatus::NoAnswer:
+            return TerminalInput{TerminalInput::End::TimedOut, {}};
+        case ReplyChannel::InputStatus::Gone:
+        case ReplyChannel::InputStatus::Stopped:
+            throw JobHalted();
+        case ReplyChannel::InputStatus::Unavailable:
+            break;
+        }
+        throw MError("NOTOPEN", {}, "terminal");
+    }
+
+    static constexpr long AnswerGraceMs = 10000;
+    ReplyChannel* channel = nullptr;
+};
+
 EngineHandler::EngineHandler(Engine& engine, const std::string& nspace)
-    : m_device(std::make_unique<ChannelDevice>())
+    : m_device(std::make_unique<ChannelDevice>()), m_input(std::make_unique<ChannelInput>())
 {
     JobOptions options;
     options.nspace = nspace;
     options.device = m_device.get();
+    options.input = m_input.get();
     options.userData = static_cast<ServiceChannel*>(this);
     m_job = engine.createJob(options);
 }
@@ -37,10 +90,12 @@ template <typename Fn> auto EngineHandler::run(ReplyChannel* channel, Fn&& fn) -
         {
             h.m_channel = nullptr;
             h.m_device->channel = nullptr;
+            h.m_input->channel = nullptr;
         }
     } scope{*this};
     m_channel = channel;
     m_device->channel = channel;
+    m_input->channel = channel;
     try {
         return fn();
     } catch (const MError& e) {
@@ -59,6 +114,21 @@ std::string EngineHandler::evaluate(std::string_view expression, ReplyChannel& c
 void EngineHandler::execute(std::string_view commandLine, ReplyChannel& channel)
 {
     run(&channel, [&] { m_job->execute(commandLine); });
+}
+
+void EngineHandler::executeConsole(std::string_view commandLine, ReplyChannel& channel)
+{
+    // From the first console request on, the job's principal device is the terminal.
+    if (!m_console) {
+        m_job->setPrincipalName(ConsoleDeviceName);
+        m_console = true;
+    }
+    execute(commandLine, channel);
+}
+
+void EngineHandler::setClientAddress(const std::string& address)
+{
+    m_job->setClientAddress(address);
 }
 
 void EngineHandler::set(std::string_view reference, const std::string& value)

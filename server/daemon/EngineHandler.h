@@ -1,8 +1,9 @@
 // The bridge between a session and the M engine: one EngineHandler per session owns the
 // session's Job, runs each request in it, turns M errors into the error text of the
 // reply (and hands them to the engine's error sink, which the daemon points at its
-// log), points WRITE output at the request's channel, and is the job's ServiceChannel
-// so that wo^%srv reaches the client. The factory makes one per new session.
+// log), points WRITE output (and, for a console, READ of the principal device) at the
+// request's channel, and is the job's ServiceChannel so that wo^%srv reaches the client.
+// The factory makes one per new session.
 #pragma once
 
 #include "server/engine/Engine.h"
@@ -24,22 +25,28 @@ public:
 
     std::string evaluate(std::string_view expression, ReplyChannel& channel) override;
     void execute(std::string_view commandLine, ReplyChannel& channel) override;
+    void executeConsole(std::string_view commandLine, ReplyChannel& channel) override;
     void set(std::string_view reference, const std::string& value) override;
     void kill(std::string_view reference) override;
-    void setClientAddress(const std::string& address) override { m_clientAddress = address; }
+    void setClientAddress(const std::string& address) override;
     void interrupt() override;
 
     bool sendChunk(std::string_view value) override;
+
+    // $PRINCIPAL of a job whose requests come from the console.
+    static constexpr const char* ConsoleDeviceName = "|TRM|";
 
 private:
     // Runs fn with the channel in place, translating the engine's exceptions.
     template <typename Fn> auto run(ReplyChannel* channel, Fn&& fn) -> decltype(fn());
 
     class ChannelDevice;
+    class ChannelInput;
     std::unique_ptr<ChannelDevice> m_device;
+    std::unique_ptr<ChannelInput> m_input;
     std::unique_ptr<Job> m_job;
     ReplyChannel* m_channel = nullptr;
-    std::string m_clientAddress;
+    bool m_console = false;
 };
 
 // The server log's line for an M error that ended a request or a JOBbed job:

@@ -157,6 +157,40 @@ void writeNewLine(JobContext& job)
     job.write("\r\n");
 }
 
+// The output of one WRITE argument: a format ("!", "#", "?n", "*n") or a value.
+void writeOne(JobContext& job, const Argument& a)
+{
+    switch (a.format) {
+    case '!':
+        for (char f : a.names[0]->text) {
+            if (f == '!')
+                writeNewLine(job);
+            else
+                job.write("\r\f");
+        }
+        if (a.value) {
+            long long column = toInteger(job.eval(*a.value));
+            if (column > job.x)
+                job.write(std::string(static_cast<std::size_t>(column - job.x), ' '));
+        }
+        break;
+    case '?': {
+        long long column = toInteger(job.eval(*a.value));
+        if (column > job.x)
+            job.write(std::string(static_cast<std::size_t>(column - job.x), ' '));
+        break;
+    }
+    case '*': {
+        long long code = toInteger(job.eval(*a.value));
+        if (code >= 0 && code < 256)
+            job.write(std::string(1, static_cast<char>(code)));
+        break;
+    }
+    default:
+        job.write(job.eval(*a.value));
+    }
+}
+
 Flow cmdWrite(JobContext& job, const Line& line, std::size_t index)
 {
     const Command& cmd = commandAt(line, index);
@@ -165,35 +199,7 @@ Flow cmdWrite(JobContext& job, const Line& line, std::size_t index)
             job.runArgumentIndirection(cmd, *a.indirect);
             continue;
         }
-        switch (a.format) {
-        case '!':
-            for (char f : a.names[0]->text) {
-                if (f == '!')
-                    writeNewLine(job);
-                else
-                    job.write("\r\f");
-            }
-            if (a.value) {
-                long long column = toInteger(job.eval(*a.value));
-                if (column > job.x)
-                    job.write(std::string(static_cast<std::size_t>(column - job.x), ' '));
-            }
-            break;
-        case '?': {
-            long long column = toInteger(job.eval(*a.value));
-            if (column > job.x)
-                job.write(std::string(static_cast<std::size_t>(column - job.x), ' '));
-            break;
-        }
-        case '*': {
-            long long code = toInteger(job.eval(*a.value));
-            if (code >= 0 && code < 256)
-                job.write(std::string(1, static_cast<char>(code)));
-            break;
-        }
-        default:
-            job.write(job.eval(*a.value));
-        }
+        writeOne(job, a);
     }
     return Flow::Next;
 }
@@ -465,6 +471,12 @@ Flow cmdLock(JobContext& job, const Line& line, std::size_t index)
 }
 
 } // namespace
+
+// READ writes its prompts and formats as WRITE does.
+void writeArgumentOutput(JobContext& job, const Argument& a)
+{
+    writeOne(job, a);
+}
 
 // Device commands (Devices.cpp).
 Flow cmdOpen(JobContext& job, const Line& line, std::size_t index);

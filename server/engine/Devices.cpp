@@ -1,12 +1,15 @@
 // The device commands OPEN, USE, CLOSE and READ over the device types the services
 // register (Engine::registerDeviceType). The principal device is the session's output;
-// reading from it is not supported. Not the devices themselves.
+// it can be read only while somebody types at it (a console's terminal, through the
+// job's InputDevice). Not the devices themselves.
 #include "server/engine/internal/EngineImpl.h"
 #include "server/engine/internal/Intrinsics.h"
 #include "server/engine/internal/JobContext.h"
 #include "server/engine/internal/Number.h"
 
 namespace oskra::server {
+
+void writeArgumentOutput(JobContext& job, const Argument& a); // Commands.cpp
 
 Flow cmdOpen(JobContext& job, const Line& line, std::size_t index)
 {
@@ -66,19 +69,77 @@ Flow cmdClose(JobContext& job, const Line& line, std::size_t index)
     return Flow::Next;
 }
 
+namespace {
+
+// The time-out of a READ argument in milliseconds; a negative one counts as 0.
+long timeoutMs(JobContext& job, const Node& timeout)
+{
+    MNumber seconds = toNumber(job.eval(timeout));
+    if (seconds <= 0)
+        return 0;
+    constexpr long limit = 1000L * 60 * 60 * 24 * 365; // a year is as good as forever
+    return seconds * 1000 >= limit ? limit : static_cast<long>(seconds * 1000);
+}
+
+// READ of the principal device: one argument's line, characters or character code.
+void readPrincipal(JobContext& job, const Argument& a)
+{
+    if (!job.input || !job.input->interactive())
+        throw MError("NOTOPEN", job.place(), job.deviceName);
+    Ref target = job.resolve(*a.names[0]);
+    TerminalRead request;
+    if (a.format == '*') {
+        request.kind = TerminalRead::Kind::Char;
+    } else if (a.value) {
+        long long count = toInteger(job.eval(*a.value));
+        if (count <= 0)
+            throw MError("SYNTAX", job.place());
+        request.kind = TerminalRead::Kind::Chars;
+        request.count = static_cast<long>(std::min<long long>(count, maxStringLength));
+    }
+    if (a.timeout)
+        request.timeoutMs = timeoutMs(job, *a.timeout);
+    JobStatus& status = *job.status;
+    TerminalInput input = job.input->read(
+        request, [&status] { return status.haltRequested.load(std::memory_order_relaxed); });
+    job.checkHalt();
+    if (input.text.size() > maxStringLength)
+        input.text.resize(maxStringLength);
+    job.zeof = input.end == TerminalInput::End::EndOfInput;
+    const bool complete = input.end == TerminalInput::End::Complete;
+    if (request.kind == TerminalRead::Kind::Char) {
+        // READ *x: the character's code, -1 when none came
+        job.set(target, complete && !input.text.empty()
+                            ? std::to_string(static_cast<unsigned char>(input.text[0]))
+                            : "-1");
+    } else {
+        job.set(target, input.text);
+        // The terminal echoed the text; a line end moves to the next line.
+        if (complete && request.kind == TerminalRead::Kind::Line) {
+            job.x = 0;
+            ++job.y;
+        } else {
+            job.x += static_cast<long>(input.text.size());
+        }
+    }
+    if (a.timeout)
+        job.test = complete;
+}
+
+} // namespace
+
 Flow cmdRead(JobContext& job, const Line& line, std::size_t index)
 {
     for (const Argument& a : line.commands[index].args) {
-        if (a.names.empty()) {
+        if (a.names.empty() || a.format == '!' || a.format == '?') {
             // a prompt or format: written like WRITE writes it
-            if (a.format == '!' || a.format == '#')
-                job.write("\r\n");
-            else if (a.value)
-                job.write(job.eval(*a.value));
+            writeArgumentOutput(job, a);
             continue;
         }
-        if (job.currentDevice.empty())
-            throw MError("NOTOPEN", job.place(), job.deviceName);
+        if (job.currentDevice.empty()) {
+            readPrincipal(job, a);
+            continue;
+        }
         Ref target = job.resolve(*a.names[0]);
         std::optional<std::string> text = job.openDevices.at(job.currentDevice)->readLine();
         job.zeof = !text;

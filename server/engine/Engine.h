@@ -56,6 +56,46 @@ public:
     virtual void write(std::string_view bytes) = 0;
 };
 
+// READ of the principal device when somebody types at it (a console's terminal).
+struct TerminalRead
+{
+    enum class Kind
+    {
+        Line,  // READ x
+        Chars, // READ x#n: at most count characters
+        Char,  // READ *x: one character
+    };
+    Kind kind = Kind::Line;
+    long count = 0;
+    long timeoutMs = -1; // -1: no time-out
+};
+
+struct TerminalInput
+{
+    enum class End
+    {
+        Complete,
+        TimedOut,  // text holds what was typed before the time ran out
+        EndOfInput // the terminal has no more input ($ZEOF)
+    };
+    End end = End::Complete;
+    std::string text;
+};
+
+// Where READ of the principal device gets its input. A session's job always has one;
+// it is interactive only while a console's request runs.
+class InputDevice
+{
+public:
+    virtual ~InputDevice() = default;
+    // false while nobody can type: READ of the principal device then fails (<NOTOPEN>).
+    virtual bool interactive() const = 0;
+    // Waits for the input. halted() turns true when the job is asked to end; the wait then
+    // stops. Throws JobHalted when the terminal went away or the job was halted.
+    virtual TerminalInput read(const TerminalRead& request,
+                               const std::function<bool()>& halted) = 0;
+};
+
 // A device a job can OPEN besides its principal device (a file, for the services).
 class MDevice
 {
@@ -122,6 +162,7 @@ struct JobOptions
     std::string nspace = "USER";      // initial $ZNSPACE
     OutputDevice* device = nullptr;   // principal device; nullptr drops output
     std::string deviceName = "|TCP|"; // $IO and the device element of ^$J
+    InputDevice* input = nullptr;     // READ of the principal device; nullptr: <NOTOPEN>
     std::function<void()> onKill;     // called (from another thread) when k ^$J(pid) ends it
     void* userData = nullptr;         // the session, for native routines
 };
@@ -192,6 +233,10 @@ public:
 
     OutputDevice* device() const;
     void setDevice(OutputDevice* device);
+    // The principal device's name ($PRINCIPAL, $IO while it is current, ^$J's device).
+    void setPrincipalName(const std::string& name);
+    // The client's address as the client reported it (element 5 of the job's ^$J value).
+    void setClientAddress(const std::string& address);
     void* userData() const;
 
     // Runs one M command line (any commands, DO of routines, XECUTE ...). Throws MError

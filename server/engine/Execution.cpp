@@ -95,7 +95,8 @@ private:
 
 JobContext::JobContext(Engine& e, const JobOptions& options, int p, std::shared_ptr<JobStatus> s)
     : engine(e), shared(e.impl()), pid(p), nspace(options.nspace), device(options.device),
-      deviceName(options.deviceName), userData(options.userData), status(std::move(s))
+      deviceName(options.deviceName), input(options.input), userData(options.userData),
+      status(std::move(s))
 {
 }
 

@@ -54,6 +54,21 @@ void Job::setDevice(OutputDevice* device)
     m_impl->device = device;
 }
 
+void Job::setPrincipalName(const std::string& name)
+{
+    if (m_impl->currentDevice == name)
+        m_impl->currentDevice.clear();
+    m_impl->deviceName = name;
+    std::lock_guard lock(m_impl->status->mutex);
+    m_impl->status->device = name;
+}
+
+void Job::setClientAddress(const std::string& address)
+{
+    std::lock_guard lock(m_impl->status->mutex);
+    m_impl->status->clientAddress = address;
+}
+
 void* Job::userData() const
 {
     return m_impl->userData;

@@ -102,7 +102,8 @@ std::string jobInfo(JobStatus& status)
 {
     std::lock_guard lock(status.mutex);
     return encodeListElement(status.nspace) + encodeListElement(status.routine) +
-           encodeListElement(status.device) + encodeListElement(status.lastGlobal);
+           encodeListElement(status.device) + encodeListElement(status.lastGlobal) +
+           encodeListElement(status.clientAddress);
 }
 
 std::vector<std::string> lockNames(JobContext& job)

@@ -38,6 +38,17 @@ std::string invalidTypeFrame()
     return plainFrame(protocol::InvalidTypeMarker);
 }
 
+std::string callbackFrame(std::string_view identifier, std::string_view payload)
+{
+    std::string frame(protocol::CallbackMarker);
+    frame += identifier;
+    frame += ":";
+    frame += std::to_string(payload.size());
+    frame.push_back('\0');
+    frame += payload;
+    return frame;
+}
+
 std::size_t maxChunkPayload()
 {
     return MaxFrameSize - GoOnPrefix.size() - MaxLengthDigits - 1;

@@ -16,6 +16,7 @@ enum class RequestType
     Kill,            // "k" NUL len NUL N                 first = N
     Terminal,        // "t" NUL len NUL C                 first = C
     CallbackAnswer,  // "c" NUL len NUL R                 first = R
+    Console,         // "e" NUL len NUL C                 first = C
     GroupRead,       // "fl:" len NUL L                   first = L ($LIST)
     ClientAddress,   // "si:" len NUL L                   first = L ($LIST)
     SessionCreate,   // "MR:cr:" NS ":" len NUL L         first = NS, second = L ($LIST)

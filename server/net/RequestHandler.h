@@ -4,6 +4,7 @@
 // stream chunks and WRITE output. Tests put a fake behind these; the daemon the engine.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -36,6 +37,24 @@ public:
     // WRITE output: the raw terminal stream of a "t" request, dropped otherwise.
     virtual void writeOutput(std::string_view bytes) = 0;
     virtual bool cancelled() const = 0;
+
+    // ---- terminal input, only in a console request
+    enum class InputStatus
+    {
+        Unavailable, // not a console request: nobody can type
+        Answered,    // answer holds the client's answer text
+        NoAnswer,    // no answer within limitMs
+        Gone,        // the client went away while waiting
+        Stopped,     // stop() turned true, or the server is stopping, while waiting
+    };
+    virtual bool interactive() const { return false; }
+    // Sends the read spec to the client and waits for its answer, at most limitMs
+    // milliseconds (-1: no limit), polling stop between short waits.
+    virtual InputStatus askInput(std::string_view /*spec*/, long /*limitMs*/,
+                                 const std::function<bool()>& /*stop*/, std::string& /*answer*/)
+    {
+        return InputStatus::Unavailable;
+    }
 };
 
 class RequestHandler
@@ -45,6 +64,12 @@ public:
     // Every call may throw RequestError or SessionHalted.
     virtual std::string evaluate(std::string_view expression, ReplyChannel& channel) = 0;
     virtual void execute(std::string_view commandLine, ReplyChannel& channel) = 0;
+    // A console's command line: as execute, with the client's terminal as the job's
+    // principal device (output streamed, READ answered through channel.askInput).
+    virtual void executeConsole(std::string_view commandLine, ReplyChannel& channel)
+    {
+        execute(commandLine, channel);
+    }
     virtual void set(std::string_view reference, const std::string& value) = 0;
     virtual void kill(std::string_view reference) = 0;
     virtual void setClientAddress(const std::string& address) = 0;

@@ -143,6 +143,7 @@ Parsed parse(std::string_view s, std::size_t maxLength, Request& r)
     case protocol::KillRequest:
     case protocol::TerminalRequest:
     case protocol::CallbackAnswerRequest:
+    case protocol::ConsoleRequest:
     case protocol::WriteRequest: {
         const char kind = s[0];
         typed(kind == protocol::ReadRequest             ? RequestType::Read
@@ -150,6 +151,7 @@ Parsed parse(std::string_view s, std::size_t maxLength, Request& r)
               : kind == protocol::KillRequest           ? RequestType::Kill
               : kind == protocol::TerminalRequest       ? RequestType::Terminal
               : kind == protocol::CallbackAnswerRequest ? RequestType::CallbackAnswer
+              : kind == protocol::ConsoleRequest        ? RequestType::Console
                                                         : RequestType::Write);
         if (s.size() < 2)
             return more();

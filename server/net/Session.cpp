@@ -15,8 +15,19 @@
 // milliseconds, or when the request ends. Stored: the connection is closed but the
 // handler (the job with its locals) is kept; the session port answers "MR:op:id" (the
 // client sends it there) with a fresh token, and so does the listener through reopen().
+//
+// Within Serving, a console request ("e") may stop to wait for terminal input:
+//
+//     Serving --READ of the principal device--> "<CALLBACK>READ" sent, awaiting "c"
+//        ^                                          |         |           |
+//        +---- answer, or no answer in time --------+   client closed,  stop
+//                                                        job halted: the job ends, Ended
+//
+// While it waits, no other request is served (the console sends none); a time-out of
+// the READ bounds the wait, so a silent client cannot hold the job past it.
 #include "server/net/internal/Session.h"
 
+#include "protocol/ConsoleInput.h"
 #include "protocol/Protocol.h"
 #include "server/net/internal/Frame.h"
 
@@ -71,11 +82,19 @@ bool sameToken(const std::string& a, const std::string& b)
 
 // The reply of one request: frames are collected here and sent when the buffer is large
 // or the request ends. Once a send fails the client is gone and everything is dropped.
+// A console request streams its output at once and may ask the client for input.
 class Session::Exchange : public ReplyChannel
 {
 public:
-    Exchange(int fd, std::atomic<bool>& cancel, bool terminal)
-        : m_fd(fd), m_cancel(cancel), m_terminal(terminal)
+    enum class Mode
+    {
+        Plain,    // WRITE output dropped; chunks are the reply
+        Terminal, // "t": WRITE output is the raw terminal stream before a NUL
+        Console,  // "e": WRITE output and chunks go out as "<GO ON>" frames at once
+    };
+
+    Exchange(Session& session, std::atomic<bool>& cancel, Mode mode)
+        : m_session(session), m_fd(session.m_conn.get()), m_cancel(cancel), m_mode(mode)
     {
     }
 
@@ -83,19 +102,27 @@ public:
     {
         if (cancelled())
             return false;
-        if (m_terminal) {
+        if (m_mode == Mode::Terminal) {
             writeOutput(value);
         } else {
             appendChunks(m_out, value);
-            flushIfLarge();
+            m_mode == Mode::Console ? (void)flush() : flushIfLarge();
         }
         return !m_gone;
     }
 
     void writeOutput(std::string_view bytes) override
     {
-        if (!m_terminal || m_gone)
+        if (m_gone || m_mode == Mode::Plain)
             return;
+        if (m_mode == Mode::Console) {
+            // The user watches the terminal: every WRITE goes out now.
+            if (!bytes.empty()) {
+                appendChunks(m_out, bytes);
+                flush();
+            }
+            return;
+        }
         // The terminal stream ends at the first NUL, so NUL bytes of the output are dropped.
         for (char c : bytes)
             if (c != '\0')
@@ -104,6 +131,24 @@ public:
     }
 
     bool cancelled() const override { return m_gone || m_cancel.load(); }
+
+    bool interactive() const override { return m_mode == Mode::Console && !m_gone; }
+
+    InputStatus askInput(std::string_view spec, long limitMs, const std::function<bool()>& stop,
+                         std::string& answer) override
+    {
+        if (m_mode != Mode::Console)
+            return InputStatus::Unavailable;
+        if (m_gone)
+            return InputStatus::Gone;
+        m_out += callbackFrame(protocol::ReadCallbackId, spec);
+        if (!flush())
+            return InputStatus::Gone;
+        InputStatus status = m_session.awaitCallbackAnswer(limitMs, stop, answer);
+        if (status == InputStatus::Gone)
+            m_gone = true;
+        return status;
+    }
 
     void append(std::string_view bytes) { m_out += bytes; }
     bool flush()
@@ -114,7 +159,7 @@ public:
         return !m_gone;
     }
     bool gone() const { return m_gone; }
-    bool terminal() const { return m_terminal; }
+    Mode mode() const { return m_mode; }
 
 private:
     // Large replies go out in blocks; a slow producer's chunks go out within a few
@@ -128,9 +173,10 @@ private:
         }
     }
 
+    Session& m_session;
     int m_fd;
     std::atomic<bool>& m_cancel;
-    bool m_terminal;
+    Mode m_mode;
     bool m_gone = false;
     std::string m_out;
     std::chrono::steady_clock::time_point m_lastFlush = std::chrono::steady_clock::now();
@@ -362,9 +408,41 @@ Session::ServeEnd Session::serve()
     }
 }
 
+ReplyChannel::InputStatus
+Session::awaitCallbackAnswer(long limitMs, const std::function<bool()>& stop, std::string& answer)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(limitMs < 0 ? 0 : limitMs);
+    char buffer[4096];
+    for (;;) {
+        Request request;
+        RequestReader::Status st = m_reader.next(request);
+        if (st == RequestReader::Status::Complete) {
+            if (request.type == RequestType::CallbackAnswer) {
+                answer = std::move(request.first);
+                return ReplyChannel::InputStatus::Answered;
+            }
+            log("request while the job waits for terminal input; ignored");
+            continue;
+        }
+        if (st == RequestReader::Status::Error)
+            return ReplyChannel::InputStatus::Gone;
+        if (m_stop || (stop && stop()))
+            return ReplyChannel::InputStatus::Stopped;
+        if (limitMs >= 0 && Clock::now() >= deadline)
+            return ReplyChannel::InputStatus::NoAnswer;
+        if (!waitReadable(m_conn.get(), PollSliceMs))
+            continue;
+        long n = receiveSome(m_conn.get(), buffer, sizeof buffer);
+        if (n <= 0)
+            return ReplyChannel::InputStatus::Gone;
+        m_reader.feed(buffer, static_cast<std::size_t>(n));
+    }
+}
+
 void Session::replyFinal(Exchange& exchange, const std::string& frame)
 {
-    if (exchange.terminal())
+    if (exchange.mode() == Exchange::Mode::Terminal)
         exchange.append(std::string_view("\0", 1));
     // After a cancel the client has stopped reading the stream; "<OK>" is harmless then.
     exchange.append(m_cancel && !exchange.gone() ? okFrame() : frame);
@@ -393,7 +471,10 @@ bool Session::handle(const Request& request, ServeEnd& end)
     }
 
     m_cancel = false;
-    Exchange exchange(m_conn.get(), m_cancel, request.type == RequestType::Terminal);
+    Exchange exchange(*this, m_cancel,
+                      request.type == RequestType::Terminal  ? Exchange::Mode::Terminal
+                      : request.type == RequestType::Console ? Exchange::Mode::Console
+                                                             : Exchange::Mode::Plain);
     std::string final = okFrame();
     bool halted = false;
     try {
@@ -420,6 +501,9 @@ bool Session::handle(const Request& request, ServeEnd& end)
         case RequestType::Terminal:
             m_handler->execute(request.first, exchange);
             break;
+        case RequestType::Console:
+            m_handler->executeConsole(request.first, exchange);
+            break;
         case RequestType::ClientAddress: {
             std::vector<std::string> items = decodeList(request.first);
             m_handler->setClientAddress(items.empty() ? std::string() : items[0]);
@@ -432,6 +516,9 @@ bool Session::handle(const Request& request, ServeEnd& end)
         final = errorFrame(e.what());
     } catch (const SessionHalted&) {
         halted = true;
+        // A console must learn that its job is over; the tools just see the close.
+        if (exchange.mode() == Exchange::Mode::Console)
+            final = plainFrame(protocol::HaltedMarker);
     } catch (const std::exception& e) {
         log(std::string("request failed: ") + e.what());
         final = errorFrame(std::string("<SYSTEM>") + e.what());

@@ -45,6 +45,7 @@ struct JobStatus
     std::mutex mutex;
     int pid = 0;
     std::string nspace, routine, device, lastGlobal;
+    std::string clientAddress;
     std::atomic<bool> haltRequested{false};
     std::function<void()> onKill;
 };
@@ -110,6 +111,7 @@ public:
     std::string nspace;
     OutputDevice* device;
     std::string deviceName;
+    InputDevice* input;
     void* userData;
     std::shared_ptr<JobStatus> status;
 

@@ -23,6 +23,10 @@ std::string errorFrame(std::string_view mErrorText);
 // "<INVALID TYPE>" + NUL: the request type is not one the server knows.
 std::string invalidTypeFrame();
 
+// "<CALLBACK>" + identifier + ":" + N + NUL + payload: the server asks the client
+// something within a request (the console's terminal read); payload fits one frame.
+std::string callbackFrame(std::string_view identifier, std::string_view payload);
+
 // The largest payload one "<GO ON>" frame carries.
 std::size_t maxChunkPayload();
 // Appends value as "<GO ON>:N" frames: one frame when it fits, else consecutive chunks of

@@ -78,6 +78,10 @@ private:
     // Runs one request and replies; returns true when the session must leave serve().
     bool handle(const Request& request, ServeEnd& end);
     void replyFinal(Exchange& exchange, const std::string& frame);
+    // Reads requests until the client's callback answer arrives (a console's terminal
+    // input); other requests meanwhile are dropped.
+    ReplyChannel::InputStatus awaitCallbackAnswer(long limitMs, const std::function<bool()>& stop,
+                                                  std::string& answer);
     // One request from a fresh connection within a few seconds; false otherwise.
     bool readOneRequest(int fd, Request& request);
     void log(const std::string& line) const;

@@ -500,3 +500,87 @@ TEST(OskradLifecycle, SetPasswordTurnsTheLoginOn)
     for (const char* f : {"mgr/oskra.log", "mgr/oskra.ini", "db/sys.db", "db/sys.db-wal"})
         EXPECT_EQ(fileText(server.dir() / f).find("s3cret-pw"), std::string::npos) << f;
 }
+
+TEST_F(OskradTest, JobTableShowsTheAddressTheClientReported)
+{
+    // The client as the tools connect: si carries its own address.
+    auto tool = connectTo(*s_server);
+    ASSERT_TRUE(tool->GetActive());
+    const std::string toolJob = tool->Read("$j");
+
+    // A raw client reporting an address of its choice.
+    RawClient raw;
+    ASSERT_FALSE(raw.openSession(s_server->port()).empty());
+    const std::string list = listOf({"192.0.2.7"});
+    raw.send("si:" + std::to_string(list.size()) + nul() + list);
+    ASSERT_EQ(headerOf(raw.readFrame()), "<OK>");
+    raw.send(dataRequest('r', "$j"));
+    const std::string rawJob = payloadOf(raw.readFrame());
+    ASSERT_EQ(headerOf(raw.readFrame()), "<OK>");
+
+    auto observer = connectTo(*s_server);
+    EXPECT_EQ(observer->Read("$li(^$J(" + rawJob + "),5)"), "192.0.2.7");
+    EXPECT_EQ(observer->Read("$li(^$J(" + toolJob + "),5)"), tool->GetClientIP());
+    EXPECT_EQ(observer->Read("$li(^$J($j),5)"), observer->GetClientIP());
+}
+
+TEST_F(OskradTest, ConsoleRequestMakesTheTerminalThePrincipalDevice)
+{
+    auto c = connectTo(*s_server);
+    ASSERT_TRUE(c->GetActive());
+    // Before any console request the job has no terminal to read from.
+    EXPECT_EQ(c->Read("$p"), "|TCP|");
+    std::string out;
+    std::vector<std::string> asked;
+    c->OnTerminalOutput = [&](TOskConnect*, const std::string& v) { out += v; };
+    c->OnCallback = [&](TOskConnect*, const std::string& spec, std::string& answer) {
+        asked.push_back(spec);
+        answer = asked.size() == 1 ? "1typed" : "0pa";
+    };
+    EXPECT_EQ(c->ExecuteConsole("w $p,\":\" r x w x,\":\" r y#4:2 w $t,y"),
+              std::string("<OK>\0", 5));
+    EXPECT_EQ(out, "|TRM|:typed:0pa");
+    EXPECT_EQ(asked, (std::vector<std::string>{"L:0:-1", "N:4:2000"}));
+    // The tools' requests still cannot read the terminal.
+    EXPECT_EQ(c->Execute("r z"), std::string("<ERROR><NOTOPEN> *|TRM|\0", 24));
+
+    out.clear();
+    EXPECT_EQ(c->ExecuteConsole("w \"bye\" h"), std::string("<HALTED>\0", 9));
+    EXPECT_EQ(out, "bye");
+}
+
+TEST_F(OskradTest, ConsoleJobWaitingInReadEndsWhenKilledOrWhenTheConsoleGoes)
+{
+    auto observer = connectTo(*s_server);
+    auto consoleJob = [&](RawClient& raw) {
+        EXPECT_FALSE(raw.openSession(s_server->port()).empty());
+        raw.send(dataRequest('r', "$j"));
+        std::string pid = payloadOf(raw.readFrame());
+        EXPECT_EQ(headerOf(raw.readFrame()), "<OK>");
+        raw.send(dataRequest('e', "r x"));
+        EXPECT_EQ(headerOf(raw.readFrame()), "<CALLBACK>READ:6");
+        return pid;
+    };
+    auto jobGone = [&](const std::string& pid) {
+        for (int i = 0; i < 250; ++i) {
+            if (observer->Read("$d(^$J(" + pid + "))") == "0")
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    };
+
+    RawClient killed;
+    const std::string killedJob = consoleJob(killed);
+    observer->Execute("k ^$J(" + killedJob + ")");
+    EXPECT_EQ(headerOf(killed.readFrame()), "<HALTED>");
+    EXPECT_TRUE(killed.closedByServer());
+    EXPECT_TRUE(jobGone(killedJob));
+
+    std::string leftJob;
+    {
+        RawClient left;
+        leftJob = consoleJob(left);
+    } // the console goes away without answering
+    EXPECT_TRUE(jobGone(leftJob));
+}

@@ -102,7 +102,10 @@ TEST_F(Jobs, JobTableShowsEveryJob)
     EXPECT_EQ(value("$li(" + info + ",1)"), "SAMPLES");
     EXPECT_EQ(value("$li(" + info + ",3)"), "|TCP|");
     EXPECT_EQ(value("$li(" + info + ",4)"), "^last");
-    EXPECT_EQ(value("$ll(" + info + ")"), "4");
+    EXPECT_EQ(value("$li(" + info + ",5)"), ""); // no client address reported yet
+    other->setClientAddress("192.0.2.7");
+    EXPECT_EQ(value("$li(" + info + ",5)"), "192.0.2.7");
+    EXPECT_EQ(value("$ll(" + info + ")"), "5");
 }
 
 TEST_F(Jobs, KillOfAJobEndsItAndTellsItsSession)

@@ -64,6 +64,18 @@ public:
             channel.writeOutput("partial");
             throw RequestError("<DIVIDE>");
         }
+        if (cmd.rfind("ask ", 0) == 0) { // "ask <limitMs> <spec>": a terminal read
+            std::size_t blank = cmd.find(' ', 4);
+            long limit = std::stol(cmd.substr(4, blank - 4));
+            std::string answer;
+            auto status = channel.askInput(
+                cmd.substr(blank + 1), limit, [this] { return m_interrupted.load(); }, answer);
+            if (status == ReplyChannel::InputStatus::Gone ||
+                status == ReplyChannel::InputStatus::Stopped)
+                throw SessionHalted();
+            channel.writeOutput(std::to_string(static_cast<int>(status)) + ":" + answer);
+            return;
+        }
         if (cmd == "sleep") {
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
             return;
@@ -76,6 +88,12 @@ public:
     void kill(std::string_view ref) override { m_locals.erase(std::string(ref)); }
     void setClientAddress(const std::string& address) override { m_client = address; }
     void interrupt() override { m_interrupted = true; }
+    void executeConsole(std::string_view c, ReplyChannel& channel) override
+    {
+        if (!channel.interactive())
+            throw RequestError("<CONSOLE>channel not interactive");
+        execute(c, channel);
+    }
 
     static std::string bigValue()
     {
@@ -466,4 +484,62 @@ TEST_F(SessionTest, StopEndsSessionsThatAreBusy)
     m_listener->stop();
     m_sessions.stopAll();
     EXPECT_EQ(m_sessions.size(), 0u);
+}
+
+TEST_F(SessionTest, ConsoleRequestStreamsOutputAndAsksTheClientForInput)
+{
+    RawClient c = open();
+    c.send(dataRequest('e', "w hello"));
+    auto out = c.readFrame();
+    EXPECT_EQ(headerOf(out), "<GO ON>:5");
+    EXPECT_EQ(payloadOf(out), "hello");
+    expectOk(c);
+
+    c.send(dataRequest('e', "ask -1 L:0:-1"));
+    auto ask = c.readFrame();
+    EXPECT_EQ(headerOf(ask), "<CALLBACK>READ:6");
+    EXPECT_EQ(payloadOf(ask), "L:0:-1");
+    c.send(dataRequest('c', "1typed"));
+    EXPECT_EQ(payloadOf(c.readFrame()), "1:1typed"); // Answered
+    expectOk(c);
+
+    // Outside a console request nobody can type: the tools' requests never ask.
+    c.send(dataRequest('t', "ask -1 L:0:-1"));
+    EXPECT_EQ(c.readUntilNul(), std::string("0:")); // Unavailable
+    expectOk(c);
+}
+
+TEST_F(SessionTest, ConsoleInputWaitIsBoundedAndALateAnswerIsIgnored)
+{
+    RawClient c = open();
+    c.send(dataRequest('e', "ask 200 L:0:0"));
+    EXPECT_EQ(headerOf(c.readFrame()), "<CALLBACK>READ:5");
+    EXPECT_EQ(payloadOf(c.readFrame()), "2:"); // NoAnswer, without any answer sent
+    expectOk(c);
+    c.send(dataRequest('c', "1late"));
+    c.send(dataRequest('r', "ns"));
+    EXPECT_EQ(payloadOf(c.readFrame()), "USER");
+    expectOk(c);
+}
+
+TEST_F(SessionTest, ConsoleGoneOrHaltedMidReadEndsTheSession)
+{
+    {
+        RawClient c = open();
+        c.send(dataRequest('e', "ask -1 L:0:-1"));
+        EXPECT_EQ(headerOf(c.readFrame()), "<CALLBACK>READ:6");
+    } // the console goes away without answering: the job ends with its session
+    auto logged = [this](const std::string& text) {
+        std::lock_guard lock(m_logMutex);
+        return m_log.find(text) != std::string::npos;
+    };
+    for (int i = 0; i < 250 && !logged("session ended"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(logged("session ended"));
+
+    RawClient c = open();
+    c.send(dataRequest('e', "halt"));
+    EXPECT_EQ(headerOf(c.readFrame()), "<HALTED>");
+    EXPECT_TRUE(c.closedByServer());
+    expectHealthy();
 }
