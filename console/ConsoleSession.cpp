@@ -1,6 +1,7 @@
 // ConsoleSession.h.
 #include "console/ConsoleSession.h"
 
+#include "connection/WipeSecret.h"
 #include "console/ConsoleQueries.h"
 #include "protocol/ConsoleInput.h"
 #include "protocol/Protocol.h"
@@ -10,15 +11,6 @@
 namespace oskra::console {
 
 namespace {
-
-// Overwrites a secret before its memory is given back.
-void wipe(std::string& secret)
-{
-    volatile char* bytes = secret.data();
-    for (std::size_t i = 0; i < secret.size(); ++i)
-        bytes[i] = '\0';
-    secret.clear();
-}
 
 // The server's verdict on a login: the reply's leading digits, any value but 0 accepts.
 bool loginAccepted(const std::string& reply)
@@ -116,10 +108,10 @@ void ConsoleSession::login(const ConsoleOptions& options, const EnvironmentLooku
         std::string reply;
         try {
             m_connection.Write(queries::PasswordVariable, *password);
-            wipe(*password);
+            connection::wipeSecret(*password);
             reply = m_connection.Read(expression);
         } catch (...) {
-            wipe(*password);
+            connection::wipeSecret(*password);
             if (m_connection.GetActive())
                 m_connection.Kill(queries::PasswordVariable);
             throw;

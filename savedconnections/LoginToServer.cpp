@@ -2,6 +2,7 @@
 #include "savedconnections/LoginToServer.h"
 
 #include "connection/Oskconnect.h"
+#include "connection/WipeSecret.h"
 #include "platform/ByteText.h"
 #include "platform/MessageBox.h"
 #include "savedconnections/DatabaseLoginDialog.h"
@@ -17,13 +18,9 @@ using namespace connection;
 
 namespace {
 
-// Overwrites a secret before its memory is given back.
 void wipe(std::string& secret)
 {
-    volatile char* bytes = secret.data();
-    for (std::size_t i = 0; i < secret.size(); ++i)
-        bytes[i] = '\0';
-    secret.clear();
+    wipeSecret(secret);
 }
 
 void wipe(QString& secret)

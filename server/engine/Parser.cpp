@@ -780,10 +780,15 @@ Argument Parser::deviceArgument()
 {
     Argument a;
     a.value = expression();
-    // device parameters and time-out: ":params:timeout"; params may be "(a:b)" or omitted
+    parametersAndTimeout(a);
+    return a;
+}
+
+void Parser::parametersAndTimeout(Argument& a)
+{
+    // ":params:timeout" of OPEN, USE, CLOSE and JOB; params may be "(a:b)" or omitted
     if (m_lex.accept(':')) {
-        if (m_lex.peek() == '(') {
-            m_lex.advance();
+        if (m_lex.accept('(')) {
             if (!m_lex.accept(')')) {
                 do
                     a.names.push_back(expression());
@@ -796,7 +801,6 @@ Argument Parser::deviceArgument()
         if (m_lex.accept(':'))
             a.timeout = expression();
     }
-    return a;
 }
 
 Argument Parser::readArgument()
@@ -878,20 +882,7 @@ Argument Parser::jobArgument()
         a.hasActuals = true;
         a.actuals = actualList();
     }
-    if (m_lex.accept(':')) {
-        if (m_lex.accept('(')) {
-            if (!m_lex.accept(')')) {
-                do
-                    a.names.push_back(expression());
-                while (m_lex.accept(':'));
-                m_lex.expect(')');
-            }
-        } else if (m_lex.peek() != ':') {
-            a.names.push_back(expression());
-        }
-        if (m_lex.accept(':'))
-            a.timeout = expression();
-    }
+    parametersAndTimeout(a);
     return a;
 }
 

@@ -72,6 +72,7 @@ private:
     Argument lockArgument();
     Argument killArgument(bool isNew);
     Argument deviceArgument();
+    void parametersAndTimeout(Argument& a);
     Argument readArgument();
     Argument tstartArgument();
     NodePtr restartName(); // an unsubscripted local name

@@ -34,6 +34,18 @@ protected:
     }
 };
 
+// CRC-32 of IEEE 802.3 (reflected, all ones in and out), computed here bit by bit.
+std::uint32_t crc32Ieee(std::string_view bytes)
+{
+    std::uint32_t crc = 0xffffffff;
+    for (char b : bytes) {
+        crc ^= static_cast<unsigned char>(b);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xedb88320 & (0u - (crc & 1)));
+    }
+    return ~crc;
+}
+
 struct ErrorCase
 {
     std::vector<std::string> lines;
@@ -118,15 +130,8 @@ TEST_F(Compiler, ObjectsCarryTheIntegrityHeader)
     };
     std::size_t a = u16(20), b = u16(22), c = u16(24);
     EXPECT_EQ(obj.size(), 26 + a + b + c);
-    // CRC-32 (IEEE, reflected) of the data part, computed here bit by bit
-    std::uint32_t crc = 0xffffffff;
-    for (std::size_t i = 26; i < obj.size(); ++i) {
-        crc ^= static_cast<unsigned char>(obj[i]);
-        for (int k = 0; k < 8; ++k)
-            crc = (crc >> 1) ^ (0xedb88320 & (0u - (crc & 1)));
-    }
-    crc = ~crc;
-    EXPECT_EQ(crc, static_cast<std::uint32_t>(u16(16) | u16(18) << 16));
+    EXPECT_EQ(crc32Ieee(std::string_view(obj).substr(26)),
+              static_cast<std::uint32_t>(u16(16) | u16(18) << 16));
     // the compile date and time, as the bytecode list reads them
     EXPECT_EQ(value("$zd($zla($e(^rOBJ(\"HDR\"),9,12)),3)"), value("$zd($h,3)"));
     long seconds = std::stol(value("$zla($e(^rOBJ(\"HDR\"),13,16))"));
@@ -199,14 +204,7 @@ TEST_F(Compiler, GarbageWithAValidChecksumNeverCrashesTheLoader)
         for (unsigned char x : {0x01, 0x80, 0xff}) {
             std::string bad = good;
             bad[at] = static_cast<char>(bad[at] ^ x);
-            // recompute the CRC the decoder checks (zlib's, via a round trip of the header)
-            std::uint32_t crc = 0xffffffff;
-            for (std::size_t i = 26; i < bad.size(); ++i) {
-                crc ^= static_cast<unsigned char>(bad[i]);
-                for (int k = 0; k < 8; ++k)
-                    crc = (crc >> 1) ^ (0xedb88320 & (0u - (crc & 1)));
-            }
-            crc = ~crc;
+            std::uint32_t crc = crc32Ieee(std::string_view(bad).substr(26));
             for (int k = 0; k < 4; ++k)
                 bad[16 + k] = static_cast<char>((crc >> (8 * k)) & 0xff);
             objectcode::Decoded d = objectcode::decode("FZ", bad);

@@ -2,8 +2,7 @@
 // implementation (fis-gtm); their WRITE output must be identical. Skipped, with a
 // message, where the reference is not installed. Only standard M is compared here: the
 // $LIST functions, $ZDATE formats and the structured variables have their own tests.
-#include "EngineFixture.h"
-#include "GtmReference.h"
+#include "DifferentialFixture.h"
 
 namespace oskra::server::test {
 
@@ -116,16 +115,7 @@ const std::vector<std::string>& cases()
     return lines;
 }
 
-std::string normalized(const std::string& text)
-{
-    std::string out;
-    for (char c : text)
-        if (c != '\r')
-            out += c;
-    return out;
-}
-
-class Differential : public EngineTest
+class Differential : public DifferentialTest
 {
 };
 
@@ -133,27 +123,10 @@ class Differential : public EngineTest
 
 TEST_F(Differential, StandardMWritesTheSameAsTheReference)
 {
-    GtmReference reference;
-    if (!reference.available())
-        GTEST_SKIP() << "fis-gtm is not installed (/usr/lib/x86_64-linux-gnu/fis-gtm); "
-                        "install the Debian package fis-gtm to compare with the reference M";
     std::vector<std::string> expected = reference.run(cases());
     ASSERT_EQ(expected.size(), cases().size()) << reference.error();
-    for (std::size_t i = 0; i < cases().size(); ++i) {
-        job->execute("k  k ^dt,^du w !"); // as the reference: a fresh line per case
-        std::string ours;
-        try {
-            // a case of two lines runs as two requests, as two routine lines would
-            const std::string& text = cases()[i];
-            std::size_t nl = text.find('\n');
-            ours = normalized(run(text.substr(0, nl)));
-            if (nl != std::string::npos)
-                ours += normalized(run(text.substr(nl + 1)));
-        } catch (const MError& e) {
-            ours = "<error> " + e.text();
-        }
-        EXPECT_EQ(ours, expected[i]) << "case: " << cases()[i];
-    }
+    for (std::size_t i = 0; i < cases().size(); ++i)
+        EXPECT_EQ(ours(cases()[i]), expected[i]) << "case: " << cases()[i];
 }
 
 } // namespace oskra::server::test

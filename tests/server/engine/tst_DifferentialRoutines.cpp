@@ -5,8 +5,7 @@
 // levels are printed relative to the routine's entry, as the reference runs each case
 // one level deeper than a request does. Skipped, with a message, where the reference is
 // not installed.
-#include "EngineFixture.h"
-#include "GtmReference.h"
+#include "DifferentialFixture.h"
 
 namespace oskra::server::test {
 
@@ -99,16 +98,7 @@ const std::vector<std::string>& cases()
     return lines;
 }
 
-std::string withoutCarriageReturns(const std::string& text)
-{
-    std::string out;
-    for (char c : text)
-        if (c != '\r')
-            out += c;
-    return out;
-}
-
-class DifferentialRoutines : public EngineTest
+class DifferentialRoutines : public DifferentialTest
 {
 };
 
@@ -116,10 +106,6 @@ class DifferentialRoutines : public EngineTest
 
 TEST_F(DifferentialRoutines, TrapsStackAndTextWriteTheSameAsTheReference)
 {
-    GtmReference reference;
-    if (!reference.available())
-        GTEST_SKIP() << "fis-gtm is not installed (/usr/lib/x86_64-linux-gnu/fis-gtm); "
-                        "install the Debian package fis-gtm to compare with the reference M";
     for (const RoutineSource& r : routines()) {
         ASSERT_TRUE(reference.addRoutine(r.name, r.lines)) << reference.error();
         storeRoutine(r.name, r.lines);
@@ -128,14 +114,7 @@ TEST_F(DifferentialRoutines, TrapsStackAndTextWriteTheSameAsTheReference)
     std::vector<std::string> expected = reference.run(cases());
     ASSERT_EQ(expected.size(), cases().size()) << reference.error();
     for (std::size_t i = 0; i < cases().size(); ++i) {
-        job->execute("k  k ^dt,^du w !"); // as the reference: a fresh line per case
-        std::string ours;
-        try {
-            ours = withoutCarriageReturns(run(cases()[i]));
-        } catch (const MError& e) {
-            ours = "<error> " + e.text();
-        }
-        EXPECT_EQ(ours, expected[i]) << "case: " << cases()[i];
+        EXPECT_EQ(ours(cases()[i]), expected[i]) << "case: " << cases()[i];
         EXPECT_EQ(value("$ec"), "") << "case: " << cases()[i];
     }
 }

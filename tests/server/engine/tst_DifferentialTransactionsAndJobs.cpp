@@ -2,8 +2,7 @@
 // implementation (fis-gtm); their WRITE output must be identical. The JOBbed routines
 // talk to their starter through globals and the lock table only, so the comparison does
 // not depend on timing. Skipped, with a message, where the reference is not installed.
-#include "EngineFixture.h"
-#include "GtmReference.h"
+#include "DifferentialFixture.h"
 
 namespace oskra::server::test {
 
@@ -37,16 +36,7 @@ const std::vector<std::string> lines = {
     "d tx^TXDIFF", "d nest^TXDIFF", "d piece^TXDIFF", "d job^TXDIFF", "d txjob^TXDIFF",
 };
 
-std::string withoutReturns(const std::string& text)
-{
-    std::string out;
-    for (char c : text)
-        if (c != '\r')
-            out += c;
-    return out;
-}
-
-class DifferentialTransactionsAndJobs : public EngineTest
+class DifferentialTransactionsAndJobs : public DifferentialTest
 {
 };
 
@@ -54,24 +44,13 @@ class DifferentialTransactionsAndJobs : public EngineTest
 
 TEST_F(DifferentialTransactionsAndJobs, RoutinesWriteTheSameAsTheReference)
 {
-    GtmReference reference;
-    if (!reference.available())
-        GTEST_SKIP() << "fis-gtm is not installed (/usr/lib/x86_64-linux-gnu/fis-gtm); "
-                        "install the Debian package fis-gtm to compare with the reference M";
     ASSERT_TRUE(reference.addRoutine("TXDIFF", routine)) << reference.error();
     std::vector<std::string> expected = reference.run(lines);
     ASSERT_EQ(expected.size(), lines.size()) << reference.error();
     storeRoutine("TXDIFF", routine);
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        job->execute("k  k ^dt,^du w !");
-        std::string ours;
-        try {
-            ours = withoutReturns(run(lines[i]));
-        } catch (const MError& e) {
-            ours = "<error> " + e.text();
-        }
-        EXPECT_EQ(ours, expected[i]) << "case: " << lines[i];
-    }
+    ASSERT_EQ(job->compileRoutine("TXDIFF"), 0) << device.text; // the compiled code runs
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        EXPECT_EQ(ours(lines[i]), expected[i]) << "case: " << lines[i];
 }
 
 } // namespace oskra::server::test
