@@ -484,7 +484,9 @@ void Parser::commands(Line& line)
         if (m_lex.atEnd() || m_lex.peek() == ';')
             return;
         line.commands.push_back(command());
-        if (!m_lex.atEnd() && m_lex.peek() != ' ' && m_lex.peek() != '\t')
+        // A comment may follow a command at once ("s x=1;why", "d ;why"), as real
+        // routines often have it.
+        if (!m_lex.atEnd() && m_lex.peek() != ' ' && m_lex.peek() != '\t' && m_lex.peek() != ';')
             m_lex.syntaxError();
     }
 }
@@ -509,7 +511,7 @@ Command Parser::command()
     }
     if (m_lex.accept(':'))
         cmd.postcondition = expression();
-    if (m_lex.atEnd() || m_lex.peek() == '\t')
+    if (m_lex.atEnd() || m_lex.peek() == '\t' || m_lex.peek() == ';')
         return cmd;
     if (m_lex.peek() != ' ')
         m_lex.syntaxError();

@@ -81,6 +81,12 @@ TEST_F(Commands, NewKillMergeXecute)
         {"x \"w 1\",\"w 2\":0,\"w 3\"", "13"},
         {"x \"f i=1:1 q:i>2  w i\" w \"|\"", "12|"},
         {"x \"q\" w \"after\"", "after"},
+        // a comment right after a command or its arguments
+        {"s x=1;comment w 2", ""},
+        {"w 3;comment", "3"},
+        {"s x=4 x \"w x\";c", "4"},
+        {"i 1 d ;c", ""},
+        {"i 1 d; c", ""},
     });
     EXPECT_EQ(errorOf("s a(1)=1 m a(1,2)=a"), "<MERGE> *a(1,2)");
 }
