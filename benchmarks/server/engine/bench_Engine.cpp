@@ -1,7 +1,8 @@
-// Speed of the M engine on the loops the tools run most: SET of 100 000 global nodes and
-// a full $ORDER walk over them inside one Execute, on the in-memory store; the same with
-// locals; and, for comparison, the very same loops timed inside the reference M
-// implementation (fis-gtm) when it is installed. Never gating: figures for the report.
+// Speed of the M engine on the loops the tools run most: SET of 100 000 global nodes, a
+// full $ORDER walk over them and KILL of each, inside one Execute, on the in-memory store;
+// the same with locals; 1 000 000 local additions and 200 000 $PIECE calls; and, for
+// comparison, the very same loops timed inside the reference M implementation (fis-gtm)
+// when it is installed. Never gating: figures for the report.
 #include "server/engine/Engine.h"
 #include "server/engine/MemoryGlobalStore.h"
 
@@ -19,6 +20,10 @@ constexpr const char* setGlobals = "f i=1:1:100000 s ^b(i)=i";
 constexpr const char* walkGlobals = "s n=\"\",c=0 f  s n=$o(^b(n)) q:n=\"\"  s c=c+1";
 constexpr const char* setLocals = "f i=1:1:100000 s l(i)=i";
 constexpr const char* walkLocals = "s n=\"\",c=0 f  s n=$o(l(n)) q:n=\"\"  s c=c+1";
+constexpr const char* killGlobals = "f i=1:1:100000 k ^b(i)";
+constexpr const char* addLocals = "s s=0 f i=1:1:1000000 s s=s+i";
+constexpr const char* pieces =
+    "s p=\"a,bb,ccc,dddd\",n=0 f i=1:1:200000 s n=n+$l($p(p,\",\",i#4+1))";
 
 struct Fixture
 {
@@ -71,9 +76,43 @@ void BM_OrderWalkLocals(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 100000);
 }
 
-// The loop timed by the reference itself with $ZUT (microseconds), so that starting
-// the process is not counted. prepare runs first, on a line of its own, untimed.
-void runReference(benchmark::State& state, const std::string& prepare, const std::string& loop)
+void BM_KillGlobals(benchmark::State& state)
+{
+    Fixture f;
+    for (auto _ : state) {
+        state.PauseTiming();
+        f.job->execute(setGlobals);
+        state.ResumeTiming();
+        f.job->execute(killGlobals);
+    }
+    if (f.job->evaluate("$d(^b)") != "0")
+        state.SkipWithError("the KILLs left nodes behind");
+    state.SetItemsProcessed(state.iterations() * 100000);
+}
+
+void BM_AddLocals(benchmark::State& state)
+{
+    Fixture f;
+    for (auto _ : state)
+        f.job->execute(addLocals);
+    state.SetItemsProcessed(state.iterations() * 1000000);
+}
+
+void BM_Pieces(benchmark::State& state)
+{
+    Fixture f;
+    for (auto _ : state)
+        f.job->execute(pieces);
+    if (f.job->evaluate("n") != "500000")
+        state.SkipWithError("$PIECE gave another sum");
+    state.SetItemsProcessed(state.iterations() * 200000);
+}
+
+// The loop timed by the reference itself with $ZUT (microseconds) in t, so that starting
+// the process is not counted; the loops leave t alone. prepare runs first, on a line of its own,
+// untimed.
+void runReference(benchmark::State& state, const std::string& prepare, const std::string& loop,
+                  long items = 100000)
 {
     static oskra::server::test::GtmReference reference;
     if (!reference.available()) {
@@ -88,7 +127,7 @@ void runReference(benchmark::State& state, const std::string& prepare, const std
         }
         state.SetIterationTime(std::stod(out[0].substr(out[0].find_last_of('\n') + 1)) / 1e6);
     }
-    state.SetItemsProcessed(state.iterations() * 100000);
+    state.SetItemsProcessed(state.iterations() * items);
 }
 
 void BM_Reference_SetGlobals(benchmark::State& state)
@@ -111,6 +150,21 @@ void BM_Reference_OrderWalkLocals(benchmark::State& state)
     runReference(state, setLocals, walkLocals);
 }
 
+void BM_Reference_KillGlobals(benchmark::State& state)
+{
+    runReference(state, std::string("k ^b ") + setGlobals, killGlobals);
+}
+
+void BM_Reference_AddLocals(benchmark::State& state)
+{
+    runReference(state, "s s=0", addLocals, 1000000);
+}
+
+void BM_Reference_Pieces(benchmark::State& state)
+{
+    runReference(state, "s n=0", pieces, 200000);
+}
+
 } // namespace
 
 BENCHMARK(BM_SetGlobals)->Unit(benchmark::kMillisecond);
@@ -127,5 +181,12 @@ BENCHMARK(BM_Reference_OrderWalkLocals)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
+
+BENCHMARK(BM_KillGlobals)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Reference_KillGlobals)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_AddLocals)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Reference_AddLocals)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Pieces)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Reference_Pieces)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 BENCHMARK_MAIN();
