@@ -157,7 +157,7 @@ public:
     std::string ExecuteTerminal(const std::string& CommandLine);
     // The console's command line: the job's principal device is this client's terminal.
     // WRITE output reaches OnTerminalOutput as it is written; a READ of the principal
-    // device arrives as a callback whose command is the read spec (protocol/
+    // device arrives as a callback whose command is the read description (protocol/
     // ConsoleInput.h), answered by OnCallback. Returns the final frame: "<OK>",
     // "<ERROR>...", "<HALTED>" (the job ended) with its NUL, or "" when the connection
     // went away.

@@ -3,13 +3,13 @@
 //
 //   server                                   client
 //   "<GO ON>:N" NUL output  ───────────────► shown at once (WRITE output, streamed)
-//   "<CALLBACK>READ:N" NUL spec ───────────► reads the terminal as spec says
+//   "<CALLBACK>READ:N" NUL what ───────────► reads the terminal as asked
 //                           ◄─────────────── "c" NUL length NUL answer
 //   "<OK>" | "<ERROR>text" | "<HALTED>" ───► the line is done (HALTED: session ends)
 //
 // The input request travels as a callback frame with its own identifier, so both ends
-// keep the one frame codec; its spec and the answer are the small texts below, built and
-// read only here.
+// keep the one frame codec; what it asks for and the answer are the small texts below,
+// built and read only here.
 #pragma once
 
 #include <charconv>
@@ -36,24 +36,24 @@ struct ConsoleRead
     long timeoutMs = -1; // -1: wait as long as it takes
 };
 
-// The spec text: kind letter, ":", count, ":", time-out in milliseconds ("L:0:-1").
+// The read description: kind letter, ":", count, ":", time-out in milliseconds ("L:0:-1").
 inline std::string encodeConsoleRead(const ConsoleRead& read)
 {
     return std::string(1, static_cast<char>(read.kind)) + ":" + std::to_string(read.count) + ":" +
            std::to_string(read.timeoutMs);
 }
 
-inline std::optional<ConsoleRead> decodeConsoleRead(std::string_view spec)
+inline std::optional<ConsoleRead> decodeConsoleRead(std::string_view wanted)
 {
-    if (spec.size() < 5 || spec[1] != ':')
+    if (wanted.size() < 5 || wanted[1] != ':')
         return std::nullopt;
     ConsoleRead read;
-    const char kind = spec[0];
+    const char kind = wanted[0];
     if (kind != 'L' && kind != 'N' && kind != 'C')
         return std::nullopt;
     read.kind = static_cast<ConsoleRead::Kind>(kind);
-    const char* p = spec.data() + 2;
-    const char* end = spec.data() + spec.size();
+    const char* p = wanted.data() + 2;
+    const char* end = wanted.data() + wanted.size();
     auto [afterCount, e1] = std::from_chars(p, end, read.count);
     if (e1 != std::errc() || afterCount == end || *afterCount != ':')
         return std::nullopt;

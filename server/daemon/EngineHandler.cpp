@@ -27,18 +27,19 @@ public:
 
     TerminalInput read(const TerminalRead& request, const std::function<bool()>& halted) override
     {
-        protocol::ConsoleRead spec;
-        spec.kind = request.kind == TerminalRead::Kind::Char    ? protocol::ConsoleRead::Kind::Char
-                    : request.kind == TerminalRead::Kind::Chars ? protocol::ConsoleRead::Kind::Chars
-                                                                : protocol::ConsoleRead::Kind::Line;
-        spec.count = request.count;
-        spec.timeoutMs = request.timeoutMs;
+        protocol::ConsoleRead wanted;
+        wanted.kind = request.kind == TerminalRead::Kind::Char ? protocol::ConsoleRead::Kind::Char
+                      : request.kind == TerminalRead::Kind::Chars
+                          ? protocol::ConsoleRead::Kind::Chars
+                          : protocol::ConsoleRead::Kind::Line;
+        wanted.count = request.count;
+        wanted.timeoutMs = request.timeoutMs;
         // The console keeps the time itself; the limit here only stops a client that
         // never answers from holding the job for ever after its time-out.
         const long limit = request.timeoutMs < 0 ? -1 : request.timeoutMs + AnswerGraceMs;
         std::string answer;
         ReplyChannel::InputStatus status =
-            channel ? channel->askInput(protocol::encodeConsoleRead(spec), limit, halted, answer)
+            channel ? channel->askInput(protocol::encodeConsoleRead(wanted), limit, halted, answer)
                     : ReplyChannel::InputStatus::Unavailable;
         switch (status) {
         case ReplyChannel::InputStatus::Answered:

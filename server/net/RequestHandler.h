@@ -48,9 +48,9 @@ public:
         Stopped,     // stop() turned true, or the server is stopping, while waiting
     };
     virtual bool interactive() const { return false; }
-    // Sends the read spec to the client and waits for its answer, at most limitMs
+    // Sends the read description to the client and waits for its answer, at most limitMs
     // milliseconds (-1: no limit), polling stop between short waits.
-    virtual InputStatus askInput(std::string_view /*spec*/, long /*limitMs*/,
+    virtual InputStatus askInput(std::string_view /*wanted*/, long /*limitMs*/,
                                  const std::function<bool()>& /*stop*/, std::string& /*answer*/)
     {
         return InputStatus::Unavailable;

@@ -134,14 +134,14 @@ public:
 
     bool interactive() const override { return m_mode == Mode::Console && !m_gone; }
 
-    InputStatus askInput(std::string_view spec, long limitMs, const std::function<bool()>& stop,
+    InputStatus askInput(std::string_view wanted, long limitMs, const std::function<bool()>& stop,
                          std::string& answer) override
     {
         if (m_mode != Mode::Console)
             return InputStatus::Unavailable;
         if (m_gone)
             return InputStatus::Gone;
-        m_out += callbackFrame(protocol::ReadCallbackId, spec);
+        m_out += callbackFrame(protocol::ReadCallbackId, wanted);
         if (!flush())
             return InputStatus::Gone;
         InputStatus status = m_session.awaitCallbackAnswer(limitMs, stop, answer);

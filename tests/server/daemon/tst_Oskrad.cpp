@@ -533,8 +533,8 @@ TEST_F(OskradTest, ConsoleRequestMakesTheTerminalThePrincipalDevice)
     std::string out;
     std::vector<std::string> asked;
     c->OnTerminalOutput = [&](TOskConnect*, const std::string& v) { out += v; };
-    c->OnCallback = [&](TOskConnect*, const std::string& spec, std::string& answer) {
-        asked.push_back(spec);
+    c->OnCallback = [&](TOskConnect*, const std::string& wanted, std::string& answer) {
+        asked.push_back(wanted);
         answer = asked.size() == 1 ? "1typed" : "0pa";
     };
     EXPECT_EQ(c->ExecuteConsole("w $p,\":\" r x w x,\":\" r y#4:2 w $t,y"),

@@ -64,7 +64,7 @@ public:
             channel.writeOutput("partial");
             throw RequestError("<DIVIDE>");
         }
-        if (cmd.rfind("ask ", 0) == 0) { // "ask <limitMs> <spec>": a terminal read
+        if (cmd.rfind("ask ", 0) == 0) { // "ask <limitMs> <wanted>": a terminal read
             std::size_t blank = cmd.find(' ', 4);
             long limit = std::stol(cmd.substr(4, blank - 4));
             std::string answer;
