@@ -3,6 +3,7 @@
 // a dividend scaled by 10^20 stays below 10^38, and addends are aligned within 18
 // positions of each other.
 #include "server/engine/internal/Decimal.h"
+#include "server/engine/internal/Number.h"
 
 #include "server/engine/Engine.h"
 
@@ -66,12 +67,7 @@ int digitCount(unsigned long long m)
 Decimal parseDecimal(std::string_view t)
 {
     std::size_t i = 0;
-    bool negative = false;
-    while (i < t.size() && (t[i] == '+' || t[i] == '-')) {
-        if (t[i] == '-')
-            negative = !negative;
-        ++i;
-    }
+    bool negative = readSigns(t, i);
     unsigned long long mantissa = 0;
     int kept = 0;        // significant digits taken into the mantissa
     long long shift = 0; // power of ten the mantissa is short of

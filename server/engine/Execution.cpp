@@ -564,6 +564,7 @@ void JobContext::setNamespace(const std::string& ns)
         throw MError("NAMESPACE", place(), ns);
     nspace = name;
     naked.reset();
+    m_routines.clear(); // the same names may be other routines there
     std::lock_guard lock(status->mutex);
     status->nspace = name;
 }

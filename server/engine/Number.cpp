@@ -52,18 +52,21 @@ std::string integerToString(long long v)
 
 } // namespace
 
+bool readSigns(std::string_view t, std::size_t& i)
+{
+    bool negative = false;
+    for (; i < t.size() && (t[i] == '+' || t[i] == '-'); ++i)
+        negative ^= t[i] == '-';
+    return negative;
+}
+
 MNumber toNumber(std::string_view t)
 {
     long long fast;
     if (plainInteger(t, fast))
         return static_cast<MNumber>(fast);
     std::size_t i = 0;
-    bool negative = false;
-    while (i < t.size() && (t[i] == '+' || t[i] == '-')) {
-        if (t[i] == '-')
-            negative = !negative;
-        ++i;
-    }
+    bool negative = readSigns(t, i);
     std::string digits; // mantissa digits as written, the point kept
     std::size_t start = i;
     while (i < t.size() && isDigit(t[i]))

@@ -17,7 +17,8 @@
 // runs what was compiled until it is compiled again (saving the source does not change
 // running code). A failed compile leaves the previous object in place.
 //
-// Each job caches what it loaded until the engine's routine generation moves: a compile,
+// Each job caches what it loaded, by name, until it changes namespace or until the
+// engine's routine generation moves: a compile,
 // a SET or KILL of ^ROUTINE or ^rOBJ, or Engine::routinesChanged from code that writes
 // them directly. Then every job loads again what it runs next.
 // A running frame holds its routine, so a compile never swaps code under a running line.
@@ -73,8 +74,7 @@ RoutinePtr JobContext::loadRoutine(const std::string& name)
         m_routines.clear();
         m_routineGeneration = generation;
     }
-    std::string key = nspace + "^" + name;
-    auto cached = m_routines.find(key);
+    auto cached = m_routines.find(name);
     if (cached != m_routines.end())
         return cached->second;
     std::string ns = routineNamespace(name);
@@ -85,7 +85,7 @@ RoutinePtr JobContext::loadRoutine(const std::string& name)
     if (object) {
         objectcode::Decoded decoded = objectcode::decode(name, *object);
         if (decoded.routine) {
-            m_routines[key] = decoded.routine;
+            m_routines[name] = decoded.routine;
             return decoded.routine;
         }
         problem = decoded.problem;
@@ -107,7 +107,7 @@ RoutinePtr JobContext::loadRoutine(const std::string& name)
             routinesChanged(); // this job too reads it back on its next call
         }
     }
-    m_routines[key] = routine;
+    m_routines[name] = routine;
     return routine;
 }
 

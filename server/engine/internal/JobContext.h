@@ -231,7 +231,7 @@ private:
     std::unordered_map<std::string, NodePtr> m_exprCache;
     std::unordered_map<std::string, NodePtr> m_refCache;
     std::string routineNamespace(const std::string& name);
-    std::unordered_map<std::string, RoutinePtr> m_routines; // by "NS^name"
+    std::unordered_map<std::string, RoutinePtr> m_routines; // by name, in nspace
     std::uint64_t m_routineGeneration = 0;
     std::string m_lastGlobal;
 };

@@ -34,6 +34,10 @@ std::string modulo(std::string_view a, std::string_view b);        // "#": sign 
 std::string power(std::string_view a, std::string_view b);         // "**"
 std::string negate(std::string_view a);
 
+// Reads the leading "+" and "-" of a number's text from pos on, leaving pos after them;
+// true when they make it negative (an odd number of "-").
+bool readSigns(std::string_view text, std::size_t& pos);
+
 // Numeric comparisons (operators < and >).
 bool lessThan(std::string_view a, std::string_view b);
 

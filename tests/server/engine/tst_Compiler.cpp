@@ -240,6 +240,16 @@ TEST_F(Compiler, PercentRoutinesComeFromSysWhenTheNamespaceHasNone)
     EXPECT_EQ(run("d ^%ZT"), "sys");
 }
 
+TEST_F(Compiler, ANamespaceSwitchRunsThatNamespacesRoutine)
+{
+    storeRoutine("WHO", {"WHO w \"user\" q"});
+    ASSERT_EQ(compile("WHO").first, 0);
+    EXPECT_EQ(run("d ^WHO"), "user");
+    job->setNamespace("SAMPLES");
+    storeRoutine("WHO", {"WHO w \"samples\" q"});
+    EXPECT_EQ(run("d ^WHO zn \"USER\" d ^WHO"), "samplesuser");
+}
+
 TEST_F(Compiler, ACompileNeverSwapsCodeUnderARunningJob)
 {
     // Each version sets x and y on two lines; a mix of versions would show as "AB".
