@@ -155,13 +155,13 @@ QToolBar* TTestPrintPreviewDlg::createToolBar()
     toolBar->addAction(CloseCmd);
 
     QPrintPreviewWidget* preview = SynEditPrintPreview;
-    connect(FirstCmd, &QAction::triggered, preview, [preview] { preview->setCurrentPage(1); });
-    connect(PrevCmd, &QAction::triggered, preview,
-            [preview] { preview->setCurrentPage(preview->currentPage() - 1); });
-    connect(NextCmd, &QAction::triggered, preview,
-            [preview] { preview->setCurrentPage(preview->currentPage() + 1); });
-    connect(LastCmd, &QAction::triggered, preview,
-            [preview] { preview->setCurrentPage(preview->pageCount()); });
+    connect(FirstCmd, &QAction::triggered, this, [this] { goToPage(1); });
+    connect(PrevCmd, &QAction::triggered, this,
+            [this, preview] { goToPage(preview->currentPage() - 1); });
+    connect(NextCmd, &QAction::triggered, this,
+            [this, preview] { goToPage(preview->currentPage() + 1); });
+    connect(LastCmd, &QAction::triggered, this,
+            [this, preview] { goToPage(preview->pageCount()); });
     connect(ZoomCmd, &QAction::triggered, this, [this] {
         setZoom({TPreviewScale::psWholePage, 100});
     });
@@ -232,6 +232,12 @@ bool TTestPrintPreviewDlg::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void TTestPrintPreviewDlg::goToPage(int page)
+{
+    SynEditPrintPreview->setCurrentPage(page);
+    updatePagePanel();
 }
 
 void TTestPrintPreviewDlg::updatePagePanel()

@@ -43,6 +43,8 @@ private:
     QAction* newAction(const char* name, const QString& text, const QString& hint,
                        const QKeySequence& shortcut);
     QToolBar* createToolBar();
+    // Shows a page (the preview keeps it within the document) and its number.
+    void goToPage(int page);
     void updatePagePanel();
     void PrintCmdExecute();
 
