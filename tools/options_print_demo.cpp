@@ -1,6 +1,7 @@
 // options_print_demo: the Routine Editor's Options dialog, or the print preview of a routine,
 // shown on its own so a person can look at it (under xvfb-run, then a screenshot of the
-// screen). `options_print_demo options` shows the dialog with the stored settings;
+// screen). `options_print_demo options` shows the dialog with the stored settings
+// (`codeeditor`: on its second page);
 // `options_print_demo preview [--file ROUTINE]` previews a routine (by default a built-in
 // one of a few pages); `options_print_demo font` shows the editor font dialog. --seconds N
 // closes the window after N seconds. A demo, not a test.
@@ -15,6 +16,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QTabWidget>
 #include <QTimer>
 
 #include <cstdio>
@@ -41,9 +43,11 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() < 2 || !QStringList({"options", "preview", "font"}).contains(args[1])) {
-        std::fprintf(stderr, "usage: options_print_demo options|preview|font [--file ROUTINE] "
-                             "[--seconds N]\n");
+    if (args.size() < 2 ||
+        !QStringList({"options", "codeeditor", "preview", "font"}).contains(args[1])) {
+        std::fprintf(stderr,
+                     "usage: options_print_demo options|codeeditor|preview|font [--file ROUTINE] "
+                     "[--seconds N]\n");
         return 2;
     }
     QString text = builtInRoutine();
@@ -70,9 +74,14 @@ int main(int argc, char** argv)
     EditorSettings settings = EditorSettings::read();
     if (args[1] == "font")
         return chooseEditorFont(nullptr, QFont(settings.FontName, settings.FontSize)) ? 0 : 1;
-    if (args[1] == "options") {
+    if (args[1] == "options" || args[1] == "codeeditor") {
         TOptionsForm form;
         form.loadFrom(settings, highlighter);
+        if (args[1] == "codeeditor") {
+            QTimer::singleShot(500, &form, [&form] {
+                form.findChild<QTabWidget*>(QStringLiteral("PageControl"))->setCurrentIndex(1);
+            });
+        }
         return form.exec() == QDialog::Accepted ? 0 : 1;
     }
 

@@ -1,9 +1,11 @@
 // The editor font dialog; see FontChoice.h. Qt's own font dialog has no option to leave out
-// the style list, so the style caption, its edit and its list are hidden; the edit leads to
-// the list through its focus proxy. A dialog laid out otherwise keeps its style choice.
+// the style list, so the style caption, its list (the caption's buddy) and the edit above the
+// list (whose focus proxy the list is) are hidden. A dialog laid out otherwise keeps its
+// style choice.
 #include "routineeditor/options/FontChoice.h"
 
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -18,11 +20,14 @@ void hideStyleChoice(QFontDialog& dialog)
         caption.remove(QLatin1Char('&'));
         if (caption.compare(QLatin1String("Font style"), Qt::CaseInsensitive) != 0)
             continue;
-        if (QWidget* edit = label->buddy()) {
-            if (QWidget* list = edit->focusProxy())
-                list->hide();
-            edit->hide();
+        QWidget* list = label->buddy();
+        if (list == nullptr)
+            continue;
+        for (QLineEdit* edit : dialog.findChildren<QLineEdit*>()) {
+            if (edit->focusProxy() == list)
+                edit->hide();
         }
+        list->hide();
         label->hide();
     }
 }
@@ -34,7 +39,12 @@ std::optional<QFont> chooseEditorFont(QWidget* parent, const QFont& initial)
     QFontDialog dialog(parent);
     dialog.setObjectName(QStringLiteral("FontDialog"));
     dialog.setOptions(QFontDialog::MonospacedFonts | QFontDialog::DontUseNativeDialog);
-    dialog.setCurrentFont(initial);
+    // A family that is not installed would leave the dialog on the first style of whatever
+    // family it falls back to (an oblique one, say); the family actually drawn keeps the
+    // style of the initial font.
+    QFont start = initial;
+    start.setFamily(QFontInfo(initial).family());
+    dialog.setCurrentFont(start);
     hideStyleChoice(dialog);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;

@@ -132,10 +132,15 @@ void TOptionsForm::createColorsPage(QWidget* page)
     SynEdit->setLexer(m_sampleLexer);
     SynEdit->setText(QString::fromLatin1(kSampleText));
     SynEdit->setReadOnly(true);
+    // The gutter: 20 pixels, without line numbers.
+    SynEdit->setMarginType(0, QsciScintilla::SymbolMargin);
     SynEdit->setMarginWidth(0, 20);
     SynEdit->setMarginsFont(QFont(QStringLiteral("Terminal")));
     SynEdit->setMarginWidth(1, 0);
     SynEdit->setFocusPolicy(Qt::ClickFocus);
+    // The horizontal scroll range follows the longest line, not the component's default.
+    SynEdit->SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTH, 1L);
+    SynEdit->SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTHTRACKING, 1L);
 
     auto* selectLabel = new QLabel(QStringLiteral("Language Element:"), page);
     selectLabel->setBuddy(cbxAttrSelect);

@@ -7,12 +7,15 @@
 #include <QAction>
 #include <QApplication>
 #include <QGraphicsView>
+#include <QGuiApplication>
+#include <QIcon>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QScreen>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QStyle>
@@ -77,6 +80,9 @@ TTestPrintPreviewDlg::TTestPrintPreviewDlg(QsciScintilla& editor, const QString&
     layout->addWidget(createToolBar());
     layout->addWidget(SynEditPrintPreview, 1);
     layout->addWidget(statusBar);
+    // Maximised; the size below is what shows where the window system does not maximise.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        resize(screen->availableGeometry().size() * 3 / 4);
     setWindowState(Qt::WindowMaximized);
 }
 
@@ -120,7 +126,8 @@ QToolBar* TTestPrintPreviewDlg::createToolBar()
     ZoomCmd->setIcon(s->standardIcon(QStyle::SP_FileDialogContentsView));
     PrintCmd = newAction("PrintCmd", QStringLiteral("Print"), printHint(QString()),
                          QKeySequence("Ctrl+P"));
-    PrintCmd->setIcon(s->standardIcon(QStyle::SP_DialogSaveButton));
+    PrintCmd->setIcon(QIcon::fromTheme(QStringLiteral("document-print"),
+                                       s->standardIcon(QStyle::SP_DialogSaveButton)));
     CloseCmd = newAction("CloseCmd", QStringLiteral("Close"),
                          QStringLiteral("Close|Close Print Preview"), QKeySequence("Alt+C"));
     CloseCmd->setIcon(s->standardIcon(QStyle::SP_DialogCloseButton));

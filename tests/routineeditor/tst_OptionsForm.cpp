@@ -9,6 +9,7 @@
 #include "routineeditor/MumpsLexer.h"
 #include "routineeditor/SynHighlighterMumpsMAC.h"
 #include "routineeditor/options/AttributeColors.h"
+#include "routineeditor/options/FontChoice.h"
 #include "routineeditor/options/OptionsValues.h"
 #include "tests/harness/IsolatedSettings.h"
 #include "tests/harness/ModalScript.h"
@@ -16,9 +17,11 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -299,6 +302,28 @@ TEST_F(OptionsFormTest, OkWithoutChangesKeepsTheStoredFontStyleAndCharacterSet)
     EXPECT_EQ(routineEditorKey().readInteger("FontStyle", 0), HighlighterAttribute::fsStrikeOut);
     EXPECT_EQ(routineEditorKey().readInteger("FontCharSet", 0), 204);
     EXPECT_EQ(routineEditorKey().readInteger("GutterWidth", 0), 40);
+}
+
+TEST(FontChoice, TheFontDialogOffersFixedPitchFontsWithoutAStyleChoice)
+{
+    std::optional<QFont> chosen;
+    ModalScript script;
+    script.expect("FontDialog", [](QDialog* dialog) {
+        auto* fontDialog = static_cast<QFontDialog*>(dialog);
+        EXPECT_TRUE(fontDialog->testOption(QFontDialog::MonospacedFonts));
+        int visibleLists = 0;
+        for (QWidget* child : dialog->findChildren<QAbstractItemView*>())
+            visibleLists += child->isVisible() ? 1 : 0;
+        EXPECT_EQ(visibleLists, 2) << "families and sizes, no styles";
+        dialog->accept();
+    });
+    // A family that is not installed, as the shipped "Courier New" may be: the dialog starts
+    // on the family drawn instead, in its plain style.
+    chosen = chooseEditorFont(nullptr, QFont("Courier New", 11));
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_EQ(chosen->family(), QFontInfo(QFont("Courier New", 11)).family());
+    EXPECT_EQ(chosen->pointSize(), 11);
+    EXPECT_EQ(fontStyleBits(*chosen), 0);
 }
 
 } // namespace
