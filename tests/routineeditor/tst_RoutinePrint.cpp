@@ -20,7 +20,9 @@
 #include <QGraphicsView>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPrintDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
@@ -199,6 +201,37 @@ TEST_F(RoutinePrintTest, AnEmptyRoutineIsOneEmptyPageAndAnUnwritableFileIsAFailu
     m_editor.clear();
     EXPECT_EQ(printToPdf(pdfPath("empty.pdf")), 1);
     EXPECT_EQ(printToPdf("/nonexistent-folder/routine.pdf"), -1);
+}
+
+TEST_F(RoutinePrintTest, PrintGoesThroughThePrintDialogToTheChosenFile)
+{
+    if (!havePopplerTools())
+        GTEST_SKIP() << "poppler-utils not installed";
+    const QString path = pdfPath("dialog.pdf");
+    ModalScript script;
+    script.expect("PrintDialog", [&path](QDialog* dialog) {
+        // Without a printer installed the dialog prints to a file; one with printers is
+        // pointed at the file too.
+        auto* printer = static_cast<QPrintDialog*>(dialog)->printer();
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(path);
+        if (auto* fileName = dialog->findChild<QLineEdit*>("filename"))
+            fileName->setText(path);
+        dialog->accept();
+    });
+    printRoutine(nullptr, m_editor, "TEST");
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_GT(pdfPageCount(path), 1);
+    EXPECT_TRUE(pdfText(path).contains(routineLine(kLines)));
+}
+
+TEST_F(RoutinePrintTest, ACancelledPrintDialogPrintsNothing)
+{
+    ModalScript script;
+    script.expect("PrintDialog", [](QDialog* dialog) { dialog->reject(); });
+    printRoutine(nullptr, m_editor, "TEST");
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_TRUE(QDir(m_dir.path()).isEmpty());
 }
 
 TEST(PreviewZoom, AMousePressZoomsInOrOutWithinItsBounds)
