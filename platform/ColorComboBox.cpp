@@ -113,8 +113,11 @@ void ColorComboBox::onIndexChanged(int index)
             const QSignalBlocker blocker(this);
             setCurrentIndex(m_lastIndex);
         }
+        QColorDialog dialog(previous.isValid() ? previous : QColor(Qt::black), this);
+        dialog.setObjectName(QStringLiteral("ColorDialog"));
+        dialog.setWindowTitle(tr("Color"));
         const QColor chosen =
-            QColorDialog::getColor(previous.isValid() ? previous : Qt::black, this, tr("Color"));
+            dialog.exec() == QDialog::Accepted ? dialog.selectedColor() : QColor();
         if (chosen.isValid())
             setColor(chosen);
         return;

@@ -1,6 +1,7 @@
 // A drop-down list of colours, each entry a swatch and a name: the sixteen standard colours,
 // an optional entry for "the default colour" (what a control shows when no colour of its own
-// is set), the custom colours chosen so far, and "Custom..." which opens the colour dialog.
+// is set), the custom colours chosen so far, and "Custom..." which opens the colour dialog
+// (named "ColorDialog"); a cancelled dialog leaves the choice as it was.
 // It only shows and picks colours; what a colour means is its owner's business.
 #pragma once
 

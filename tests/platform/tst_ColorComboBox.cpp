@@ -3,6 +3,9 @@
 // change of the choice.
 #include "platform/ColorComboBox.h"
 
+#include "tests/harness/ModalScript.h"
+
+#include <QColorDialog>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -60,4 +63,28 @@ TEST(ColorComboBox, EveryChangeOfTheChoiceIsSignalledWithTheColour)
     ASSERT_EQ(spy.count(), 2);
     EXPECT_EQ(spy.at(0).at(0).value<QColor>(), QColor(Qt::red));
     EXPECT_FALSE(spy.at(1).at(0).value<QColor>().isValid());
+}
+
+TEST(ColorComboBox, CustomOpensTheColourDialogAndACancelKeepsTheChoice)
+{
+    ColorComboBox box;
+    box.setColor(Qt::blue);
+    QSignalSpy spy(&box, &ColorComboBox::colorChanged);
+    ModalScript script;
+    script.expect("ColorDialog", [](QDialog* dialog) {
+        EXPECT_EQ(static_cast<QColorDialog*>(dialog)->currentColor(), QColor(Qt::blue));
+        dialog->reject();
+    });
+    script.expect("ColorDialog", [](QDialog* dialog) {
+        static_cast<QColorDialog*>(dialog)->setCurrentColor(QColor(0x20, 0x40, 0x60));
+        dialog->accept();
+    });
+    box.setCurrentIndex(box.count() - 1); // "Custom...", cancelled
+    EXPECT_EQ(box.color(), QColor(Qt::blue));
+    EXPECT_EQ(spy.count(), 0);
+    box.setCurrentIndex(box.count() - 1); // "Custom...", a colour chosen
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_EQ(box.color(), QColor(0x20, 0x40, 0x60));
+    EXPECT_EQ(box.currentText(), "#204060");
+    ASSERT_EQ(spy.count(), 1);
 }
