@@ -113,7 +113,7 @@ std::string formatDigits(bool negative, std::string digits, int exponent)
 {
     if (exponent > 46)
         throw MError("MAXNUMBER");
-    if (exponent < -60)
+    if (exponent < -43)
         return "0";
     while (!digits.empty() && digits.back() == '0')
         digits.pop_back();

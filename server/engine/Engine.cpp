@@ -34,8 +34,11 @@ std::string upper(const std::string& s)
 NativeRoutine Engine::Impl::native(const std::string& routine, const std::string& label) const
 {
     std::shared_lock lock(registryMutex);
-    auto it = natives.find({routine, label});
-    return it == natives.end() ? NativeRoutine() : it->second;
+    auto labels = natives.find(routine);
+    if (labels == natives.end())
+        return {};
+    auto it = labels->second.find(label);
+    return it == labels->second.end() ? NativeRoutine() : it->second;
 }
 
 ViewService Engine::Impl::view(const std::string& kind) const
@@ -111,7 +114,7 @@ GlobalStore& Engine::store()
 void Engine::registerNative(const std::string& routine, const std::string& label, NativeRoutine fn)
 {
     std::unique_lock lock(m_impl->registryMutex);
-    m_impl->natives[{routine, label}] = std::move(fn);
+    m_impl->natives[routine][label] = std::move(fn);
 }
 
 void Engine::registerView(const std::string& kind, ViewService fn)

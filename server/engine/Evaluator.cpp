@@ -42,6 +42,7 @@ std::string JobContext::eval(const Node& node)
     case NodeKind::Literal:
         return node.text;
     case NodeKind::Local:
+        return localValue(node);
     case NodeKind::Global:
     case NodeKind::Naked:
     case NodeKind::Ssvn:
@@ -64,18 +65,30 @@ std::string JobContext::eval(const Node& node)
         }
     }
     case NodeKind::Binary: {
-        std::string a = eval(*node.kids[0]);
-        std::string b = eval(*node.kids[1]);
+        // Operands that are literals or unsubscripted locals are read in place rather than
+        // copied. The left one only when the right one cannot change it by being evaluated.
+        const Node& left = *node.kids[0];
+        const Node& right = *node.kids[1];
+        std::string leftValue, rightValue;
+        const std::string* aRead = &leftValue;
+        if (readInPlace(left) && readInPlace(right))
+            aRead = &inPlace(left);
+        else
+            leftValue = eval(left);
+        const std::string& b = readInPlace(right) ? inPlace(right) : (rightValue = eval(right));
+        const std::string& a = *aRead;
         std::string_view op = node.text;
         bool negated = op[0] == '\'';
         if (negated)
             op.remove_prefix(1);
         bool r = false;
         switch (op[0]) {
-        case '_':
-            a += b;
-            checkLength(a);
-            return a;
+        case '_': {
+            std::string joined = aRead == &leftValue ? std::move(leftValue) : a;
+            joined += b;
+            checkLength(joined);
+            return joined;
+        }
         case '+':
             return add(a, b);
         case '-':
@@ -132,6 +145,29 @@ std::string JobContext::eval(const Node& node)
         break;
     }
     throw MError("SYNTAX");
+}
+
+bool JobContext::readInPlace(const Node& node)
+{
+    return node.kind == NodeKind::Literal || (node.kind == NodeKind::Local && node.kids.empty());
+}
+
+const std::string& JobContext::inPlace(const Node& node)
+{
+    return node.kind == NodeKind::Literal ? node.text : localValue(node);
+}
+
+const std::string& JobContext::localValue(const Node& node)
+{
+    // The commonest read of all, without building a Ref.
+    Subscripts subs;
+    subs.reserve(node.kids.size());
+    for (const NodePtr& k : node.kids)
+        subs.push_back(eval(*k));
+    const LocalNode* found = locals.find(node.text, subs);
+    if (!found || !found->value)
+        throw MError("UNDEFINED", place(), nameText(Ref{Ref::Kind::Local, node.text, {}, subs}));
+    return *found->value;
 }
 
 // ---------------------------------------------------------------- references
@@ -312,8 +348,8 @@ std::string JobContext::order(const Ref& ref, int direction)
 {
     if (ref.subs.empty())
         throw MError("SUBSCRIPT", place(), nameText(ref));
-    Subscripts parent(ref.subs.begin(), ref.subs.end() - 1);
-    if (hasEmptySubscript(parent))
+    if (std::any_of(ref.subs.begin(), ref.subs.end() - 1,
+                    [](const std::string& s) { return s.empty(); }))
         throw MError("SUBSCRIPT", place(), nameText(ref));
     switch (ref.kind) {
     case Ref::Kind::Local:
@@ -394,10 +430,23 @@ std::string JobContext::callFunction(const Node& call)
         return result;
     }
     if (def->flags & FnEvaluateArgs) {
-        std::vector<std::string> args;
-        args.reserve(call.kids.size());
-        for (const NodePtr& k : call.kids)
-            args.push_back(k->kind == NodeKind::Omitted ? std::string() : eval(*k));
+        if (m_argumentDepth == m_argumentLists.size())
+            m_argumentLists.emplace_back();
+        std::vector<std::string>& args = m_argumentLists[m_argumentDepth];
+        struct Depth
+        {
+            std::size_t& depth;
+            explicit Depth(std::size_t& d) : depth(d) { ++depth; }
+            ~Depth() { --depth; }
+        } depth(m_argumentDepth);
+        args.resize(call.kids.size());
+        for (std::size_t i = 0; i < call.kids.size(); ++i) {
+            const Node& k = *call.kids[i];
+            if (k.kind == NodeKind::Omitted)
+                args[i].clear();
+            else
+                args[i] = eval(k);
+        }
         return def->value(*this, args);
     }
     return def->node(*this, call);

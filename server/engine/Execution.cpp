@@ -8,6 +8,7 @@
 #include "server/engine/internal/Number.h"
 #include "server/engine/internal/Parser.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace oskra::server {
@@ -492,8 +493,10 @@ std::optional<std::string> JobContext::call(const EntryRef& entry,
 
     // Trees of by-reference actuals, taken before the formals hide the caller's names.
     std::vector<LocalPtr> shared;
-    for (const Actual& v : values)
-        shared.push_back(v.refName.empty() ? nullptr : locals.share(v.refName));
+    if (std::any_of(values.begin(), values.end(),
+                    [](const Actual& v) { return !v.refName.empty(); }))
+        for (const Actual& v : values)
+            shared.push_back(v.refName.empty() ? nullptr : locals.share(v.refName));
 
     FrameGuard guard(*this);
     Frame frame;
@@ -509,13 +512,15 @@ std::optional<std::string> JobContext::call(const EntryRef& entry,
             newName(formal);
             if (i >= values.size() || !values[i].present)
                 continue;
-            if (shared[i])
+            if (!shared.empty() && shared[i])
                 locals.put(formal, shared[i]);
             else
                 locals.make(formal, {}).value = values[i].value;
         }
     }
-    {
+    // This job alone writes its status, so reading it here needs no lock; a loop calling
+    // one routine then takes none.
+    if (status->routine != routine->name) {
         std::lock_guard lock(status->mutex);
         status->routine = routine->name;
     }

@@ -21,6 +21,8 @@ std::string argOr(JobContext& job, const Node& call, std::size_t i, const std::s
 
 int direction(JobContext& job, const Node& call)
 {
+    if (call.kids.size() < 2 || call.kids[1]->kind == NodeKind::Omitted)
+        return 1;
     std::string d = argOr(job, call, 1, "1");
     long long v = toInteger(d);
     if (v != 1 && v != -1)

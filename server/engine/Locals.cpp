@@ -6,14 +6,66 @@
 
 namespace oskra::server {
 
+namespace {
+
+// Cheap enough to beat hashing: M names are short and differ in length or at an end.
+std::size_t nameCacheIndex(const std::string& name, std::size_t size)
+{
+    std::size_t n = name.size();
+    if (n == 0)
+        return 0;
+    auto first = static_cast<unsigned char>(name[0]);
+    auto last = static_cast<unsigned char>(name[n - 1]);
+    return (n * 7 + first * 3 + last * 5 + (n > 2 ? static_cast<unsigned char>(name[1]) : 0)) &
+           (size - 1);
+}
+
+// Names are a few characters: comparing them in line beats a call to memcmp.
+bool sameName(const std::string& a, const std::string& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
+}
+
+} // namespace
+
+LocalPtr* SymbolTable::slot(const std::string& name) const
+{
+    CachedName& cached = m_nameCache[nameCacheIndex(name, cachedNames)];
+    if (cached.generation == m_nameGeneration && cached.name && sameName(*cached.name, name))
+        return cached.tree;
+    auto it = const_cast<SymbolTable*>(this)->m_vars.find(name);
+    if (it == m_vars.end())
+        return nullptr;
+    cached = {&it->first, &it->second, m_nameGeneration};
+    return &it->second;
+}
+
+LocalPtr& SymbolTable::makeSlot(const std::string& name)
+{
+    if (LocalPtr* found = slot(name))
+        return *found;
+    return m_vars[name]; // an insertion moves no other slot, so the cache stays right
+}
+
 const LocalNode* SymbolTable::find(const std::string& name, const Subscripts& subs) const
 {
-    auto it = m_vars.find(name);
-    if (it == m_vars.end() || !it->second)
+    return findPrefix(name, subs, subs.size());
+}
+
+const LocalNode* SymbolTable::findPrefix(const std::string& name, const Subscripts& subs,
+                                         std::size_t count) const
+{
+    LocalPtr* tree = slot(name);
+    if (!tree || !*tree)
         return nullptr;
-    const LocalNode* node = it->second.get();
-    for (const std::string& s : subs) {
-        auto k = node->kids.find(s);
+    const LocalNode* node = tree->get();
+    for (std::size_t i = 0; i < count; ++i) {
+        auto k = node->kids.find(subs[i]);
         if (k == node->kids.end())
             return nullptr;
         node = &k->second;
@@ -23,7 +75,7 @@ const LocalNode* SymbolTable::find(const std::string& name, const Subscripts& su
 
 LocalNode& SymbolTable::make(const std::string& name, const Subscripts& subs)
 {
-    LocalPtr& root = m_vars[name];
+    LocalPtr& root = makeSlot(name);
     if (!root)
         root = std::make_shared<LocalNode>();
     LocalNode* node = root.get();
@@ -55,12 +107,13 @@ bool killBelow(LocalNode& node, const Subscripts& subs, std::size_t i)
 void SymbolTable::kill(const std::string& name, const Subscripts& subs)
 {
     ++m_generation;
-    auto it = m_vars.find(name);
-    if (it == m_vars.end() || !it->second)
+    LocalPtr* tree = slot(name);
+    if (!tree || !*tree)
         return;
-    // A tree shared with a by-reference parameter stays in place, emptied.
-    if (killBelow(*it->second, subs, 0) && it->second.use_count() == 1)
-        m_vars.erase(it);
+    // A tree shared with a by-reference parameter stays in place, emptied. The name keeps
+    // its slot, empty, for the name cache's sake.
+    if (killBelow(**tree, subs, 0) && tree->use_count() == 1)
+        tree->reset();
 }
 
 int SymbolTable::data(const std::string& name, const Subscripts& subs) const
@@ -73,8 +126,7 @@ int SymbolTable::data(const std::string& name, const Subscripts& subs) const
 
 std::string SymbolTable::order(const std::string& name, const Subscripts& subs, int direction) const
 {
-    Subscripts parent(subs.begin(), subs.end() - 1);
-    const LocalNode* node = find(name, parent);
+    const LocalNode* node = findPrefix(name, subs, subs.size() - 1);
     if (!node || node->kids.empty())
         return {};
     const std::string& last = subs.back();
@@ -189,26 +241,25 @@ std::optional<Subscripts> SymbolTable::query(const std::string& name, const Subs
 LocalPtr SymbolTable::take(const std::string& name)
 {
     ++m_generation;
-    auto it = m_vars.find(name);
-    if (it == m_vars.end())
+    LocalPtr* tree = slot(name);
+    if (!tree)
         return nullptr;
-    LocalPtr tree = std::move(it->second);
-    m_vars.erase(it);
-    return tree;
+    // The slot stays, empty: NEW in a called label then keeps the name cache.
+    return std::move(*tree);
 }
 
 void SymbolTable::put(const std::string& name, LocalPtr tree)
 {
-    ++m_generation;
+    ++m_generation; // the tree put aside may go, and with it a walk's hint
     if (tree)
-        m_vars[name] = std::move(tree);
-    else
-        m_vars.erase(name);
+        makeSlot(name) = std::move(tree);
+    else if (LocalPtr* old = slot(name))
+        old->reset();
 }
 
 LocalPtr SymbolTable::share(const std::string& name)
 {
-    LocalPtr& tree = m_vars[name];
+    LocalPtr& tree = makeSlot(name);
     if (!tree)
         tree = std::make_shared<LocalNode>();
     return tree;

@@ -45,9 +45,22 @@ bool plainInteger(std::string_view t, long long& out)
     return true;
 }
 
+// Digits written backwards into a buffer and copied once: to_string sizes, fills with
+// zeros and then writes, which showed in loops doing arithmetic.
 std::string integerToString(long long v)
 {
-    return std::to_string(v);
+    char buffer[24];
+    char* end = buffer + sizeof buffer;
+    char* p = end;
+    unsigned long long magnitude =
+        v < 0 ? 0ULL - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
+    do {
+        *--p = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude);
+    if (v < 0)
+        *--p = '-';
+    return std::string(p, end);
 }
 
 } // namespace
@@ -147,6 +160,10 @@ bool isTrue(std::string_view text)
 
 long long toInteger(std::string_view text)
 {
+    // Positions and counts are nearly always plain integers; they need no long double.
+    long long fast;
+    if (plainInteger(text, fast))
+        return fast;
     MNumber v = std::trunc(toNumber(text));
     constexpr MNumber limit = static_cast<MNumber>(std::numeric_limits<long long>::max() / 2);
     if (v > limit)

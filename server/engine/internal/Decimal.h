@@ -20,7 +20,8 @@ struct Decimal
 // The numeric interpretation of text (leading signs, digits, a point, an exponent),
 // digits after the eighteenth dropped.
 Decimal parseDecimal(std::string_view text);
-// The canonic text; throws MError("MAXNUMBER") beyond 10^47, gives "0" below 10^-60.
+// The canonic text; throws MError("MAXNUMBER") beyond 10^47, gives "0" below 10^-43, like
+// other M implementations.
 std::string formatDecimal(const Decimal& value);
 // Canonic text of digits d1d2... (no sign, leading digit not zero) meaning
 // 0.d1d2... × 10^(exponent + 1); shared with the floating-point path.

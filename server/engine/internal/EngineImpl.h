@@ -26,8 +26,9 @@ struct Engine::Impl
     std::atomic<std::uint64_t> routineGeneration{0}; // moves when any compiled code changes
 
     mutable std::shared_mutex registryMutex;
-    std::map<std::pair<std::string, std::string>, NativeRoutine> natives; // (routine, label)
-    std::map<std::string, ViewService> views;                             // kind as registered
+    // routine → label → code; looked up by routine first so that a call copies no names
+    std::map<std::string, std::map<std::string, NativeRoutine>> natives;
+    std::map<std::string, ViewService> views;        // kind as registered
     std::map<std::string, ViewService> functions;    // upper-case name without "$"
     std::map<std::string, DeviceOpener> deviceTypes; // name prefix
 

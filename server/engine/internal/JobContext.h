@@ -11,6 +11,7 @@
 #include "server/engine/internal/Transaction.h"
 
 #include <atomic>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -137,6 +138,9 @@ public:
     // ---- evaluation (Evaluator.cpp)
     std::string eval(const Node& node);
     bool truth(const Node& node);
+    // A local's value where it is stored (<UNDEFINED> when it has none); valid until the
+    // next change of locals.
+    const std::string& localValue(const Node& local);
     Ref resolve(const Node& node); // a variable reference node to the Ref it names
     std::optional<std::string> get(const Ref& ref);
     std::string fetch(const Ref& ref); // <UNDEFINED> when the node has no value
@@ -219,6 +223,9 @@ public:
     void noteGlobal(const std::string& name); // ^$J "last global"
 
 private:
+    // Literals and unsubscripted locals: their values are read without evaluating anything.
+    static bool readInPlace(const Node& node);
+    const std::string& inPlace(const Node& node); // readInPlace(node)
     void callHook(hook::Event event);
     std::vector<std::size_t> levelFrames() const; // frame index of each $STACK level
     StackEntry liveEntry(std::size_t frame) const;
@@ -234,6 +241,10 @@ private:
     std::unordered_map<std::string, RoutinePtr> m_routines; // by name, in nspace
     std::uint64_t m_routineGeneration = 0;
     std::string m_lastGlobal;
+    // Argument lists of intrinsic calls, one per nesting depth, kept between calls so that
+    // a call allocates no list.
+    std::deque<std::vector<std::string>> m_argumentLists;
+    std::size_t m_argumentDepth = 0;
 };
 
 // The facade's implementation is the job context itself.

@@ -6,6 +6,7 @@
 #include "server/engine/Collation.h"
 #include "server/engine/GlobalStore.h"
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -37,6 +38,10 @@ using LocalPtr = std::shared_ptr<LocalNode>;
 class SymbolTable
 {
 public:
+    SymbolTable() = default;
+    SymbolTable(const SymbolTable&) = delete; // the name cache points into this table
+    SymbolTable& operator=(const SymbolTable&) = delete;
+
     // The node at subs under name, or null.
     const LocalNode* find(const std::string& name, const Subscripts& subs) const;
     // The node at subs under name, created on the way.
@@ -46,6 +51,7 @@ public:
     {
         m_vars.clear();
         ++m_generation;
+        ++m_nameGeneration;
     }
     int data(const std::string& name, const Subscripts& subs) const;
     std::string order(const std::string& name, const Subscripts& subs, int direction) const;
@@ -59,7 +65,27 @@ public:
     std::vector<std::string> names() const;  // in collation order
 
 private:
+    // The tree slot of a name, or null when the name has none; through the name cache.
+    LocalPtr* slot(const std::string& name) const;
+    LocalPtr& makeSlot(const std::string& name);
+    // The node at the first count of subs under name, or null.
+    const LocalNode* findPrefix(const std::string& name, const Subscripts& subs,
+                                std::size_t count) const;
+
     std::unordered_map<std::string, LocalPtr> m_vars;
+
+    // A loop names the same few variables over and over: a small direct-mapped cache from a
+    // name to its map slot saves hashing it each time. NEW and KILL only empty a name's
+    // slot, so slots stay put until all are cleared, which moves the name generation on
+    // and so empties the cache.
+    struct CachedName
+    {
+        const std::string* name = nullptr; // the map's own key
+        LocalPtr* tree = nullptr;
+        std::uint64_t generation = 0;
+    };
+    static constexpr std::size_t cachedNames = 64;
+    mutable std::array<CachedName, cachedNames> m_nameCache{};
 
     // $ORDER walks ask for the sibling after the one they got last time; remembering
     // where that was saves the search. Any removal of nodes invalidates the hint (map
@@ -69,6 +95,7 @@ private:
     mutable KidIterator m_hint;
     mutable std::uint64_t m_hintGeneration = 0;
     std::uint64_t m_generation = 1;
+    std::uint64_t m_nameGeneration = 1;
 };
 
 } // namespace oskra::server

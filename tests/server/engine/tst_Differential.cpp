@@ -30,6 +30,38 @@ const std::vector<std::string>& cases()
         R"m(w 1+2*3-4/2,",",1.0=1,",","1.0"=1,",",+"1.0"=1,",",5_"x",",",'"",",",+"")m",
         R"m(w "a"<"b",2>10,"10"]"9","10"]]"9","a"]]"10",3[1,"abc"["",'1,'0,1&0,0!2)m",
         R"m(w 3'<2,3'>2,"a"'="b","ab"'["c","a"']"b","a"']]"b",-"-0")m",
+        // number and string round trips, as loops and in-place operands meet them
+        R"m(w 1E3_"|"_.10_"|"_-0_"|"_1.0_"|"_"01"_"|"_+"01"_"|"_("01"=1)_"|"_(+"01"=1))m",
+        R"m(w "2abc"+0,"|","2abc"*3,"|","-2abc"-1,"|","1E2abc"+0,"|",".5.5"+0,"|","1e3"+0)m",
+        R"m(w 1E46,"|",1E-60,"|",-1E-5,"|",123456789012345678901234,"|",-999999999999999999-1)m",
+        R"m(w 1E-43,"|",1E-44,"|",1.5E-43,"|",-3E-44,"|",1E-30*1E-30,"|",1E-40/1E5,"|",.1E-42)m",
+        R"m(s x=5,y="05" w x_x,",",x+x,",",x*x,",",x=x,",",y=x,",",y+0=x,",",x-y,",",-y)m",
+        R"m(s x="1.50",y=.5 w x+y,",",x_y,",",x>y,",",y<x,",",x*2,",",x\1,",",x#1)m",
+        R"m(s s=0 f i=1:1:10 s s=s+i,t=s_"" w s,"|",t,"|",i)m",
+        R"m(s s=999999999999999990 f i=1:1:12 s s=s+1 w s,";")m",
+        R"m(s s=.1 f i=1:1:5 s s=s+.2 w s,";")m",
+        // $PIECE: several-character delimiters, positions out of range and not integers
+        R"m(w $p("a::b::c","::",2,3),"|",$p("a::b",":::"),"|",$p("ab","ab",1),"|")m"
+        R"m(,$p("abab","ab",2),"|",$p("abab","ab",3),"|",$p("aaa","aa",2))m",
+        R"m(w $p("a,b",",",3,2),"|",$p("a,b",",",-5,1),"|",$p("a,b,c",",",1.9),"|",)m"
+        R"m($p("a,b,c",",","2x"),"|",$p("a,b,c",",","2.9",3),"|",$p("a,b,c",",",1E0))m",
+        R"m(s x="" s $p(x,"::",3)="z" w x,"|" s $p(x,"::",1)="y" w x)m",
+        R"m(w $p($p("a,b;c,d",";",2),",",$l($p("x,y",",",1,2),",")),$e("hello",1.5,"3abc"))m",
+        // NEW and KILL under loops, and $ORDER over locals changed while it walks
+        R"m(s a=0 f i=1:1:3 x "n a s a=i w a" w a)m",
+        R"m(f i=1:1:4 s b(i)=i k:i#2 b(i) w $d(b(i)),$d(b))m",
+        R"m(s a=1 f i=1:1:3 k a s a=i w a w:i=3 $d(a))m",
+        R"m(f i=1:1:5 s c(i)=i)m"
+        "\n"
+        R"m( s n="" f  s n=$o(c(n)) q:n=""  k c(n) w n,$d(c),";")m",
+        R"m(f i=1:1:5 s c(i)=i)m"
+        "\n"
+        R"m( s n="" f  s n=$o(c(n)) q:n=""  s c(n-.5)=1 w n,";")m",
+        R"m(f i=1:1:3 s d(i)=i)m"
+        "\n"
+        R"m( s n="" f  s n=$o(d(n),-1) q:n=""  k:n=2 d  w n,";")m",
+        R"m(s a=1 x "n a s a=2 x ""k a"" w $d(a)" w a)m",
+        R"m(f i=1:1:3 s e=$g(e)_i k:i=2 e w $g(e),";")m",
         // strings
         R"m(w $p("a,b,c",",",2),$p("a,b,c",",",2,3),"|",$p("a,b,c",",",5),"|",$p("a,b,c",",",0))m",
         R"m(w $p("a,b,c",",",-1,2),"|",$p("a,b,c","",1),"|",$p("abc",","),"|",$p("a::b::c",)m"

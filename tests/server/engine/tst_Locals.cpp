@@ -1,0 +1,100 @@
+// The symbol table's look-up of names: the many names a routine uses, including names that
+// land on one place of the table's name cache, keep their own trees through NEW (take and
+// put), KILL and by-reference sharing; and the evaluator reads operands in the order M
+// gives, even where it reads them in place.
+#include "EngineFixture.h"
+
+#include "server/engine/internal/Locals.h"
+
+namespace oskra::server::test {
+
+namespace {
+
+std::string valueOf(const SymbolTable& table, const std::string& name)
+{
+    const LocalNode* node = table.find(name, {});
+    return node && node->value ? *node->value : "<undefined>";
+}
+
+// Short names of every length and letter mix, so that many share a cache place.
+std::vector<std::string> manyNames()
+{
+    std::vector<std::string> names;
+    for (char a = 'a'; a <= 'z'; ++a) {
+        names.push_back(std::string(1, a));
+        for (char b : {'a', 'm', 'z', '1'}) {
+            names.push_back(std::string{a, b});
+            names.push_back(std::string{a, b, a});
+            names.push_back(std::string{a, 'x', b});
+        }
+    }
+    names.push_back("%");
+    names.push_back("%zz");
+    return names;
+}
+
+} // namespace
+
+TEST(SymbolTable, ManyNamesKeepTheirOwnValues)
+{
+    SymbolTable table;
+    const std::vector<std::string> names = manyNames();
+    for (const std::string& n : names)
+        table.make(n, {}).value = n + "!";
+    for (auto it = names.rbegin(); it != names.rend(); ++it)
+        ASSERT_EQ(valueOf(table, *it), *it + "!");
+    for (const std::string& n : names)
+        table.make(n, {}).value = n + "?";
+    for (const std::string& n : names)
+        ASSERT_EQ(valueOf(table, n), n + "?");
+    EXPECT_EQ(valueOf(table, "ax"), "<undefined>");
+}
+
+TEST(SymbolTable, NamesTakenAsideKilledAndSharedAreSeenAtOnce)
+{
+    SymbolTable table;
+    table.make("x", {}).value = "1";
+    table.make("y", {"1"}).value = "y1";
+    ASSERT_EQ(valueOf(table, "x"), "1");
+
+    LocalPtr saved = table.take("x"); // NEW x
+    EXPECT_EQ(valueOf(table, "x"), "<undefined>");
+    table.make("x", {}).value = "2";
+    EXPECT_EQ(valueOf(table, "x"), "2");
+    table.put("x", saved); // the frame ends
+    EXPECT_EQ(valueOf(table, "x"), "1");
+
+    table.kill("x", {});
+    EXPECT_EQ(valueOf(table, "x"), "<undefined>");
+    table.make("x", {}).value = "3";
+    EXPECT_EQ(valueOf(table, "x"), "3");
+
+    table.put("z", table.share("y")); // z passed by reference as y
+    table.make("z", {"1"}).value = "changed";
+    const LocalNode* viaY = table.find("y", {"1"});
+    ASSERT_NE(viaY, nullptr);
+    EXPECT_EQ(viaY->value, "changed");
+    table.kill("z", {});
+    EXPECT_EQ(table.find("y", {"1"}), nullptr);
+
+    table.killAll();
+    EXPECT_EQ(valueOf(table, "x"), "<undefined>");
+    table.make("x", {}).value = "4";
+    EXPECT_EQ(valueOf(table, "x"), "4");
+}
+
+class InPlaceOperands : public EngineTest
+{
+};
+
+TEST_F(InPlaceOperands, LeftOperandIsReadBeforeTheRightOneChangesIt)
+{
+    EXPECT_EQ(run("s x=1 w x+$i(x),\",\",x"), "3,2");
+    EXPECT_EQ(run("s x=1 w x_$i(x)"), "12");
+    EXPECT_EQ(run("s x=5,y=\"x\" w x_@y,\",\",x*x,\",\",x=x"), "55,25,1");
+    EXPECT_EQ(run("s x=1 x \"n x s x=2 w x+x\" w \",\",x+x"), "4,2");
+    EXPECT_EQ(errorOf("k x w x+1"), "<UNDEFINED> *x");
+    EXPECT_EQ(errorOf("k y s x=1 w x_y"), "<UNDEFINED> *y");
+}
+
+} // namespace oskra::server::test
