@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <exception>
 #include <mutex>
 #include <stdexcept>
 
@@ -81,9 +83,64 @@ SqliteGlobalStore::SqliteGlobalStore(const std::vector<DatabaseConfig>& database
 {
     for (const DatabaseConfig& config : databases)
         addDatabase(config.name, config.file);
+    m_committer = std::thread([this] { commitPeriodically(); });
 }
 
-SqliteGlobalStore::~SqliteGlobalStore() = default;
+SqliteGlobalStore::~SqliteGlobalStore()
+{
+    {
+        std::lock_guard lock(m_timerMutex);
+        m_stopping = true;
+    }
+    m_timerWake.notify_all();
+    m_committer.join();
+    // Each Database commits what is left as it closes.
+}
+
+std::vector<Database*> SqliteGlobalStore::databases() const
+{
+    std::shared_lock lock(m_mutex);
+    std::vector<Database*> out;
+    for (const Entry& entry : m_databases)
+        out.push_back(entry.db.get());
+    return out;
+}
+
+void SqliteGlobalStore::commit()
+{
+    // Every database is committed even when one fails; the first failure is reported.
+    std::exception_ptr failure;
+    for (Database* db : databases()) {
+        try {
+            db->commit();
+            db->checkOwnWrites();
+        } catch (const StorageError&) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+// Long-running code and background jobs send no reply that would commit their writes;
+// this bounds how much of their work a killed server can lose. A failure here is
+// remembered by the database and reported to the jobs whose writes it undid.
+void SqliteGlobalStore::commitPeriodically()
+{
+    std::unique_lock lock(m_timerMutex);
+    while (!m_timerWake.wait_for(lock, std::chrono::milliseconds(m_options.commitIntervalMs),
+                                 [this] { return m_stopping; })) {
+        lock.unlock();
+        for (Database* db : databases()) {
+            try {
+                db->commit();
+            } catch (const StorageError&) {
+            }
+        }
+        lock.lock();
+    }
+}
 
 void SqliteGlobalStore::addDatabase(const std::string& name, const std::filesystem::path& file)
 {

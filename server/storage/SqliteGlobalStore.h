@@ -9,16 +9,21 @@
 //   - everything else lives in the namespace's own database.
 // When %SYS or TEMP is not configured, their globals stay in the namespace's database.
 // It does not parse M, check names or subscripts, or know about locks: the engine does.
+// Writes gather in each database's open batch; commit() makes them durable, and so does
+// a thread of the store every commitIntervalMs, for jobs that run long without a reply.
 // A store belongs to one process: open it after fork(), never before.
 #pragma once
 
 #include "server/engine/GlobalStore.h"
 #include "server/storage/internal/Database.h"
 
+#include <condition_variable>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <shared_mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace oskra::server {
@@ -70,6 +75,9 @@ public:
     update(const std::string& nspace, const std::string& name, const Subscripts& subs,
            const std::function<std::string(const std::optional<std::string>&)>& compute) override;
     std::vector<std::string> globalNames(const std::string& nspace) override;
+    // Commits every database; then throws StorageError when a write of the calling thread
+    // was undone by a failed commit.
+    void commit() override;
 
 private:
     // A slice of a global's key space held by one database.
@@ -87,6 +95,8 @@ private:
                                         const KeyRange& range) const;
     std::optional<std::string> lastKey(const std::vector<Part>& parts, const KeyRange& range) const;
     void addLocked(const std::string& name, const std::filesystem::path& file);
+    std::vector<Database*> databases() const;
+    void commitPeriodically();
 
     struct Entry
     {
@@ -96,6 +106,10 @@ private:
     DatabaseOptions m_options;
     mutable std::shared_mutex m_mutex; // guards m_databases; databases are never removed
     std::vector<Entry> m_databases;
+    std::mutex m_timerMutex;
+    std::condition_variable m_timerWake;
+    bool m_stopping = false;
+    std::thread m_committer; // last: it starts when everything above exists
 };
 
 } // namespace oskra::server
