@@ -42,14 +42,13 @@ enum Statement
     stPut,
     stEraseIn,
     stEraseFrom,
-    stFirstIn,
-    stFirstFrom,
     stLastIn,
     stLastFrom,
     stBegin,
     stCommit,
     stSavepoint,
     stRelease,
+    stWalk,
     stCount
 };
 
@@ -60,14 +59,13 @@ constexpr const char* kStatementTexts[stCount] = {
     "INSERT OR REPLACE INTO nodes(key, value) VALUES(?1, ?2)",
     "DELETE FROM nodes WHERE key >= ?1 AND key < ?2",
     "DELETE FROM nodes WHERE key >= ?1",
-    "SELECT key FROM nodes WHERE key >= ?1 AND key < ?2 ORDER BY key LIMIT 1",
-    "SELECT key FROM nodes WHERE key >= ?1 ORDER BY key LIMIT 1",
     "SELECT key FROM nodes WHERE key >= ?1 AND key < ?2 ORDER BY key DESC LIMIT 1",
     "SELECT key FROM nodes WHERE key >= ?1 ORDER BY key DESC LIMIT 1",
     "BEGIN IMMEDIATE",
     "COMMIT",
     "SAVEPOINT erase",
     "RELEASE erase",
+    "SELECT key FROM nodes WHERE key >= ?1 ORDER BY key",
 };
 
 constexpr const char* kSchema =
@@ -127,6 +125,7 @@ public:
 
     bool inTransaction() const { return sqlite3_get_autocommit(m_handle) == 0; }
     sqlite3* handle() const { return m_handle; }
+    sqlite3_stmt* statement(Statement which) const { return m_statements[which]; }
 
     [[noreturn]] void fail(const std::string& what)
     {
@@ -247,6 +246,82 @@ private:
 static_assert(kApplicationId == 1330858820, "the PRAGMA text above spells this value");
 
 // ---------------------------------------------------------------------------------------
+// Cursor: a forward walk ($ORDER, $QUERY) asks for the first key past the one it was
+// given last, which is nearly always the very next row. The cursor stays on the row it
+// returned, and a later question that starts past that row is answered by stepping on
+// instead of a new search from the root of the tree. Any write puts it back to idle:
+// the rows between may have changed.
+
+class Database::Cursor
+{
+public:
+    explicit Cursor(Connection& connection)
+        : m_connection(connection), m_statement(connection.statement(stWalk))
+    {
+    }
+    ~Cursor() { reset(); }
+    Cursor(const Cursor&) = delete;
+    Cursor& operator=(const Cursor&) = delete;
+
+    void reset()
+    {
+        if (m_active) {
+            sqlite3_reset(m_statement);
+            sqlite3_clear_bindings(m_statement);
+            m_active = false;
+        }
+    }
+
+    // The smallest key >= lo, or nullopt.
+    std::optional<std::string> first(const std::string& lo)
+    {
+        if (m_active && lo > m_row) {
+            // A few steps are cheaper than a search; a walk that skips a large subtree
+            // searches anew.
+            for (int steps = 0; steps < kMaxSteps && m_active; ++steps) {
+                if (!step())
+                    return std::nullopt;
+                if (m_row >= lo)
+                    return m_row;
+            }
+        }
+        reset();
+        m_key = lo; // the statement reads the bound bytes until it is reset
+        static const char empty = 0;
+        if (sqlite3_bind_blob(m_statement, 1, m_key.empty() ? &empty : m_key.data(),
+                              static_cast<int>(m_key.size()), SQLITE_STATIC) != SQLITE_OK)
+            m_connection.fail("bind");
+        m_active = true;
+        if (!step())
+            return std::nullopt;
+        return m_row;
+    }
+
+private:
+    static constexpr int kMaxSteps = 4;
+
+    // Moves to the next row; false (and idle) past the last one.
+    bool step()
+    {
+        int rc = sqlite3_step(m_statement);
+        if (rc == SQLITE_ROW) {
+            m_row = columnBlob(m_statement, 0);
+            return true;
+        }
+        reset();
+        if (rc != SQLITE_DONE)
+            m_connection.fail("walk");
+        return false;
+    }
+
+    Connection& m_connection;
+    sqlite3_stmt* m_statement;
+    bool m_active = false;
+    std::string m_key; // the bound start of the walk
+    std::string m_row; // the row the statement is on
+};
+
+// ---------------------------------------------------------------------------------------
 // Database
 
 namespace {
@@ -279,6 +354,7 @@ Database::Database(std::filesystem::path file, DatabaseOptions options)
                                error.message());
     }
     m_connection = std::make_unique<Connection>(m_file, m_options);
+    m_cursor = std::make_unique<Cursor>(*m_connection);
 }
 
 Database::~Database()
@@ -288,6 +364,7 @@ Database::~Database()
     } catch (const StorageError&) {
         // Nobody is left to tell; SQLite drops the open transaction with the connection.
     }
+    m_cursor.reset();
 }
 
 void Database::createFile(const std::filesystem::path& file, DatabaseOptions options)
@@ -307,6 +384,7 @@ std::optional<std::string> Database::get(std::string_view key)
 
 void Database::beginWrite()
 {
+    m_cursor->reset();
     if (!m_connection->inTransaction())
         Connection::Use(*m_connection, stBegin).step();
     for (WriteMark& mark : t_writeMarks) {
@@ -348,8 +426,10 @@ void Database::erase(const std::vector<KeyRange>& ranges)
 {
     std::lock_guard lock(m_mutex);
     writing([&] {
-        // The ranges go together or not at all, even inside the open batch.
-        Connection::Use(*m_connection, stSavepoint).step();
+        // Several ranges go together or not at all, even inside the open batch.
+        const bool several = ranges.size() > 1;
+        if (several)
+            Connection::Use(*m_connection, stSavepoint).step();
         try {
             for (const KeyRange& range : ranges) {
                 if (range.hi.empty()) {
@@ -362,14 +442,15 @@ void Database::erase(const std::vector<KeyRange>& ranges)
                 }
             }
         } catch (...) {
-            if (m_connection->inTransaction()) {
+            if (several && m_connection->inTransaction()) {
                 sqlite3_exec(m_connection->handle(), "ROLLBACK TO erase", nullptr, nullptr,
                              nullptr);
                 sqlite3_exec(m_connection->handle(), "RELEASE erase", nullptr, nullptr, nullptr);
             }
             throw;
         }
-        Connection::Use(*m_connection, stRelease).step();
+        if (several)
+            Connection::Use(*m_connection, stRelease).step();
     });
 }
 
@@ -389,9 +470,14 @@ std::optional<std::string> Database::edgeKey(const KeyRange& range, bool last)
     const bool bounded = !range.hi.empty();
     if (bounded && range.lo >= range.hi)
         return std::nullopt;
-    const Statement which =
-        last ? (bounded ? stLastIn : stLastFrom) : (bounded ? stFirstIn : stFirstFrom);
     std::lock_guard lock(m_mutex);
+    if (!last) {
+        std::optional<std::string> key = m_cursor->first(range.lo);
+        if (key && bounded && *key >= range.hi)
+            return std::nullopt;
+        return key;
+    }
+    const Statement which = bounded ? stLastIn : stLastFrom;
     Connection::Use use(*m_connection, which);
     use.bind(1, range.lo);
     if (bounded)
@@ -424,6 +510,7 @@ void Database::commit()
     std::lock_guard lock(m_mutex);
     if (!m_connection->inTransaction())
         return;
+    m_cursor->reset();
     try {
         Connection::Use(*m_connection, stCommit).step();
     } catch (const StorageError&) {

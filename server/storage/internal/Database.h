@@ -91,6 +91,7 @@ public:
 
 private:
     class Connection;
+    class Cursor;
 
     std::optional<std::string> edgeKey(const KeyRange& range, bool last);
     void beginWrite();
@@ -102,7 +103,8 @@ private:
     const std::uint64_t m_id; // tells this database apart in a thread's write marks
     std::mutex m_mutex;       // guards everything below and the connection's use
     std::unique_ptr<Connection> m_connection;
-    std::uint64_t m_batch = 1; // the number of the open (or next) batch of writes
+    std::unique_ptr<Cursor> m_cursor; // the forward walk in progress, on m_connection
+    std::uint64_t m_batch = 1;        // the number of the open (or next) batch of writes
     std::vector<std::uint64_t> m_failedBatches;
 };
 
