@@ -17,7 +17,9 @@
 #include "server/engine/GlobalStore.h"
 #include "server/storage/internal/Database.h"
 
+#include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -89,7 +91,9 @@ private:
 
     Database* findDatabase(const std::string& nspace) const;
     Database* requireDatabase(const std::string& nspace) const;
-    std::vector<Part> partsOf(const std::string& nspace, const std::string& name) const;
+    // Valid until the calling thread's next call.
+    const std::vector<Part>& partsOf(const std::string& nspace, const std::string& name) const;
+    std::vector<Part> computeParts(const std::string& nspace, const std::string& name) const;
     static const Part& partHolding(const std::vector<Part>& parts, const std::string& key);
     std::optional<std::string> firstKey(const std::vector<Part>& parts,
                                         const KeyRange& range) const;
@@ -103,8 +107,10 @@ private:
         std::string name;
         std::unique_ptr<Database> db;
     };
+    const std::uint64_t m_id; // tells this store apart in a thread's remembered parts
     DatabaseOptions m_options;
-    mutable std::shared_mutex m_mutex; // guards m_databases; databases are never removed
+    std::atomic<std::uint64_t> m_generation{0}; // counts the databases added
+    mutable std::shared_mutex m_mutex;          // guards m_databases; databases are never removed
     std::vector<Entry> m_databases;
     std::mutex m_timerMutex;
     std::condition_variable m_timerWake;
