@@ -155,7 +155,9 @@ namespace {
         }
     };
     std::signal(SIGXFSZ, SIG_IGN); // a write past the limit fails instead of killing us
-    SqliteGlobalStore store(configs(dir));
+    DatabaseOptions options;
+    options.commitIntervalMs = 3600 * 1000; // only the commits below, at the moments chosen
+    SqliteGlobalStore store(configs(dir), options);
     store.set("USER", "F", {"before"}, "kept");
     store.commit();
 
