@@ -1,8 +1,8 @@
 // bench_storage: throughput of the persistent store as the server uses it, without the M
 // engine. SET of 100 000 nodes as one request does them, durable at the end (commit(),
 // and the store's own commits on the way), with synchronous=NORMAL (the default) and
-// FULL; a full $ORDER walk over them; KILL
-// of each of them; $GET from several threads at once on one store.
+// FULL; a full $ORDER walk over them; KILL of each of them; $GET from several threads at
+// once on one store.
 // Figures are reported as nodes_per_s; nothing here gates a build.
 #include "server/storage/SqliteGlobalStore.h"
 
