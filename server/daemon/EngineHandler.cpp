@@ -142,6 +142,15 @@ void EngineHandler::kill(std::string_view reference)
     run(nullptr, [&] { m_job->killReference(reference); });
 }
 
+void EngineHandler::commit()
+{
+    try {
+        m_job->engine().store().commit();
+    } catch (const std::exception& e) {
+        throw RequestError(std::string("<SYSTEM>") + e.what());
+    }
+}
+
 void EngineHandler::interrupt()
 {
     m_job->requestHalt();

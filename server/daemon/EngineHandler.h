@@ -29,6 +29,7 @@ public:
     void set(std::string_view reference, const std::string& value) override;
     void kill(std::string_view reference) override;
     void setClientAddress(const std::string& address) override;
+    void commit() override;
     void interrupt() override;
 
     bool sendChunk(std::string_view value) override;

@@ -26,6 +26,12 @@ void runToEnd(std::unique_ptr<Job> job, const std::string& commandLine)
     // Destroying the job rolls back an open transaction, frees its locks and takes it
     // out of ^$J, still on this thread.
     job.reset();
+    // What the job wrote is durable when it has ended, not only at the store's next round.
+    try {
+        engine.store().commit();
+    } catch (const std::exception& e) {
+        engine.reportError(pid, MError("JOB", {}, e.what()));
+    }
 }
 
 } // namespace

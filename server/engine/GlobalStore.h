@@ -3,8 +3,9 @@
 // The engine speaks in namespaces and global names; the store decides which database
 // holds a global (percent globals in %SYS, ^mtemp* in TEMP, the rest in the namespace's
 // own database). Subscripts are M strings (byte strings); ordering is M collation order
-// (see Collation.h). Every mutating call is durable when it returns. Implementations are
-// safe to call from several session threads at once.
+// (see Collation.h). Every mutating call is seen by every caller as soon as it returns;
+// it is durable (it survives the server process being killed) once commit() has returned
+// after it. Implementations are safe to call from several session threads at once.
 #pragma once
 
 #include <functional>
@@ -53,6 +54,11 @@ public:
     // Names of the globals visible from a namespace (its own and the percent globals), in
     // collation order, without the caret.
     virtual std::vector<std::string> globalNames(const std::string& nspace) = 0;
+
+    // Makes every write made so far durable, before a client is told anything that may
+    // depend on it. Throws when that fails, and when a write of the calling thread was
+    // undone by an earlier failed commit: the caller must not report success then.
+    virtual void commit() {}
 };
 
 } // namespace oskra::server

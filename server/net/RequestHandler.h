@@ -73,6 +73,10 @@ public:
     virtual void set(std::string_view reference, const std::string& value) = 0;
     virtual void kill(std::string_view reference) = 0;
     virtual void setClientAddress(const std::string& address) = 0;
+    // Makes the job's writes so far durable; the session calls it before it sends the
+    // client anything, so that nothing a client was told can be lost to a kill of the
+    // server. Throws RequestError when the writes could not be kept.
+    virtual void commit() {}
     // From another thread: end what runs now as soon as possible (server stop).
     virtual void interrupt() = 0;
 };

@@ -33,6 +33,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <sys/random.h>
 
 namespace oskra::server {
@@ -130,7 +131,7 @@ public:
         flushIfLarge();
     }
 
-    bool cancelled() const override { return m_gone || m_cancel.load(); }
+    bool cancelled() const override { return m_gone || m_commitFailure || m_cancel.load(); }
 
     bool interactive() const override { return m_mode == Mode::Console && !m_gone; }
 
@@ -151,12 +152,39 @@ public:
     }
 
     void append(std::string_view bytes) { m_out += bytes; }
+    // Sends what is buffered once the job's writes are committed. When they cannot be,
+    // nothing more of this request goes out but its error: the producer is told to stop.
     bool flush()
+    {
+        if (!m_gone && !m_out.empty() && commitWrites() && !sendAll(m_fd, m_out))
+            m_gone = true;
+        m_out.clear();
+        return !m_gone && !m_commitFailure;
+    }
+    bool commitWrites()
+    {
+        if (m_commitFailure)
+            return false;
+        try {
+            m_session.m_handler->commit();
+            return true;
+        } catch (const RequestError& e) {
+            m_commitFailure = e.what();
+        } catch (const std::exception& e) {
+            m_commitFailure = std::string("<SYSTEM>") + e.what();
+        }
+        m_session.log("commit failed: " + *m_commitFailure);
+        return false;
+    }
+    // The text of the error that stopped the request's output, if one did.
+    const std::optional<std::string>& commitFailure() const { return m_commitFailure; }
+    void discard() { m_out.clear(); }
+    // Sends what is buffered without a commit: replyFinal has settled it.
+    void sendCommitted()
     {
         if (!m_gone && !m_out.empty() && !sendAll(m_fd, m_out))
             m_gone = true;
         m_out.clear();
-        return !m_gone;
     }
     bool gone() const { return m_gone; }
     Mode mode() const { return m_mode; }
@@ -178,6 +206,7 @@ private:
     std::atomic<bool>& m_cancel;
     Mode m_mode;
     bool m_gone = false;
+    std::optional<std::string> m_commitFailure;
     std::string m_out;
     std::chrono::steady_clock::time_point m_lastFlush = std::chrono::steady_clock::now();
 };
@@ -442,11 +471,18 @@ Session::awaitCallbackAnswer(long limitMs, const std::function<bool()>& stop, st
 
 void Session::replyFinal(Exchange& exchange, const std::string& frame)
 {
+    // The final frame is sent only once the request's writes are committed; when they
+    // cannot be, its output is dropped and the reply is the commit's error.
+    const bool committed = exchange.commitWrites();
+    if (!committed)
+        exchange.discard();
     if (exchange.mode() == Exchange::Mode::Terminal)
         exchange.append(std::string_view("\0", 1));
-    // After a cancel the client has stopped reading the stream; "<OK>" is harmless then.
-    exchange.append(m_cancel && !exchange.gone() ? okFrame() : frame);
-    exchange.flush();
+    if (!committed)
+        exchange.append(errorFrame(*exchange.commitFailure()));
+    else // after a cancel the client has stopped reading the stream; "<OK>" is harmless
+        exchange.append(m_cancel && !exchange.gone() ? okFrame() : frame);
+    exchange.sendCommitted();
 }
 
 bool Session::handle(const Request& request, ServeEnd& end)

@@ -1,29 +1,31 @@
-// One SQLite database file: connections, the schema, the prepared statements, and the
-// write transaction. Statements are fixed texts with bound parameters; no key or value
-// is ever spliced into SQL.
+// One SQLite database file: its one connection, the schema, the prepared statements, and
+// the batch of writes not yet committed. Statements are fixed texts with bound parameters;
+// no key or value is ever spliced into SQL.
 //
-// The write transaction (every put, erase and update):
+// Every call of every thread goes through the one connection, under m_mutex, so a write
+// is seen by every reader as soon as the call returns, committed or not. Writes gather in
+// one open transaction, the batch, until commit():
 //
-//      idle ──lock m_writeMutex, BEGIN IMMEDIATE──► writing
-//                                                     │ statements, the update callback
-//                     ┌──────────── all succeeded ────┤
-//                     ▼                               │ a statement or the callback throws,
-//                  COMMIT ── fails ──┐                │ or the process dies here
-//                     │              ▼                ▼
-//                     │           ROLLBACK ◄──────────┘  (a killed process leaves an
-//                     ▼              │                    uncommitted WAL tail, which
-//      idle (durable: the WAL      idle (nothing of     SQLite ignores at next open)
-//      frame is written; with       it is stored)
-//      FULL also synced)
+//      idle ──first write: BEGIN IMMEDIATE──► batch open ──commit()──► COMMIT
+//        ▲                                        │                      │  │
+//        │                  a statement fails and │                 done │  │ fails
+//        │                  SQLite drops the      ▼                      │  ▼
+//        ├──────────────────────────────── batch lost ◄──── ROLLBACK ────│──┘
+//        └───────────────────────────────────────────────────────────────┘
+//               (a killed process leaves an uncommitted WAL tail, which SQLite
+//                ignores at the next open: a batch is there whole or not at all)
 //
-// BEGIN IMMEDIATE takes SQLite's write lock before the first read, so an update's read
-// and write see no other writer in between, in this process or another.
-// Reads run outside transactions on pooled connections; WAL lets them proceed while a
-// writer commits, each seeing the last committed state.
+// A committed batch is in the WAL file when COMMIT returns (synchronous=NORMAL), so it
+// survives the process being killed; FULL also syncs it to the disk. A lost batch is
+// remembered by number, and each thread remembers the batch of its last write to each
+// database: checkOwnWrites() tells a thread that its writes went with a failed commit,
+// even when another thread's commit() is the one that failed.
 #include "server/storage/internal/Database.h"
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <system_error>
 
@@ -40,13 +42,13 @@ enum Statement
     stPut,
     stEraseIn,
     stEraseFrom,
-    stFirstIn,
-    stFirstFrom,
     stLastIn,
     stLastFrom,
     stBegin,
     stCommit,
-    stRollback,
+    stSavepoint,
+    stRelease,
+    stWalk,
     stCount
 };
 
@@ -57,13 +59,13 @@ constexpr const char* kStatementTexts[stCount] = {
     "INSERT OR REPLACE INTO nodes(key, value) VALUES(?1, ?2)",
     "DELETE FROM nodes WHERE key >= ?1 AND key < ?2",
     "DELETE FROM nodes WHERE key >= ?1",
-    "SELECT key FROM nodes WHERE key >= ?1 AND key < ?2 ORDER BY key LIMIT 1",
-    "SELECT key FROM nodes WHERE key >= ?1 ORDER BY key LIMIT 1",
     "SELECT key FROM nodes WHERE key >= ?1 AND key < ?2 ORDER BY key DESC LIMIT 1",
     "SELECT key FROM nodes WHERE key >= ?1 ORDER BY key DESC LIMIT 1",
     "BEGIN IMMEDIATE",
     "COMMIT",
-    "ROLLBACK",
+    "SAVEPOINT erase",
+    "RELEASE erase",
+    "SELECT key FROM nodes WHERE key >= ?1 ORDER BY key",
 };
 
 constexpr const char* kSchema =
@@ -80,7 +82,7 @@ std::string columnBlob(sqlite3_stmt* statement, int column)
 } // namespace
 
 // ---------------------------------------------------------------------------------------
-// Connection: one sqlite3 handle with its prepared statements, used by one thread at a time.
+// Connection: the sqlite3 handle with its prepared statements, used under m_mutex.
 
 class Database::Connection
 {
@@ -99,6 +101,9 @@ public:
         try {
             sqlite3_extended_result_codes(m_handle, 1);
             sqlite3_busy_timeout(m_handle, options.busyTimeoutMs);
+            // The server is the only process that opens its files: holding the lock for
+            // good spares every read its own lock and unlock (a quarter of a $ORDER step).
+            exec("PRAGMA locking_mode=EXCLUSIVE");
             exec("PRAGMA journal_mode=WAL");
             exec(options.sync == DatabaseOptions::Sync::Full ? "PRAGMA synchronous=FULL"
                                                              : "PRAGMA synchronous=NORMAL");
@@ -119,6 +124,8 @@ public:
     Connection& operator=(const Connection&) = delete;
 
     bool inTransaction() const { return sqlite3_get_autocommit(m_handle) == 0; }
+    sqlite3* handle() const { return m_handle; }
+    sqlite3_stmt* statement(Statement which) const { return m_statements[which]; }
 
     [[noreturn]] void fail(const std::string& what)
     {
@@ -239,58 +246,105 @@ private:
 static_assert(kApplicationId == 1330858820, "the PRAGMA text above spells this value");
 
 // ---------------------------------------------------------------------------------------
-// Lease: a pooled connection for the duration of one call.
+// Cursor: a forward walk ($ORDER, $QUERY) asks for the first key past the one it was
+// given last, which is nearly always the very next row. The cursor stays on the row it
+// returned, and a later question that starts past that row is answered by stepping on
+// instead of a new search from the root of the tree. Any write puts it back to idle:
+// the rows between may have changed.
 
-class Database::Lease
+class Database::Cursor
 {
 public:
-    explicit Lease(Database& database) : m_database(database), m_connection(database.acquire()) {}
-    ~Lease() { m_database.release(std::move(m_connection)); }
-    Lease(const Lease&) = delete;
-    Lease& operator=(const Lease&) = delete;
-    Connection& operator*() { return *m_connection; }
-
-private:
-    Database& m_database;
-    std::unique_ptr<Connection> m_connection;
-};
-
-// ---------------------------------------------------------------------------------------
-// WriteTransaction: the state machine drawn at the top of this file.
-
-class Database::WriteTransaction
-{
-public:
-    explicit WriteTransaction(Database& database) : m_lock(database.m_writeMutex), m_lease(database)
+    explicit Cursor(Connection& connection)
+        : m_connection(connection), m_statement(connection.statement(stWalk))
     {
-        Connection::Use(*m_lease, stBegin).step();
     }
-    ~WriteTransaction()
+    ~Cursor() { reset(); }
+    Cursor(const Cursor&) = delete;
+    Cursor& operator=(const Cursor&) = delete;
+
+    void reset()
     {
-        if ((*m_lease).inTransaction()) {
-            try {
-                Connection::Use(*m_lease, stRollback).step();
-            } catch (const StorageError&) {
-                // The connection is dropped by release() when still inside a transaction.
-            }
+        if (m_active) {
+            sqlite3_reset(m_statement);
+            sqlite3_clear_bindings(m_statement);
+            m_active = false;
         }
     }
-    WriteTransaction(const WriteTransaction&) = delete;
-    WriteTransaction& operator=(const WriteTransaction&) = delete;
 
-    Connection& connection() { return *m_lease; }
-    void commit() { Connection::Use(*m_lease, stCommit).step(); }
+    // The smallest key >= lo, or nullopt.
+    std::optional<std::string> first(const std::string& lo)
+    {
+        if (m_active && lo > m_row) {
+            // A few steps are cheaper than a search; a walk that skips a large subtree
+            // searches anew.
+            for (int steps = 0; steps < kMaxSteps && m_active; ++steps) {
+                if (!step())
+                    return std::nullopt;
+                if (m_row >= lo)
+                    return m_row;
+            }
+        }
+        reset();
+        m_key = lo; // the statement reads the bound bytes until it is reset
+        static const char empty = 0;
+        if (sqlite3_bind_blob(m_statement, 1, m_key.empty() ? &empty : m_key.data(),
+                              static_cast<int>(m_key.size()), SQLITE_STATIC) != SQLITE_OK)
+            m_connection.fail("bind");
+        m_active = true;
+        if (!step())
+            return std::nullopt;
+        return m_row;
+    }
 
 private:
-    std::lock_guard<std::mutex> m_lock;
-    Lease m_lease;
+    static constexpr int kMaxSteps = 4;
+
+    // Moves to the next row; false (and idle) past the last one.
+    bool step()
+    {
+        int rc = sqlite3_step(m_statement);
+        if (rc == SQLITE_ROW) {
+            m_row = columnBlob(m_statement, 0);
+            return true;
+        }
+        reset();
+        if (rc != SQLITE_DONE)
+            m_connection.fail("walk");
+        return false;
+    }
+
+    Connection& m_connection;
+    sqlite3_stmt* m_statement;
+    bool m_active = false;
+    std::string m_key; // the bound start of the walk
+    std::string m_row; // the row the statement is on
 };
 
 // ---------------------------------------------------------------------------------------
 // Database
 
+namespace {
+
+// What the calling thread wrote to which database, in which batch: a thread learns from
+// these whether a failed commit took one of its writes with it.
+struct WriteMark
+{
+    std::uint64_t database;
+    std::uint64_t batch;
+};
+thread_local std::vector<WriteMark> t_writeMarks;
+
+std::uint64_t nextDatabaseId()
+{
+    static std::atomic<std::uint64_t> next{1};
+    return next++;
+}
+
+} // namespace
+
 Database::Database(std::filesystem::path file, DatabaseOptions options)
-    : m_file(std::move(file)), m_options(options)
+    : m_file(std::move(file)), m_options(options), m_id(nextDatabaseId())
 {
     if (m_file.has_parent_path()) {
         std::error_code error;
@@ -299,69 +353,105 @@ Database::Database(std::filesystem::path file, DatabaseOptions options)
             throw StorageError("cannot create the directory of " + m_file.string() + ": " +
                                error.message());
     }
-    release(std::make_unique<Connection>(m_file, m_options)); // creates and checks the file
+    m_connection = std::make_unique<Connection>(m_file, m_options);
+    m_cursor = std::make_unique<Cursor>(*m_connection);
 }
 
-Database::~Database() = default;
+Database::~Database()
+{
+    try {
+        commit();
+    } catch (const StorageError&) {
+        // Nobody is left to tell; SQLite drops the open transaction with the connection.
+    }
+    m_cursor.reset();
+}
 
 void Database::createFile(const std::filesystem::path& file, DatabaseOptions options)
 {
     Database database(file, options);
 }
 
-std::unique_ptr<Database::Connection> Database::acquire()
-{
-    {
-        std::lock_guard<std::mutex> lock(m_poolMutex);
-        if (!m_idle.empty()) {
-            std::unique_ptr<Connection> connection = std::move(m_idle.back());
-            m_idle.pop_back();
-            return connection;
-        }
-    }
-    return std::make_unique<Connection>(m_file, m_options);
-}
-
-void Database::release(std::unique_ptr<Connection> connection)
-{
-    if (!connection || connection->inTransaction())
-        return; // a connection that could not roll back is closed, not reused
-    std::lock_guard<std::mutex> lock(m_poolMutex);
-    if (m_idle.size() < std::max<std::size_t>(m_options.maxIdleConnections, 1))
-        m_idle.push_back(std::move(connection));
-}
-
 std::optional<std::string> Database::get(std::string_view key)
 {
-    Lease lease(*this);
-    Connection::Use use(*lease, stGet);
+    std::lock_guard lock(m_mutex);
+    Connection::Use use(*m_connection, stGet);
     use.bind(1, key);
     if (!use.step())
         return std::nullopt;
     return use.column(0);
 }
 
+void Database::beginWrite()
+{
+    m_cursor->reset();
+    if (!m_connection->inTransaction())
+        Connection::Use(*m_connection, stBegin).step();
+    for (WriteMark& mark : t_writeMarks) {
+        if (mark.database == m_id) {
+            mark.batch = m_batch;
+            return;
+        }
+    }
+    t_writeMarks.push_back({m_id, m_batch});
+}
+
+// A failed statement may take the whole transaction with it (SQLite rolls back on a full
+// disk or an I/O error): then every write of the batch is gone, not just this one.
+template <typename Fn> auto Database::writing(Fn&& fn) -> decltype(fn())
+{
+    beginWrite();
+    try {
+        return fn();
+    } catch (...) {
+        if (!m_connection->inTransaction())
+            loseBatch();
+        throw;
+    }
+}
+
+void Database::loseBatch()
+{
+    m_failedBatches.push_back(m_batch);
+    ++m_batch;
+}
+
 void Database::put(std::string_view key, std::string_view value)
 {
-    WriteTransaction transaction(*this);
-    Connection::Use(transaction.connection(), stPut).bind(1, key).bind(2, value).step();
-    transaction.commit();
+    std::lock_guard lock(m_mutex);
+    writing([&] { Connection::Use(*m_connection, stPut).bind(1, key).bind(2, value).step(); });
 }
 
 void Database::erase(const std::vector<KeyRange>& ranges)
 {
-    WriteTransaction transaction(*this);
-    for (const KeyRange& range : ranges) {
-        if (range.hi.empty()) {
-            Connection::Use(transaction.connection(), stEraseFrom).bind(1, range.lo).step();
-        } else if (range.lo < range.hi) {
-            Connection::Use(transaction.connection(), stEraseIn)
-                .bind(1, range.lo)
-                .bind(2, range.hi)
-                .step();
+    std::lock_guard lock(m_mutex);
+    writing([&] {
+        // Several ranges go together or not at all, even inside the open batch.
+        const bool several = ranges.size() > 1;
+        if (several)
+            Connection::Use(*m_connection, stSavepoint).step();
+        try {
+            for (const KeyRange& range : ranges) {
+                if (range.hi.empty()) {
+                    Connection::Use(*m_connection, stEraseFrom).bind(1, range.lo).step();
+                } else if (range.lo < range.hi) {
+                    Connection::Use(*m_connection, stEraseIn)
+                        .bind(1, range.lo)
+                        .bind(2, range.hi)
+                        .step();
+                }
+            }
+        } catch (...) {
+            if (several && m_connection->inTransaction()) {
+                sqlite3_exec(m_connection->handle(), "ROLLBACK TO erase", nullptr, nullptr,
+                             nullptr);
+                sqlite3_exec(m_connection->handle(), "RELEASE erase", nullptr, nullptr, nullptr);
+            }
+            throw;
         }
-    }
-    transaction.commit();
+        if (several)
+            Connection::Use(*m_connection, stRelease).step();
+    });
 }
 
 std::optional<std::string> Database::firstKey(const KeyRange& range)
@@ -380,10 +470,15 @@ std::optional<std::string> Database::edgeKey(const KeyRange& range, bool last)
     const bool bounded = !range.hi.empty();
     if (bounded && range.lo >= range.hi)
         return std::nullopt;
-    const Statement which =
-        last ? (bounded ? stLastIn : stLastFrom) : (bounded ? stFirstIn : stFirstFrom);
-    Lease lease(*this);
-    Connection::Use use(*lease, which);
+    std::lock_guard lock(m_mutex);
+    if (!last) {
+        std::optional<std::string> key = m_cursor->first(range.lo);
+        if (key && bounded && *key >= range.hi)
+            return std::nullopt;
+        return key;
+    }
+    const Statement which = bounded ? stLastIn : stLastFrom;
+    Connection::Use use(*m_connection, which);
     use.bind(1, range.lo);
     if (bounded)
         use.bind(2, range.hi);
@@ -396,18 +491,53 @@ std::string
 Database::update(std::string_view key,
                  const std::function<std::string(const std::optional<std::string>&)>& compute)
 {
-    WriteTransaction transaction(*this);
+    // The mutex is held from the read to the write: no other writer comes in between.
+    std::lock_guard lock(m_mutex);
     std::optional<std::string> current;
     {
-        Connection::Use use(transaction.connection(), stGet);
+        Connection::Use use(*m_connection, stGet);
         use.bind(1, key);
         if (use.step())
             current = use.column(0);
     }
     std::string next = compute(current);
-    Connection::Use(transaction.connection(), stPut).bind(1, key).bind(2, next).step();
-    transaction.commit();
+    writing([&] { Connection::Use(*m_connection, stPut).bind(1, key).bind(2, next).step(); });
     return next;
+}
+
+void Database::commit()
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_connection->inTransaction())
+        return;
+    m_cursor->reset();
+    try {
+        Connection::Use(*m_connection, stCommit).step();
+    } catch (const StorageError&) {
+        if (m_connection->inTransaction())
+            sqlite3_exec(m_connection->handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+        loseBatch();
+        throw;
+    }
+    ++m_batch;
+}
+
+void Database::checkOwnWrites()
+{
+    std::lock_guard lock(m_mutex);
+    for (auto mark = t_writeMarks.begin(); mark != t_writeMarks.end(); ++mark) {
+        if (mark->database != m_id)
+            continue;
+        if (mark->batch == m_batch)
+            return; // still in the open batch
+        const bool lost = std::find(m_failedBatches.begin(), m_failedBatches.end(), mark->batch) !=
+                          m_failedBatches.end();
+        t_writeMarks.erase(mark);
+        if (lost)
+            throw StorageError("database " + m_file.string() +
+                               ": a failed commit undid writes of this job");
+        return;
+    }
 }
 
 } // namespace oskra::server

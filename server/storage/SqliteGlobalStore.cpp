@@ -10,6 +10,9 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
+#include <exception>
 #include <mutex>
 #include <stdexcept>
 
@@ -68,6 +71,12 @@ Subscripts subscriptsOf(const std::string& key, std::size_t depth)
     return std::move(decoded.subscripts);
 }
 
+std::uint64_t nextStoreId()
+{
+    static std::atomic<std::uint64_t> next{1};
+    return next++;
+}
+
 Subscripts parentOf(const Subscripts& subs)
 {
     return Subscripts(subs.begin(), subs.end() - 1);
@@ -77,13 +86,68 @@ Subscripts parentOf(const Subscripts& subs)
 
 SqliteGlobalStore::SqliteGlobalStore(const std::vector<DatabaseConfig>& databases,
                                      DatabaseOptions options)
-    : m_options(options)
+    : m_id(nextStoreId()), m_options(options)
 {
     for (const DatabaseConfig& config : databases)
         addDatabase(config.name, config.file);
+    m_committer = std::thread([this] { commitPeriodically(); });
 }
 
-SqliteGlobalStore::~SqliteGlobalStore() = default;
+SqliteGlobalStore::~SqliteGlobalStore()
+{
+    {
+        std::lock_guard lock(m_timerMutex);
+        m_stopping = true;
+    }
+    m_timerWake.notify_all();
+    m_committer.join();
+    // Each Database commits what is left as it closes.
+}
+
+std::vector<Database*> SqliteGlobalStore::databases() const
+{
+    std::shared_lock lock(m_mutex);
+    std::vector<Database*> out;
+    for (const Entry& entry : m_databases)
+        out.push_back(entry.db.get());
+    return out;
+}
+
+void SqliteGlobalStore::commit()
+{
+    // Every database is committed even when one fails; the first failure is reported.
+    std::exception_ptr failure;
+    for (Database* db : databases()) {
+        try {
+            db->commit();
+            db->checkOwnWrites();
+        } catch (const StorageError&) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+// Long-running code and background jobs send no reply that would commit their writes;
+// this bounds how much of their work a killed server can lose. A failure here is
+// remembered by the database and reported to the jobs whose writes it undid.
+void SqliteGlobalStore::commitPeriodically()
+{
+    std::unique_lock lock(m_timerMutex);
+    while (!m_timerWake.wait_for(lock, std::chrono::milliseconds(m_options.commitIntervalMs),
+                                 [this] { return m_stopping; })) {
+        lock.unlock();
+        for (Database* db : databases()) {
+            try {
+                db->commit();
+            } catch (const StorageError&) {
+            }
+        }
+        lock.lock();
+    }
+}
 
 void SqliteGlobalStore::addDatabase(const std::string& name, const std::filesystem::path& file)
 {
@@ -98,6 +162,7 @@ void SqliteGlobalStore::addDatabase(const std::string& name, const std::filesyst
             throw std::invalid_argument("database " + name + " already exists");
     }
     m_databases.push_back({name, std::move(db)});
+    ++m_generation; // a new %SYS or TEMP changes where globals live
 }
 
 std::filesystem::path SqliteGlobalStore::databaseFile(const std::string& nspace)
@@ -136,8 +201,35 @@ Database* SqliteGlobalStore::requireDatabase(const std::string& nspace) const
     throw std::invalid_argument("unknown namespace " + nspace);
 }
 
-std::vector<SqliteGlobalStore::Part> SqliteGlobalStore::partsOf(const std::string& nspace,
-                                                                const std::string& name) const
+// A loop asks for the same global's parts again and again; the calling thread keeps the
+// last answer, which holds until a database is added.
+const std::vector<SqliteGlobalStore::Part>&
+SqliteGlobalStore::partsOf(const std::string& nspace, const std::string& name) const
+{
+    struct Remembered
+    {
+        std::uint64_t store = 0;
+        std::uint64_t generation = 0;
+        std::string nspace;
+        std::string name;
+        std::vector<Part> parts;
+    };
+    thread_local Remembered t_last;
+    const std::uint64_t generation = m_generation.load();
+    if (t_last.store == m_id && t_last.generation == generation && t_last.name == name &&
+        t_last.nspace == nspace)
+        return t_last.parts;
+    t_last.store = 0; // not valid until complete: computeParts may throw
+    t_last.parts = computeParts(nspace, name);
+    t_last.nspace = nspace;
+    t_last.name = name;
+    t_last.generation = generation;
+    t_last.store = m_id;
+    return t_last.parts;
+}
+
+std::vector<SqliteGlobalStore::Part> SqliteGlobalStore::computeParts(const std::string& nspace,
+                                                                     const std::string& name) const
 {
     Database* own = requireDatabase(nspace);
     Database* sys = findDatabase(kSystemNamespace);
@@ -201,7 +293,7 @@ std::optional<std::string> SqliteGlobalStore::lastKey(const std::vector<Part>& p
 std::optional<std::string> SqliteGlobalStore::get(const std::string& nspace,
                                                   const std::string& name, const Subscripts& subs)
 {
-    std::vector<Part> parts = partsOf(nspace, name);
+    const std::vector<Part>& parts = partsOf(nspace, name);
     std::string key = keys::encodeNode(name, subs);
     return partHolding(parts, key).db->get(key);
 }
@@ -209,7 +301,7 @@ std::optional<std::string> SqliteGlobalStore::get(const std::string& nspace,
 void SqliteGlobalStore::set(const std::string& nspace, const std::string& name,
                             const Subscripts& subs, const std::string& value)
 {
-    std::vector<Part> parts = partsOf(nspace, name);
+    const std::vector<Part>& parts = partsOf(nspace, name);
     std::string key = keys::encodeNode(name, subs);
     partHolding(parts, key).db->put(key, value);
 }
@@ -217,7 +309,7 @@ void SqliteGlobalStore::set(const std::string& nspace, const std::string& name,
 void SqliteGlobalStore::kill(const std::string& nspace, const std::string& name,
                              const Subscripts& subs)
 {
-    std::vector<Part> parts = partsOf(nspace, name);
+    const std::vector<Part>& parts = partsOf(nspace, name);
     std::string key = keys::encodeNode(name, subs);
     KeyRange subtree{key, keys::prefixSuccessor(key)};
     // A subscripted node lies in one Part; the whole global spans all of them, and then
@@ -235,7 +327,7 @@ void SqliteGlobalStore::kill(const std::string& nspace, const std::string& name,
 int SqliteGlobalStore::data(const std::string& nspace, const std::string& name,
                             const Subscripts& subs)
 {
-    std::vector<Part> parts = partsOf(nspace, name);
+    const std::vector<Part>& parts = partsOf(nspace, name);
     std::string key = keys::encodeNode(name, subs);
     bool hasValue = partHolding(parts, key).db->get(key).has_value();
     bool hasChildren =
@@ -248,7 +340,7 @@ std::string SqliteGlobalStore::order(const std::string& nspace, const std::strin
 {
     if (subs.empty())
         throw std::invalid_argument("$ORDER needs a subscript");
-    std::vector<Part> parts = partsOf(nspace, name);
+    const std::vector<Part>& parts = partsOf(nspace, name);
     std::string parent = keys::encodeNode(name, parentOf(subs));
     const std::string& from = subs.back();
     std::string self = parent;
@@ -273,7 +365,7 @@ std::optional<Subscripts> SqliteGlobalStore::query(const std::string& nspace,
                                                    const std::string& name, const Subscripts& subs,
                                                    int direction)
 {
-    std::vector<Part> parts = partsOf(nspace, name);
+    const std::vector<Part>& parts = partsOf(nspace, name);
     std::string global = keys::encodeName(name);
     std::optional<std::string> found;
     if (direction >= 0) {
@@ -296,7 +388,7 @@ std::string SqliteGlobalStore::update(
     const std::string& nspace, const std::string& name, const Subscripts& subs,
     const std::function<std::string(const std::optional<std::string>&)>& compute)
 {
-    std::vector<Part> parts = partsOf(nspace, name);
+    const std::vector<Part>& parts = partsOf(nspace, name);
     std::string key = keys::encodeNode(name, subs);
     return partHolding(parts, key).db->update(key, compute);
 }

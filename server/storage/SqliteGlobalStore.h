@@ -9,16 +9,23 @@
 //   - everything else lives in the namespace's own database.
 // When %SYS or TEMP is not configured, their globals stay in the namespace's database.
 // It does not parse M, check names or subscripts, or know about locks: the engine does.
+// Writes gather in each database's open batch; commit() makes them durable, and so does
+// a thread of the store every commitIntervalMs, for jobs that run long without a reply.
 // A store belongs to one process: open it after fork(), never before.
 #pragma once
 
 #include "server/engine/GlobalStore.h"
 #include "server/storage/internal/Database.h"
 
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <shared_mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace oskra::server {
@@ -70,6 +77,9 @@ public:
     update(const std::string& nspace, const std::string& name, const Subscripts& subs,
            const std::function<std::string(const std::optional<std::string>&)>& compute) override;
     std::vector<std::string> globalNames(const std::string& nspace) override;
+    // Commits every database; then throws StorageError when a write of the calling thread
+    // was undone by a failed commit.
+    void commit() override;
 
 private:
     // A slice of a global's key space held by one database.
@@ -81,21 +91,31 @@ private:
 
     Database* findDatabase(const std::string& nspace) const;
     Database* requireDatabase(const std::string& nspace) const;
-    std::vector<Part> partsOf(const std::string& nspace, const std::string& name) const;
+    // Valid until the calling thread's next call.
+    const std::vector<Part>& partsOf(const std::string& nspace, const std::string& name) const;
+    std::vector<Part> computeParts(const std::string& nspace, const std::string& name) const;
     static const Part& partHolding(const std::vector<Part>& parts, const std::string& key);
     std::optional<std::string> firstKey(const std::vector<Part>& parts,
                                         const KeyRange& range) const;
     std::optional<std::string> lastKey(const std::vector<Part>& parts, const KeyRange& range) const;
     void addLocked(const std::string& name, const std::filesystem::path& file);
+    std::vector<Database*> databases() const;
+    void commitPeriodically();
 
     struct Entry
     {
         std::string name;
         std::unique_ptr<Database> db;
     };
+    const std::uint64_t m_id; // tells this store apart in a thread's remembered parts
     DatabaseOptions m_options;
-    mutable std::shared_mutex m_mutex; // guards m_databases; databases are never removed
+    std::atomic<std::uint64_t> m_generation{0}; // counts the databases added
+    mutable std::shared_mutex m_mutex;          // guards m_databases; databases are never removed
     std::vector<Entry> m_databases;
+    std::mutex m_timerMutex;
+    std::condition_variable m_timerWake;
+    bool m_stopping = false;
+    std::thread m_committer; // last: it starts when everything above exists
 };
 
 } // namespace oskra::server

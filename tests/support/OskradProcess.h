@@ -48,8 +48,9 @@ public:
     // returns its exit status.
     int runOnce(const std::vector<std::string>& extra, const std::string& input) const;
 
-    // Stores a login with oskrad --set-password (the password on standard input); works
-    // on a stopped or a running server, creating the installation when needed.
+    // Stores a login with oskrad --set-password (the password on standard input), on a
+    // stopped server (a running one keeps its files to itself), creating the
+    // installation when needed.
     bool setPassword(const std::string& user, const std::string& password);
     // Sets key=value in a section of the installation's mgr/oskra.ini (the installation
     // must exist: after start() or setPassword()).

@@ -1,7 +1,8 @@
-// bench_storage: throughput of the persistent store as the server uses it. SET of 100 000
-// nodes, each its own durable transaction (synchronous=NORMAL, the default; FULL on 5 000
-// nodes, as it syncs each one); a full $ORDER walk over them; $GET from several threads
-// at once on one store.
+// bench_storage: throughput of the persistent store as the server uses it, without the M
+// engine. SET of 100 000 nodes as one request does them, durable at the end (commit(),
+// and the store's own commits on the way), with synchronous=NORMAL (the default) and
+// FULL; a full $ORDER walk over them; KILL of each of them; $GET from several threads at
+// once on one store.
 // Figures are reported as nodes_per_s; nothing here gates a build.
 #include "server/storage/SqliteGlobalStore.h"
 
@@ -60,6 +61,7 @@ void setNodes(benchmark::State& state, DatabaseOptions::Sync sync, int nodes)
         auto start = std::chrono::steady_clock::now();
         for (int i = 1; i <= nodes; ++i)
             store->set("USER", "B", {std::to_string(i)}, valueOf(i));
+        store->commit();
         double elapsed =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         seconds += elapsed;
@@ -75,7 +77,7 @@ void BM_SetNodesSyncNormal(benchmark::State& state)
 }
 void BM_SetNodesSyncFull(benchmark::State& state)
 {
-    setNodes(state, DatabaseOptions::Sync::Full, 5000);
+    setNodes(state, DatabaseOptions::Sync::Full, kNodes);
 }
 
 // One store of kNodes nodes shared by the read benchmarks.
@@ -108,6 +110,30 @@ void BM_OrderWalk(benchmark::State& state)
         benchmark::Counter(static_cast<double>(visited), benchmark::Counter::kIsRate);
 }
 
+void BM_KillNodes(benchmark::State& state)
+{
+    double seconds = 0;
+    for (auto _ : state) {
+        ScratchDir dir;
+        auto store = openStore(dir, DatabaseOptions::Sync::Normal);
+        for (int i = 1; i <= kNodes; ++i)
+            store->set("USER", "B", {std::to_string(i)}, valueOf(i));
+        store->commit();
+        auto start = std::chrono::steady_clock::now();
+        for (int i = 1; i <= kNodes; ++i)
+            store->kill("USER", "B", {std::to_string(i)});
+        store->commit();
+        double elapsed =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (store->data("USER", "B", {}) != 0)
+            state.SkipWithError("the KILLs left nodes behind");
+        seconds += elapsed;
+        state.SetIterationTime(elapsed);
+    }
+    state.counters["nodes_per_s"] =
+        static_cast<double>(kNodes) * static_cast<double>(state.iterations()) / seconds;
+}
+
 void BM_ConcurrentGet(benchmark::State& state)
 {
     SqliteGlobalStore& store = filledStore();
@@ -122,7 +148,8 @@ void BM_ConcurrentGet(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_SetNodesSyncFull)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SetNodesSyncNormal)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SetNodesSyncNormal)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KillNodes)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OrderWalk)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ConcurrentGet)->Threads(1)->Threads(2)->Threads(4)->UseRealTime();
 

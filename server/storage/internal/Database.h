@@ -4,10 +4,12 @@
 // point reads and writes, first/last key of a range, range deletion, atomic update.
 //
 // It does not know namespaces, routing or key layout; SqliteGlobalStore does. Every
-// method is thread-safe; each mutation is one durable transaction when it returns.
+// method is thread-safe. A mutation is seen by every caller when it returns and is
+// durable once commit() has returned after it.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -30,19 +32,19 @@ public:
 
 struct DatabaseOptions
 {
-    // Normal: a commit is in the WAL file when the call returns, so it survives the
+    // Normal: a commit is in the WAL file when commit() returns, so it survives the
     // process being killed at any moment; a power loss may drop the last commits but
     // never corrupts the file. Full: every commit is also synced to the disk, which
-    // survives power loss too but costs one fsync per SET or KILL (about 5 ms here:
-    // some 200 nodes/s instead of 13 000, see bench_storage).
+    // survives power loss too but costs one fsync (about 5 ms here) per commit.
     enum class Sync
     {
         Normal,
         Full
     };
     Sync sync = Sync::Normal;
-    int busyTimeoutMs = 10000;          // wait for another process's lock this long
-    std::size_t maxIdleConnections = 8; // connections kept open between calls
+    int busyTimeoutMs = 10000; // wait for another process's lock this long
+    // SqliteGlobalStore commits what is pending at least this often.
+    int commitIntervalMs = 200;
 };
 
 // A half-open key range [lo, hi); an empty hi means no upper bound.
@@ -74,28 +76,36 @@ public:
     // The smallest (largest) key in range, or nullopt.
     std::optional<std::string> firstKey(const KeyRange& range);
     std::optional<std::string> lastKey(const KeyRange& range);
-    // Reads key, calls compute with its value, stores and returns the result, all inside
-    // one write transaction: no other writer can come between the read and the write.
+    // Reads key, calls compute with its value, stores and returns the result; no other
+    // writer can come between the read and the write. compute must not call this object.
     std::string
     update(std::string_view key,
            const std::function<std::string(const std::optional<std::string>&)>& compute);
 
+    // Commits every write made so far, by any thread. Throws StorageError when the commit
+    // fails: those writes are then undone.
+    void commit();
+    // Throws StorageError (once) when a write the calling thread made since its last call
+    // was undone by a failed commit or a failed statement, whoever's; commit() first.
+    void checkOwnWrites();
+
 private:
     class Connection;
-    class Lease;
-    class WriteTransaction;
+    class Cursor;
 
     std::optional<std::string> edgeKey(const KeyRange& range, bool last);
-    std::unique_ptr<Connection> acquire();
-    void release(std::unique_ptr<Connection> connection);
+    void beginWrite();
+    template <typename Fn> auto writing(Fn&& fn) -> decltype(fn());
+    void loseBatch();
 
     std::filesystem::path m_file;
     DatabaseOptions m_options;
-    std::mutex m_poolMutex;
-    std::vector<std::unique_ptr<Connection>> m_idle;
-    // Writers of this process queue here rather than in SQLite's busy handler, which
-    // sleeps in steps of milliseconds; other processes are still held off by the lock.
-    std::mutex m_writeMutex;
+    const std::uint64_t m_id; // tells this database apart in a thread's write marks
+    std::mutex m_mutex;       // guards everything below and the connection's use
+    std::unique_ptr<Connection> m_connection;
+    std::unique_ptr<Cursor> m_cursor; // the forward walk in progress, on m_connection
+    std::uint64_t m_batch = 1;        // the number of the open (or next) batch of writes
+    std::vector<std::uint64_t> m_failedBatches;
 };
 
 } // namespace oskra::server

@@ -1,6 +1,7 @@
 // The listener and sessions over real loopback sockets, with a fake RequestHandler in
 // place of the M engine: the handshake (bare and session-create, token check), every
-// request form byte-exactly, chunked and terminal replies, error frames, store and reopen,
+// request form byte-exactly, chunked and terminal replies, error frames, a failed commit,
+// store and reopen,
 // cancelling a stream from a second connection, and malformed or vanishing clients.
 #include "server/net/Listener.h"
 
@@ -87,6 +88,12 @@ public:
     }
     void kill(std::string_view ref) override { m_locals.erase(std::string(ref)); }
     void setClientAddress(const std::string& address) override { m_client = address; }
+    // While the local "commit fails" exists, the job's writes cannot be kept.
+    void commit() override
+    {
+        if (m_locals.count("commit fails"))
+            throw RequestError("<SYSTEM>disk full");
+    }
     void interrupt() override { m_interrupted = true; }
     void executeConsole(std::string_view c, ReplyChannel& channel) override
     {
@@ -542,4 +549,27 @@ TEST_F(SessionTest, ConsoleGoneOrHaltedMidReadEndsTheSession)
     EXPECT_EQ(headerOf(c.readFrame()), "<HALTED>");
     EXPECT_TRUE(c.closedByServer());
     expectHealthy();
+}
+
+TEST_F(SessionTest, FailedCommitIsTheReplyAndNothingOfTheRequestGoesOut)
+{
+    RawClient c = open();
+    c.send(writeRequest("commit fails", "1"));
+    EXPECT_EQ(headerOf(c.readFrame()), "<ERROR><SYSTEM>disk full");
+    // Neither chunks (a short stream, a long value that is sent in blocks) nor terminal
+    // output reach the client before the error.
+    for (const char* reply : {"stream", "big"}) {
+        c.send(dataRequest(reply == std::string("big") ? 'r' : 'x', reply));
+        EXPECT_EQ(headerOf(c.readFrame()), "<ERROR><SYSTEM>disk full") << reply;
+    }
+    c.send(dataRequest('t', "w " + std::string(50000, 'z')));
+    EXPECT_EQ(c.readUntilNul(), "");
+    EXPECT_EQ(headerOf(c.readFrame()), "<ERROR><SYSTEM>disk full");
+    // Once commits work again, so do the replies.
+    c.send(dataRequest('k', "commit fails"));
+    expectOk(c);
+    c.send(dataRequest('x', "stream"));
+    EXPECT_EQ(payloadOf(c.readFrame()), "A");
+    std::lock_guard lock(m_logMutex);
+    EXPECT_NE(m_log.find("commit failed: <SYSTEM>disk full"), std::string::npos);
 }

@@ -1,15 +1,22 @@
-// Durability of the store: a child process writes numbered nodes and acknowledges each
-// one on a pipe after set() returns; the test kills it with SIGKILL in mid-stream, opens
-// the files again and expects every acknowledged node, with its value, and nothing torn.
+// Durability of the store: a child process writes numbered nodes and acknowledges them on
+// a pipe after commit() returns, a few at a time, as the server does before a reply; the
+// test kills it with SIGKILL in mid-stream, opens the files again and expects every
+// acknowledged node, with its value, and nothing torn.
 #include "TempDir.h"
 #include "server/storage/SqliteGlobalStore.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace oskra::server;
@@ -44,8 +51,13 @@ DatabaseOptions withSync(Sync sync)
             // Alternate databases so both the routed and the plain path are exercised.
             store.set(i % 2 ? "USER" : "TEMP", i % 2 ? "D" : "mtemp", {std::to_string(i)},
                       valueOf(i));
-            if (write(ackFd, &i, sizeof i) != sizeof i)
-                _exit(2);
+            if (i % 3 != 0)
+                continue; // not acknowledged yet: only the store's own commits cover it
+            store.commit();
+            for (std::uint32_t acked = i - 2; acked <= i; ++acked) {
+                if (write(ackFd, &acked, sizeof acked) != sizeof acked)
+                    _exit(2);
+            }
         }
     } catch (...) {
         _exit(3);
@@ -102,9 +114,88 @@ TEST_P(Durability, EveryAcknowledgedWriteSurvivesSigkill)
         acknowledged = i;
     close(fds[0]);
 
+    // The files are sound SQLite databases as they were left, before the store opens them.
+    for (const DatabaseConfig& config : configs(dir)) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(config.file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr),
+                  SQLITE_OK);
+        sqlite3_stmt* check = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &check, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_step(check), SQLITE_ROW);
+        EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(check, 0)), "ok")
+            << config.file;
+        sqlite3_finalize(check);
+        sqlite3_close(db);
+    }
+
     SqliteGlobalStore store(configs(dir), withSync(GetParam()));
     for (std::uint32_t n = 1; n <= acknowledged; ++n) {
         ASSERT_EQ(store.get("USER", n % 2 ? "D" : "mtemp", {std::to_string(n)}), valueOf(n))
             << "acknowledged write " << n << " of " << acknowledged << " is lost";
     }
+}
+
+namespace {
+
+// Runs in a child process (a death test): a file size limit makes the disk "full" when a
+// batch of writes is committed. Exits 0 when everything went as it must, else prints the
+// first thing that did not and exits 1.
+[[noreturn]] void commitOnAFullDisk(const TempDir& dir)
+{
+    auto fail = [](const char* what) {
+        std::fprintf(stderr, "%s\n", what);
+        std::_Exit(1);
+    };
+    auto throws = [](SqliteGlobalStore& store) {
+        try {
+            store.commit();
+            return false;
+        } catch (const StorageError&) {
+            return true;
+        }
+    };
+    std::signal(SIGXFSZ, SIG_IGN); // a write past the limit fails instead of killing us
+    DatabaseOptions options;
+    options.commitIntervalMs = 3600 * 1000; // only the commits below, at the moments chosen
+    SqliteGlobalStore store(configs(dir), options);
+    store.set("USER", "F", {"before"}, "kept");
+    store.commit();
+
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit low = saved;
+    low.rlim_cur = std::filesystem::file_size(dir / "user.db-wal") + 8192;
+    if (setrlimit(RLIMIT_FSIZE, &low) != 0)
+        fail("cannot lower the file size limit");
+    // This thread's writes; another thread's commit is the one that fails.
+    for (int i = 1; i <= 300; ++i)
+        store.set("USER", "F", {std::to_string(i)}, std::string(2000, 'v'));
+    bool otherFailed = false;
+    std::thread other([&] { otherFailed = throws(store); });
+    other.join();
+    if (!otherFailed)
+        fail("a commit on a full disk reported success");
+    if (!throws(store))
+        fail("the writer of an undone batch was not told");
+    if (throws(store))
+        fail("the writer was told twice");
+
+    setrlimit(RLIMIT_FSIZE, &saved);
+    if (store.get("USER", "F", {"1"}) || store.get("USER", "F", {"300"}))
+        fail("a value of the undone batch is still there");
+    if (store.get("USER", "F", {"before"}) != "kept")
+        fail("a committed value was lost");
+    store.set("USER", "F", {"after"}, "room again");
+    if (throws(store))
+        fail("the store did not recover once there was room");
+    std::_Exit(0);
+}
+
+} // namespace
+
+TEST(CommitFailure, IsReportedToEveryWriterAndUndoesTheWholeBatch)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    TempDir dir;
+    EXPECT_EXIT(commitOnAFullDisk(dir), ::testing::ExitedWithCode(0), "");
 }

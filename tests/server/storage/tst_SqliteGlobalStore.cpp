@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 using namespace oskra::server;
@@ -377,4 +378,39 @@ TEST_F(StoreTest, ConcurrentWritersLoseNothing)
         std::vector<std::string> subs = walk("USER", "W", 1, {std::to_string(t)});
         EXPECT_EQ(subs.size(), static_cast<std::size_t>(kPerThread)) << "writer " << t;
     }
+}
+
+// A forward walk keeps its place between steps; changes made between two steps, just
+// ahead of the walk or far from it, are seen by the next step as by a fresh one.
+TEST_F(StoreTest, WalkSeesChangesMadeBetweenItsSteps)
+{
+    for (int i = 1; i <= 9; ++i)
+        store().set("USER", "Walk", {std::to_string(i)}, "v");
+    struct Change
+    {
+        const char* after; // the walk stands here when the change is made
+        std::function<void(SqliteGlobalStore&)> change;
+    };
+    const Change changes[] = {
+        {"2", [](SqliteGlobalStore& s) { s.set("USER", "Walk", {"2.5"}, "new"); }},
+        {"3", [](SqliteGlobalStore& s) { s.kill("USER", "Walk", {"4"}); }},
+        {"5",
+         [](SqliteGlobalStore& s) {
+             s.set("USER", "Walk", {"5", "x"}, "child");
+         }},
+        {"6", [](SqliteGlobalStore& s) { s.set("USER", "Walk", {"99"}, "far"); }},
+        {"7", [](SqliteGlobalStore& s) { s.kill("USER", "Walk", {"8"}); }},
+    };
+    std::vector<std::string> seen;
+    for (std::string s = store().order("USER", "Walk", {""}, 1); !s.empty();
+         s = store().order("USER", "Walk", {s}, 1)) {
+        seen.push_back(s);
+        for (const Change& c : changes) {
+            if (s == c.after)
+                c.change(store());
+        }
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"1", "2", "2.5", "3", "5", "6", "7", "9", "99"}));
+    // $QUERY walks the same way, into the new child.
+    EXPECT_EQ(store().query("USER", "Walk", {"5"}, 1), (Subscripts{"5", "x"}));
 }
