@@ -6,8 +6,10 @@
 #include "transfer/TransferQueries.h"
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <set>
+#include <stdexcept>
 
 namespace oskra::transfer {
 

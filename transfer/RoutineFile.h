@@ -72,8 +72,7 @@ public:
     void skipHeader();
     // The next routine's header; nullopt at the end of the routines.
     std::optional<RoutineHeader> nextHeader();
-    // The current routine's next line; nullopt at the line that ends it. skip: the line is
-    // not needed (the lines are still consumed).
+    // The current routine's next line; nullopt at the line that ends it.
     std::optional<std::string> nextLine();
     // Reads every remaining line of the current routine.
     void skipRoutine();

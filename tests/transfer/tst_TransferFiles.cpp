@@ -25,7 +25,7 @@ std::string record(const std::string& text)
 
 TEST(TransferItems, LinesDropCarriageReturnBeforeLineFeedOnly)
 {
-    std::istringstream in(std::string("a\r\nb\nc\rd\r\n\r\nlast", 19));
+    std::istringstream in("a\r\nb\nc\rd\r\n\r\nlast");
     ItemReader reader(in);
     EXPECT_EQ(reader.ReadFileLine(), "a");
     EXPECT_EQ(reader.ReadFileLine(), "b");
@@ -34,7 +34,7 @@ TEST(TransferItems, LinesDropCarriageReturnBeforeLineFeedOnly)
     EXPECT_EQ(reader.ReadFileLine(), "last");
     EXPECT_TRUE(reader.atEnd());
     EXPECT_EQ(reader.ReadFileLine(), "");
-    EXPECT_EQ(reader.bytesRead(), 19u);
+    EXPECT_EQ(reader.bytesRead(), 16u);
 }
 
 TEST(TransferItems, OverLongLineIsCutAndTheNextLineStaysWhole)
@@ -135,8 +135,8 @@ TEST(RoutineFile, RoutineHeaders)
     }
     EXPECT_TRUE(IsValidRoutineName("%A1"));
     EXPECT_TRUE(IsValidRoutineName(std::string(31, 'A')));
-    for (const std::string bad :
-         {"", "%", std::string(32, 'A'), std::string("A_B"), std::string("A\"B")})
+    const std::vector<std::string> invalid = {"", "%", std::string(32, 'A'), "A_B", "A\"B"};
+    for (const std::string& bad : invalid)
         EXPECT_FALSE(IsValidRoutineName(bad)) << bad;
 }
 
@@ -377,8 +377,9 @@ TEST(GlobalFile, EveryLayoutReadsBackWhatItWrote)
             EXPECT_EQ(got[i].reference, nodes[i].first);
             EXPECT_EQ(got[i].value, nodes[i].second);
         }
-        if (counted)
+        if (counted) {
             EXPECT_EQ(got.back().value, allBytes);
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 #include "TransferServerFixture.h"
 
 #include "mvalue/ListCodec.h"
+#include "transfer/BytecodeFile.h"
 #include "transfer/Export.h"
 #include "transfer/GlobalImport.h"
 #include "transfer/RoutineImport.h"

@@ -11,6 +11,7 @@
 #include "transfer/RoutineNames.h"
 #include "transfer/TransferQueries.h"
 
+#include <cctype>
 #include <iostream>
 #include <set>
 #include <unistd.h>
