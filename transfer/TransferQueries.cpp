@@ -76,13 +76,14 @@ std::string RoutineStamp(const std::string& G, const std::string& N)
 
 std::string StreamRoutineLines(const std::string& G, const std::string& N)
 {
-    return "n i s i=0 f  s i=$o(" + node(G, N) +
-           ",i)) d:i=\"\" wo^%srv(\"\") q:i=\"\"  d wo^%srv(" + node(G, N) + ",i)))";
+    return "n i s i=0 f  s i=$o(" + node(G, N) + ",i)) d:i=\"\" wo^%srv(\"" + StreamEnd +
+           "\") q:i=\"\"  d wo^%srv(" + node(G, N) + ",i))";
 }
 
 std::string StreamRoutineNames(const std::string& G)
 {
-    return "n n s n=\"\" f  s n=$o(^" + G + "(n)) d:n=\"\" wo^%srv(\"\") q:n=\"\"  d wo^%srv(n)";
+    return "n n s n=\"\" f  s n=$o(^" + G + "(n)) d:n=\"\" wo^%srv(\"" + StreamEnd +
+           "\") q:n=\"\"  d wo^%srv(n)";
 }
 
 std::string GlobalExportInfo(const std::string& tag)
@@ -94,7 +95,8 @@ std::string StreamGlobal(const std::string& G)
 {
     return "s name=\"" + G +
            "\" d:$d(@name)#2 wo^%srv(name),wo^%srv(@name) f  s name=$q(@name) "
-           "d:name=\"\" wo^%srv(\"\") q:name=\"\"  d wo^%srv(name),wo^%srv(@name)";
+           "d:name=\"\" wo^%srv(\"" +
+           StreamEnd + "\") q:name=\"\"  d wo^%srv(name),wo^%srv(@name)";
 }
 
 } // namespace oskra::transfer::queries

@@ -2,6 +2,7 @@
 #include "transfer/TransferServer.h"
 
 #include "protocol/Protocol.h"
+#include "transfer/TransferQueries.h"
 
 #include <utility>
 
@@ -86,36 +87,24 @@ void TransferServer::stream(const std::string& commandLine,
                             const std::function<bool(const std::string& chunk)>& onChunk)
 {
     // A chunk is handed on only when the next one has come: the reply that ends a failed
-    // command reaches the group-read handler like a chunk, and must not be taken as data.
+    // command reaches the group-read handler like a chunk, and the last chunk of a
+    // command that succeeded is the end marker, not data.
     std::string held;
     bool holding = false;
-    bool ended = false;
     bool stopped = false;
     EventScope scope(m_connection.OnGroupRead,
                      connection::TMConnectGroupRead(
-                         [&](connection::TOskConnect*, const std::string& chunk, bool& go) {
-                             if (ended || stopped)
-                                 return;
-                             // Stopping the server's loop half-way would leave its frames on the
-                             // connection; the rest of the stream is read and dropped instead.
-                             (void)go;
-                             if (holding && !onChunk(held)) {
+                         [&](connection::TOskConnect*, const std::string& chunk, bool&) {
+                             // Stopping the server's loop half-way would leave its frames on
+                             // the connection; the rest of the stream is read and dropped.
+                             if (holding && !stopped && !onChunk(held))
                                  stopped = true;
-                                 return;
-                             }
-                             holding = false;
-                             if (chunk.empty()) {
-                                 ended = true;
-                                 return;
-                             }
                              held = chunk;
                              holding = true;
                          }));
     const std::string reply = m_connection.Execute(commandLine);
     check(reply, commandLine);
-    if (stopped)
-        return;
-    if (!ended)
+    if (!holding || held != queries::StreamEnd)
         throw TransferError("the server's reply ended early (" + commandLine + ")");
 }
 

@@ -28,9 +28,9 @@ public:
     void execute(const std::string& commandLine);
     // The terminal output of the command, collected.
     std::string executeTerminal(const std::string& commandLine);
-    // Runs a command that sends chunks with wo^%srv and ends them with one empty chunk;
-    // each chunk before it goes to onChunk (false from it stops the stream). Throws when
-    // the command failed or the stream ended without its empty chunk.
+    // Runs a command that sends chunks with wo^%srv and ends them with queries::StreamEnd;
+    // each chunk before it goes to onChunk (false from it drops the rest of the stream).
+    // Throws when the command failed or the stream ended without its end marker.
     void stream(const std::string& commandLine,
                 const std::function<bool(const std::string& chunk)>& onChunk);
 

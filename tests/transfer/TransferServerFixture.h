@@ -88,19 +88,19 @@ protected:
         Nodes nodes;
         std::string reference;
         bool haveReference = false;
-        m_server->stream(
-            "s name=\"" + G +
-                "\" d:$d(@name)#2 wo^%srv(name),wo^%srv(@name) f  s name=$q(@name) "
-                "d:name=\"\" wo^%srv(\"\") q:name=\"\"  d wo^%srv(name),wo^%srv(@name)",
-            [&](const std::string& chunk) {
-                if (!haveReference) {
-                    reference = chunk;
-                } else {
-                    nodes.emplace_back(reference, chunk);
-                }
-                haveReference = !haveReference;
-                return true;
-            });
+        m_server->stream("s name=\"" + G +
+                             "\" d:$d(@name)#2 wo^%srv(name),wo^%srv(@name) f  s name=$q(@name) "
+                             "d:name=\"\" wo^%srv(\"~end of stream~\") q:name=\"\"  d "
+                             "wo^%srv(name),wo^%srv(@name)",
+                         [&](const std::string& chunk) {
+                             if (!haveReference) {
+                                 reference = chunk;
+                             } else {
+                                 nodes.emplace_back(reference, chunk);
+                             }
+                             haveReference = !haveReference;
+                             return true;
+                         });
         return nodes;
     }
 
