@@ -1,6 +1,7 @@
 // The readers and writers of the transfer layouts, on small files whose bytes are in the
 // test: what each layout yields, the line and record rules, and round trips.
 #include "transfer/BytecodeFile.h"
+#include "transfer/Export.h"
 #include "transfer/GlobalFile.h"
 #include "transfer/ImportFilter.h"
 #include "transfer/RoutineFile.h"
@@ -246,6 +247,29 @@ TEST(RoutineFile, CacheHeaderNamesTheDatabaseWhenEmptyAndAutoloadForcesAnsi)
     EXPECT_EQ(autoload.str(),
               std::string(RoutineLoaderLine) +
                   "\r\n9:00 1-Jan-2027 Oskra Routine Editor export\r\nABC\r\n q\r\n\r\n");
+}
+
+TEST(RoutineFile, ExportTimeText)
+{
+    struct Case
+    {
+        int hour, minute, day, month, year;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {1, 5, 3, 11, 2026, "1:05 3-Dec-2026"},
+        {23, 59, 31, 0, 2027, "23:59 31-Jan-2027"},
+        {0, 0, 1, 6, 2000, "0:00 1-Jul-2000"},
+    };
+    for (const Case& c : cases) {
+        std::tm local{};
+        local.tm_hour = c.hour;
+        local.tm_min = c.minute;
+        local.tm_mday = c.day;
+        local.tm_mon = c.month;
+        local.tm_year = c.year - 1900;
+        EXPECT_EQ(ExportTimeText(local), c.text);
+    }
 }
 
 // ---------------------------------------------------------------- global files
