@@ -3,7 +3,7 @@
 // node, and exported back; beside mupip load and mupip extract (GO layout) of the same
 // file on the reference M system in the same run. One iteration each: the figures are
 // seconds for the whole file and nodes per second. Nothing here gates.
-#include "GtmSystem.h"
+#include "tests/transfer/GtmSystem.h"
 
 #include "connection/Oskconnect.h"
 #include "tests/support/OskradProcess.h"
@@ -140,10 +140,8 @@ void BM_MupipLoad(benchmark::State& state)
         state.ResumeTiming();
         s.gtm.run("mupip load " + s.file);
     }
-    state.PauseTiming();
     if (s.gtm.xcmd("w $o(^BT(\"\"),-1)").find(std::to_string(Nodes)) == std::string::npos)
         state.SkipWithError("mupip load did not load every node");
-    state.ResumeTiming();
     state.counters["nodes/s"] =
         benchmark::Counter(static_cast<double>(Nodes) * static_cast<double>(state.iterations()),
                            benchmark::Counter::kIsRate);
