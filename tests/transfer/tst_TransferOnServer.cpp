@@ -201,6 +201,8 @@ Nodes awkwardNodes(bool stream)
         {"^TXG(1,\"q\"\"uote\")", "\"quoted\""},
         {std::string("^TXG(2,\"\x01\x7f\xe9\xff\")"), std::string("\x02 high \xff\x80")},
         {"^TXG(\"01\")", "text subscript"},
+        // Too big to share a batch: written on its own, in its place.
+        {"^TXG(\"big\")", std::string(31990, 'b')},
     };
     if (!stream) {
         nodes.push_back({"^TXG(\"z\")", allBytes()});
