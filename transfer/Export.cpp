@@ -164,6 +164,7 @@ ExportResult ExportGlobals(TransferServer& server, const std::string& fileName,
     file.begin();
     ExportResult result;
     TransferProgress progress;
+    const bool stream = IsStreamFormat(options.format);
     for (const std::string& G : names) {
         if (monitor.cancelled()) {
             result.cancelled = true;
@@ -178,6 +179,9 @@ ExportResult ExportGlobals(TransferServer& server, const std::string& fileName,
                 return true;
             }
             haveReference = false;
+            if (stream && (reference.find('\n') != std::string::npos ||
+                           chunk.find('\n') != std::string::npos))
+                ++result.brokenNodes;
             file.pair(reference, chunk);
             ++result.items;
             if (result.items % 256 == 0) {

@@ -33,6 +33,9 @@ struct ExportResult
 {
     std::size_t items = 0; // routines, nodes or objects written
     bool cancelled = false;
+    // Nodes written to a stream layout whose reference or value holds a line feed: the
+    // file cannot carry them, and a reader stops or goes wrong there.
+    std::size_t brokenNodes = 0;
 };
 
 // items: "NAME.TYPE" or "NAME" (INT). Throws TransferError for an invalid name, a file

@@ -233,6 +233,7 @@ TEST_F(TransferOnServer, GlobalsRoundTripThroughEveryLayoutAndBothWritePaths)
             ExportResult exported =
                 ExportGlobals(*m_server, path, {"^TXG", "^TXH"}, exportOptions, monitor);
             EXPECT_EQ(exported.items, nodes.size() + 1);
+            EXPECT_EQ(exported.brokenNodes, 0u);
             EXPECT_EQ(ReadGlobalFileHeader(path, format).header.substr(0, 10), "round trip");
             m_server->kill("^TXG");
             m_server->kill("^TXH");
@@ -246,6 +247,22 @@ TEST_F(TransferOnServer, GlobalsRoundTripThroughEveryLayoutAndBothWritePaths)
             EXPECT_EQ(nodesOf("^TXG"), nodes);
             EXPECT_EQ(nodesOf("^TXH"), (Nodes{{"^TXH(1)", "second global"}}));
         }
+    }
+}
+
+TEST_F(TransferOnServer, LineFeedsInAStreamLayoutAreReported)
+{
+    m_server->kill("^TLF");
+    m_server->write("^TLF(1)", "one");
+    m_server->write("^TLF(2)", "two\nlines");
+    m_server->write("^TLF(\"a\nb\")", "x");
+    for (GlobalFormat format : {GlobalFormat::MsmStream, GlobalFormat::MsmVariableLength}) {
+        RecordingMonitor monitor;
+        GlobalExportOptions options;
+        options.format = format;
+        ExportResult result = ExportGlobals(*m_server, file("lf.gbl"), {"^TLF"}, options, monitor);
+        EXPECT_EQ(result.items, 3u);
+        EXPECT_EQ(result.brokenNodes, IsStreamFormat(format) ? 2u : 0u);
     }
 }
 

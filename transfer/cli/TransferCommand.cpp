@@ -245,6 +245,12 @@ int exportAny(TransferServer& server, const TransferArguments& a, TerminalMonito
         options.header = a.header;
         result = ExportGlobals(server, a.file, globalNames(server, a.names), options, monitor);
         monitor.message(std::to_string(result.items) + " nodes exported.");
+        if (result.brokenNodes) {
+            std::cerr << "oskra-transfer: " << result.brokenNodes
+                      << " nodes hold line feeds, which a stream layout cannot carry; "
+                         "export them in a variable-length layout\n";
+            return ExitFailed;
+        }
         break;
     }
     case Kind::Bytecode:
