@@ -22,7 +22,8 @@ void writeOut(std::string_view bytes)
     }
 }
 
-// The login questions, asked on the terminal; the password without echo.
+} // namespace
+
 std::optional<std::string> askTerminal(const std::string& prompt, bool secret)
 {
     if (!::isatty(STDIN_FILENO))
@@ -48,8 +49,6 @@ std::optional<std::string> askTerminal(const std::string& prompt, bool secret)
         return std::nullopt;
     return answer;
 }
-
-} // namespace
 
 int runOnce(ConsoleSession& session, const std::string& code, std::ostream& errors)
 {

@@ -19,6 +19,10 @@ enum ExitStatus : int
     ExitConnection = 3, // the connection went away while running
 };
 
+// The login questions, asked on the terminal (the password without echo); nullopt when
+// standard input is no terminal. Other programs over ConsoleSession ask the same way.
+std::optional<std::string> askTerminal(const std::string& prompt, bool secret);
+
 // Runs code; its M error, if any, goes to errors.
 int runOnce(ConsoleSession& session, const std::string& code, std::ostream& errors);
 

@@ -65,6 +65,8 @@ public:
     bool atLineStart() const { return m_atLineStart; }
     // The program itself ended a line on the output.
     void noteLineStart() { m_atLineStart = true; }
+    // The session's connection, for programs that send their own requests over it.
+    connection::TOskConnect& connection() { return m_connection; }
 
 private:
     void login(const ConsoleOptions& options, const EnvironmentLookup& environment,

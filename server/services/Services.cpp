@@ -14,6 +14,7 @@ void registerServices(Engine& engine, const ServerPaths& paths)
     registerLoginRoutine(engine);
     registerMacroPreprocessor(engine);
     registerTimeRoutine(engine);
+    registerGlobalImportRoutine(engine);
 }
 
 } // namespace oskra::server

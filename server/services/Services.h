@@ -8,6 +8,8 @@
 //   $$check^%LOGIN(user,pw)    1 when the password matches the user's stored hash
 //   $$COMP^%MPP(name)          the MAC routine name preprocessed into its INT routine
 //   INT^%T                     sets %TIM to the time of day, "3:07 PM"
+//   $$gset^%srv(list)          sets the global nodes of a $LIST of constant references
+//                              and values (the global import's batch write)
 // Each family lives in its own file; this header is the one the daemon includes.
 #pragma once
 
@@ -25,6 +27,7 @@ void registerViewServices(Engine& engine, const ServerPaths& paths);
 void registerLoginRoutine(Engine& engine);
 void registerMacroPreprocessor(Engine& engine);
 void registerTimeRoutine(Engine& engine);
+void registerGlobalImportRoutine(Engine& engine);
 // The time of day, seconds after midnight, as INT^%T writes it into %TIM.
 std::string timeOfDayText(long seconds);
 

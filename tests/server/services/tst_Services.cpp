@@ -1,7 +1,8 @@
 // The services as M code calls them, through a real Engine and Job over the in-memory
 // store: %INI on files of a temporary installation, $v("db",15), $v("proc",6), $zdll,
 // wo^%srv through a ServiceChannel (empty values included, and a cancelled stream),
-// and the login check against a stored Argon2id hash.
+// the login check against a stored Argon2id hash, and the global import's batch write.
+#include "mvalue/ListCodec.h"
 #include "server/engine/Engine.h"
 #include "server/engine/MemoryGlobalStore.h"
 #include "server/services/PasswordHash.h"
@@ -181,4 +182,48 @@ TEST_F(ServicesTest, TimeRoutineSetsTim)
     std::string date = eval("$ZDATE($H,2,,4)");
     EXPECT_EQ(eval("\"%RO on \"_$ZDATE($H,2,,4)_\"  \"_%TIM"), "%RO on " + date + "  " + tim);
     EXPECT_EQ(date.size(), 11u) << date; // "16 Dec 2026"
+}
+
+// The global import's batch write: constant references only, every one checked before the
+// first node is set, the count of nodes as the answer.
+TEST_F(ServicesTest, BatchWriteSetsCheckedNodesOnly)
+{
+    using oskra::mvalue::stringElement;
+    EXPECT_EQ(eval("$$gset^%srv(\"\")"), "0");
+    m_job->setLocal("b", stringElement("^BW(1)") + stringElement("one") +
+                             stringElement("^BW(\"a\"\"b\",$C(1))") +
+                             stringElement(std::string("t\0o", 3)));
+    EXPECT_EQ(eval("$$gset^%srv(b)"), "2");
+    EXPECT_EQ(eval("^BW(1)"), "one");
+    EXPECT_EQ(eval("$g(^BW(\"a\"\"b\",$c(1)))"), std::string("t\0o", 3));
+
+    struct Refused
+    {
+        std::string batch;
+        std::string error;
+    };
+    const std::vector<Refused> refused = {
+        {stringElement("^BW(9)") + stringElement("x") + stringElement("^BW($i(n))") +
+             stringElement("y"),
+         "SUBSCRIPT"},
+        {stringElement("^BW(9)") + stringElement("x") + stringElement("^BW(@r)") +
+             stringElement("y"),
+         "SUBSCRIPT"},
+        {stringElement("^BW(9)"), "FUNCTION"},
+        {std::string("\x09\x01"
+                     "ab",
+                     4),
+         "FUNCTION"},
+    };
+    for (const Refused& r : refused) {
+        m_job->setLocal("b", r.batch);
+        try {
+            eval("$$gset^%srv(b)");
+            ADD_FAILURE() << "accepted";
+        } catch (const MError& e) {
+            EXPECT_EQ(e.code(), r.error);
+        }
+        EXPECT_EQ(eval("$d(^BW(9))"), "0");
+        EXPECT_EQ(eval("$d(n)"), "0");
+    }
 }

@@ -1,0 +1,96 @@
+// Global transfer files in four layouts: Cache and MSM, each as text lines ("Stream") or
+// as counted records ("Variable Length"). Items 1 and 2 are the header and the export
+// information (Cache: header first; MSM: information first), each maybe followed by
+// "~Format=" and a tag; then reference and value pairs. A "*" reference is skipped with
+// its value; an empty reference, or one not beginning with "^", ends the data.
+#pragma once
+
+#include "transfer/TransferItems.h"
+
+#include <optional>
+#include <ostream>
+#include <string>
+
+namespace oskra::transfer {
+
+enum class GlobalFormat
+{
+    CacheStream,
+    CacheVariableLength,
+    MsmStream,
+    MsmVariableLength
+};
+
+// "Cache Stream", "Cache Variable Length", ...: the import dialog's names.
+std::string GlobalFormatName(GlobalFormat format);
+// The command line's names: "cache-stream", "msm-stream", "cache-varlen", "msm-varlen".
+std::optional<GlobalFormat> GlobalFormatFromOption(const std::string& option);
+bool IsStreamFormat(GlobalFormat format);
+
+struct GlobalFileHeader
+{
+    std::string header; // "File was exported with header:"
+    std::string info;   // "Exported by:"
+};
+
+struct GlobalPair
+{
+    std::string reference;
+    std::string value;
+};
+
+class GlobalFileReader
+{
+public:
+    GlobalFileReader(std::istream& in, GlobalFormat format);
+
+    // Reads the first two items.
+    GlobalFileHeader readHeader();
+    // The next pair to import; "*" pairs are passed over. nullopt at the end of the data.
+    // When the file ends after a reference and before its value, or inside a counted
+    // record, the result is nullopt and truncated() tells so.
+    std::optional<GlobalPair> next();
+    bool truncated() const { return m_truncated; }
+    ItemReader& reader() { return m_reader; }
+
+private:
+    std::string item();
+
+    ItemReader m_reader;
+    bool m_stream;
+    bool m_cache;
+    bool m_truncated = false;
+};
+
+struct GlobalFileOptions
+{
+    GlobalFormat format = GlobalFormat::CacheVariableLength;
+    bool autoLoad = false; // the loader line; refused for the variable-length layouts
+    std::string header;
+    std::string info; // "OskraRE 2026-12-16 01:30" as the server answers it
+};
+
+// The M line that, run by a process reading the file as its current device, stores every
+// following value line into the node its reference line names.
+extern const char* const GlobalLoaderLine;
+
+class GlobalFileWriter
+{
+public:
+    // Throws std::invalid_argument for an autoload header with a variable-length layout.
+    GlobalFileWriter(std::ostream& out, const GlobalFileOptions& options);
+    void begin();
+    void pair(const std::string& reference, const std::string& value);
+    // After each global: the MSM layouts' "*" pair.
+    void endGlobal();
+    // After the last global.
+    void end();
+
+private:
+    void item(const std::string& text);
+
+    std::ostream& m_out;
+    GlobalFileOptions m_options;
+};
+
+} // namespace oskra::transfer

@@ -1,0 +1,201 @@
+// RoutineImport.h.
+#include "transfer/RoutineImport.h"
+
+#include "transfer/RoutineNames.h"
+#include "transfer/TransferQueries.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+namespace oskra::transfer {
+
+namespace {
+
+std::ifstream openForReading(const std::string& fileName)
+{
+    std::ifstream in(fileName, std::ios::binary);
+    if (!in)
+        throw TransferError("cannot open " + fileName);
+    return in;
+}
+
+std::string itemOf(const RoutineHeader& header)
+{
+    return header.name + "." + header.type;
+}
+
+// The import pass proper; returns false when it ended early (cancel, or Cancel answered).
+class ImportPass
+{
+public:
+    ImportPass(TransferServer& server, const RoutineImportOptions& options,
+               TransferMonitor& monitor, RoutineImportResult& result)
+        : m_server(server), m_options(options), m_monitor(monitor), m_result(result),
+          m_selected(options.selected.begin(), options.selected.end())
+    {
+    }
+
+    bool run(const std::string& fileName)
+    {
+        std::ifstream in = openForReading(fileName);
+        RoutineFileReader file(in, m_options.format, RoutineFileReader::Pass::Import);
+        file.skipHeader();
+        TransferProgress progress;
+        std::error_code ec;
+        progress.bytesTotal = static_cast<std::uint64_t>(std::filesystem::file_size(fileName, ec));
+        if (ec)
+            progress.bytesTotal = 0;
+        progress.itemsKnown = m_selected.size();
+        while (std::optional<RoutineHeader> header = file.nextHeader()) {
+            if (interrupted())
+                return false;
+            if (header->type == "MAC")
+                m_macNames.insert(header->name);
+            const bool wanted =
+                m_selected.count(itemOf(*header)) > 0 && IsValidRoutineName(header->name);
+            bool import = wanted;
+            if (wanted && exists(*header)) {
+                import = m_options.overwrite == OverwriteMode::OverwriteAll;
+                if (m_options.overwrite == OverwriteMode::Ask) {
+                    const OverwriteAnswer answer = m_monitor.askOverwrite(
+                        "Routine \"" + itemOf(*header) + "\" already exists. Owerwrite?");
+                    if (answer == OverwriteAnswer::Cancel) {
+                        m_result.longLines = file.reader().longLines();
+                        m_monitor.message("All done.");
+                        return false;
+                    }
+                    import = answer == OverwriteAnswer::Yes;
+                }
+            }
+            if (import) {
+                if (interrupted())
+                    return false;
+                store(file, *header);
+            } else {
+                while (file.nextLine()) {
+                }
+            }
+            progress.bytesDone = file.reader().bytesRead();
+            progress.itemsDone = m_result.imported.size();
+            m_monitor.progress(progress);
+        }
+        m_result.longLines = file.reader().longLines();
+        if (interrupted())
+            return false;
+        if (m_options.compile && !compile())
+            return false;
+        m_monitor.message("All done.");
+        return true;
+    }
+
+private:
+    bool interrupted()
+    {
+        if (!m_monitor.cancelled())
+            return false;
+        m_result.cancelled = true;
+        m_monitor.message("Routine import interrupted.");
+        return true;
+    }
+
+    bool exists(const RoutineHeader& header)
+    {
+        const std::string reply =
+            m_server.read(queries::RoutineExists(RoutineGlobal(header.type), header.name));
+        return !reply.empty() && reply != "0";
+    }
+
+    void store(RoutineFileReader& file, const RoutineHeader& header)
+    {
+        const std::string G = RoutineGlobal(header.type);
+        const std::string& N = header.name;
+        m_server.kill(queries::RoutineNode(G, N));
+        if (header.type != "INC")
+            m_server.kill(queries::ObjectNode(N));
+        long i = 1;
+        long characters = 0;
+        while (std::optional<std::string> line = file.nextLine()) {
+            m_server.write(queries::RoutineLine(G, N, i), *line);
+            ++i;
+            characters += static_cast<long>(line->size());
+        }
+        if (header.date.empty())
+            m_server.execute(queries::SetStampNow(G, N));
+        else
+            m_server.write(queries::RoutineStampNode(G, N), header.date);
+        m_server.execute(queries::SetRoutineHeader(G, N, i - 1, characters));
+        m_result.imported.push_back(itemOf(header));
+        m_monitor.message("Routine " + itemOf(header) + " has been imported.");
+    }
+
+    bool compile()
+    {
+        for (const std::string& item : m_options.selected) {
+            if (interrupted())
+                return false;
+            const std::size_t dot = item.rfind('.');
+            const std::string N = item.substr(0, dot);
+            const std::string T = dot == std::string::npos ? "INT" : item.substr(dot + 1);
+            if (!IsValidRoutineName(N) || T == "INC" || (T == "INT" && m_macNames.count(N)))
+                continue;
+            m_monitor.message("Compile routine " + item);
+            if (interrupted())
+                return false;
+            std::string output;
+            if (T == "MAC")
+                output += m_server.executeTerminal(queries::PreprocessMacro(N));
+            output += m_server.executeTerminal(queries::CompileRoutine(N));
+            if (output.empty())
+                m_monitor.message("Routine " + item + " compiled successfully.");
+            else
+                m_monitor.message(output);
+        }
+        return true;
+    }
+
+    TransferServer& m_server;
+    const RoutineImportOptions& m_options;
+    TransferMonitor& m_monitor;
+    RoutineImportResult& m_result;
+    std::set<std::string> m_selected;
+    std::set<std::string> m_macNames;
+};
+
+} // namespace
+
+RoutineFileSummary ReadRoutineFileSummary(const std::string& fileName)
+{
+    std::ifstream in = openForReading(fileName);
+    ItemReader reader(in);
+    RoutineFileSummary summary;
+    summary.line1 = reader.ReadFileLine();
+    summary.line2 = reader.ReadFileLine();
+    summary.declared = DetectRoutineFormat(summary.line1);
+    return summary;
+}
+
+RoutineListing ListRoutines(const std::string& fileName, RoutineFormat format)
+{
+    std::ifstream in = openForReading(fileName);
+    RoutineFileReader file(in, format, RoutineFileReader::Pass::List);
+    file.skipHeader();
+    RoutineListing listing;
+    while (std::optional<RoutineHeader> header = file.nextHeader()) {
+        (IsValidRoutineName(header->name) ? listing.items : listing.invalid)
+            .push_back(itemOf(*header));
+        file.skipRoutine();
+    }
+    return listing;
+}
+
+RoutineImportResult ImportRoutines(TransferServer& server, const std::string& fileName,
+                                   const RoutineImportOptions& options, TransferMonitor& monitor)
+{
+    RoutineImportResult result;
+    ImportPass(server, options, monitor, result).run(fileName);
+    return result;
+}
+
+} // namespace oskra::transfer

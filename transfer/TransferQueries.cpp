@@ -1,0 +1,102 @@
+// TransferQueries.h.
+#include "transfer/TransferQueries.h"
+
+namespace oskra::transfer::queries {
+
+namespace {
+
+std::string node(const std::string& G, const std::string& N)
+{
+    return "^" + G + "(\"" + N + "\"";
+}
+
+} // namespace
+
+std::string RoutineExists(const std::string& G, const std::string& N)
+{
+    return "$d(" + node(G, N) + "))";
+}
+
+std::string RoutineNode(const std::string& G, const std::string& N)
+{
+    return node(G, N) + ")";
+}
+
+std::string RoutineLine(const std::string& G, const std::string& N, long i)
+{
+    return node(G, N) + "," + std::to_string(i) + ")";
+}
+
+std::string RoutineStampNode(const std::string& G, const std::string& N)
+{
+    return node(G, N) + ",0)";
+}
+
+std::string SetStampNow(const std::string& G, const std::string& N)
+{
+    return "s " + node(G, N) + ",0)=$h";
+}
+
+std::string SetRoutineHeader(const std::string& G, const std::string& N, long lines,
+                             long characters)
+{
+    return "s " + node(G, N) + ")=\"" + std::to_string(lines) + "," + std::to_string(characters) +
+           "\"";
+}
+
+std::string ObjectNode(const std::string& N)
+{
+    return "^rOBJ(\"" + N + "\")";
+}
+
+std::string ObjectExists(const std::string& N)
+{
+    return "$d(^rOBJ(\"" + N + "\"))";
+}
+
+std::string ObjectValue(const std::string& N)
+{
+    return "$g(^rOBJ(\"" + N + "\"))";
+}
+
+std::string PreprocessMacro(const std::string& N)
+{
+    return "i $$COMP^%MPP(\"" + N + "\")";
+}
+
+std::string CompileRoutine(const std::string& N)
+{
+    return "s tmp=$v(\"rou\",\"c\",\"" + N + "\")";
+}
+
+std::string RoutineStamp(const std::string& G, const std::string& N)
+{
+    return "$g(" + node(G, N) + ",0))";
+}
+
+std::string StreamRoutineLines(const std::string& G, const std::string& N)
+{
+    return "n i s i=0 f  s i=$o(" + node(G, N) + ",i)) d:i=\"\" wo^%srv(\"" + StreamEnd +
+           "\") q:i=\"\"  d wo^%srv(" + node(G, N) + ",i))";
+}
+
+std::string StreamRoutineNames(const std::string& G)
+{
+    return "n n s n=\"\" f  s n=$o(^" + G + "(n)) d:n=\"\" wo^%srv(\"" + StreamEnd +
+           "\") q:n=\"\"  d wo^%srv(n)";
+}
+
+std::string GlobalExportInfo(const std::string& tag)
+{
+    return "\"" + tag + " \"_$zd($h,3)_\" \"_$zt($p($h,\",\",2),2)";
+}
+
+std::string StreamGlobal(const std::string& G)
+{
+    return "s name=\"" + G +
+           "\" d:$d(@name)#2 wo^%srv(name),wo^%srv(@name) f  s name=$q(@name) "
+           "d:name=\"\" wo^%srv(\"" +
+           StreamEnd + "\") q:name=\"\"  d wo^%srv(name),wo^%srv(@name)";
+}
+
+} // namespace oskra::transfer::queries

@@ -1,0 +1,12 @@
+// oskra-transfer: see TransferCommand.h.
+#include "transfer/cli/TransferCommand.h"
+
+#include <csignal>
+
+int main(int argc, char** argv)
+{
+    // A server that goes away must end the program with a message, not a signal.
+    std::signal(SIGPIPE, SIG_IGN);
+    std::vector<std::string> args(argv + 1, argv + argc);
+    return oskra::transfer::cli::runTransfer(args, oskra::console::processEnvironment);
+}
