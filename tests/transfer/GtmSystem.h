@@ -4,6 +4,8 @@
 // available() is false when the package is not installed.
 #pragma once
 
+#include "tests/support/ReferenceM.h"
+
 #include <string>
 #include <vector>
 
@@ -12,13 +14,10 @@ namespace oskra::transfer::test {
 class GtmSystem
 {
 public:
-    GtmSystem();
-    ~GtmSystem();
-    GtmSystem(const GtmSystem&) = delete;
-    GtmSystem& operator=(const GtmSystem&) = delete;
+    GtmSystem() : m_ready(m_reference.prepare()) {}
 
-    bool available() const { return !m_dist.empty() && !m_dir.empty(); }
-    const std::string& dir() const { return m_dir; }
+    bool available() const { return m_ready; }
+    const std::string& dir() const { return m_reference.dir(); }
     // Runs "mumps -run <entry>" (or a mupip command line when entry starts with "mupip ")
     // with input on standard input; returns what it printed.
     std::string run(const std::string& entry, const std::string& input = {});
@@ -30,7 +29,8 @@ public:
     std::vector<std::string> routineLines(const std::string& name);
 
 private:
-    std::string m_dist, m_dir;
+    oskra::testing::ReferenceM m_reference;
+    bool m_ready;
 };
 
 } // namespace oskra::transfer::test

@@ -4,6 +4,8 @@
 // database. available() is false when the package is not installed.
 #pragma once
 
+#include "tests/support/ReferenceM.h"
+
 #include <string>
 #include <vector>
 
@@ -12,23 +14,19 @@ namespace oskra::server::test {
 class GtmReference
 {
 public:
-    GtmReference();
-    ~GtmReference();
-
-    bool available() const { return !m_dist.empty(); }
-    const std::string& distribution() const { return m_dist; }
+    bool available() const { return m_reference.available(); }
+    const std::string& distribution() const { return m_reference.distribution(); }
     // Output of every command line, in order; each runs after "k  k ^dt,^du". The
     // whole run fails (empty result and error() set) if the reference stops early.
     std::vector<std::string> run(const std::vector<std::string>& lines);
     // A routine the command lines of later runs can call (DO, $$, GOTO, JOB, $TEXT).
     // Lines are routine lines as written in a source file: "LABEL ; comment", " w 1".
     bool addRoutine(const std::string& name, const std::vector<std::string>& lines);
-    const std::string& error() const { return m_error; }
+    const std::string& error() const { return m_error.empty() ? m_reference.error() : m_error; }
 
 private:
-    bool prepare();
-    std::string m_dist, m_dir, m_error;
-    bool m_prepared = false;
+    oskra::testing::ReferenceM m_reference;
+    std::string m_error;
 };
 
 } // namespace oskra::server::test
