@@ -1,5 +1,5 @@
 // Start-up of the Routine Editor; see RoutineEditorStartup.h. The connection check
-// (ConnectTimer) is armed before every activation; it opens "-name" or looks at "-debug"
+// (ConnectTimer) is armed with every activation; it opens "-name" or looks at "-debug"
 // once the connection is up.
 #include "routineeditor/RoutineEditorStartup.h"
 
@@ -53,12 +53,14 @@ RECommandLine ParseRECommandLine(const QStringList& arguments)
 bool ActivateConnection(TMainForm& form)
 {
     TOskConnect& connection = form.Connection();
-    form.ConnectTimer->start();
     try {
         connection.SetActive(true);
     } catch (const std::exception&) {
         // Judged below by whether the connection is active.
     }
+    // Armed once the activation has returned: timers run while it waits for the server, and
+    // a check that fired in the middle would find the connection not yet up.
+    form.ConnectTimer->start();
     if (!connection.GetActive())
         return false;
     const std::string reply = RoutineQueries(form.Access()).switchNamespace(connection.NameSpace);

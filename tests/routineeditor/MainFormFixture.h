@@ -45,6 +45,7 @@ protected:
             for (TChildForm* window : form->ChildForms())
                 window->SetModified(false);
             form->close();
+            form->SetAccess(nullptr);
             form.reset();
         }
     }
@@ -60,7 +61,10 @@ protected:
         created->show();
         EXPECT_TRUE(QTest::qWaitFor([&] { return !created->ConnectTimer->isActive(); }, 10000));
         created->CheckUpdate->stop();
-        created->SetAccess(&recorder);
+        // The window's own session, every request recorded.
+        formAccess = std::make_unique<OskConnectRoutineAccess>(created->Connection());
+        formRecorder = std::make_unique<RecordingRoutineAccess>(*formAccess);
+        created->SetAccess(formRecorder.get());
         return created;
     }
 
@@ -95,5 +99,7 @@ protected:
     }
 
     IsolatedSettings settings;
+    std::unique_ptr<OskConnectRoutineAccess> formAccess;
+    std::unique_ptr<RecordingRoutineAccess> formRecorder;
     std::unique_ptr<TMainForm> form;
 };

@@ -34,7 +34,7 @@ TEST_F(MainFormTest, OpensEditsSavesAndReopensEachType)
     for (const char* typeText : {"INT", "MAC", "INC"}) {
         const std::string type = typeText;
         putRoutine("EDT", type, {"EDT ; first", " q"});
-        recorder.requests.clear();
+        formRecorder->requests.clear();
         TChildForm* window = openRoutine("EDT", type);
         ASSERT_NE(window, nullptr) << type;
         const std::string start = "^|\"SAMPLES\"|" + RoutineGlobal(type) + "(\"EDT\"";
@@ -43,7 +43,7 @@ TEST_F(MainFormTest, OpensEditsSavesAndReopensEachType)
             "T s i=0 f  s i=$o(" + start + ",i)) q:i=\"\"  w " + start + ",i),!",
             "R $g(" + start + ",0))",
         };
-        EXPECT_EQ(recorder.requests, opened) << type;
+        EXPECT_EQ(formRecorder->requests, opened) << type;
         EXPECT_EQ(window->Lines(), (std::vector<std::string>{"EDT ; first", " q"}));
         EXPECT_FALSE(window->Modified());
         EXPECT_FALSE(window->ReadOnly());
@@ -57,7 +57,7 @@ TEST_F(MainFormTest, OpensEditsSavesAndReopensEachType)
         window->SynEdit->append(" w 1\n");
         EXPECT_TRUE(window->Modified());
         window->SynEdit->setFocus();
-        recorder.requests.clear();
+        formRecorder->requests.clear();
         form->miSave->trigger();
         EXPECT_FALSE(window->Modified()) << type;
         const std::vector<std::string> saved = {
@@ -66,7 +66,7 @@ TEST_F(MainFormTest, OpensEditsSavesAndReopensEachType)
             "W " + start + ",4)= w 1", "W " + node("EDT", type) + "=4,18",
             "X s " + start + ",0)=$h", "R $g(" + start + ",0))",
         };
-        EXPECT_EQ(recorder.requests, saved) << type;
+        EXPECT_EQ(formRecorder->requests, saved) << type;
         EXPECT_EQ(connect.Read(node("EDT", type, ",2")), " ");
         EXPECT_EQ(connect.Read(node("EDT", type)), "4,18");
 
@@ -195,21 +195,21 @@ TEST_F(MainFormTest, InvalidNamesAreRefusedWithoutARequest)
     for (const QString& bad : {QString("A_B"), QString(" ABC"), QString(33, 'Q')})
         dialogs.expect("SaveRoutineForm", chooseRoutine(bad, "INT"));
     dialogs.expect("SaveRoutineForm", cancelDialog);
-    recorder.requests.clear();
+    formRecorder->requests.clear();
     window->SynEdit->setFocus();
     form->miSave->trigger();
     ASSERT_EQ(boxes.count(), 3);
     EXPECT_EQ(boxes.calls()[0].text.toStdString(), "\"A_B\"\n\n is not valid routine name.");
     EXPECT_EQ(boxes.calls()[0].icon, QMessageBox::Critical);
     // Only the dialog's own listing went to the server.
-    for (const std::string& request : recorder.requests)
+    for (const std::string& request : formRecorder->requests)
         EXPECT_EQ(request.rfind("L ", 0), 0u) << request;
     EXPECT_TRUE(window->RoutineName.empty());
 
     // A namespace holding a quote is never spliced into M either.
-    recorder.requests.clear();
+    formRecorder->requests.clear();
     EXPECT_THROW(form->OpenRoutine("ABC", "INT", "SAM\"PLES"), ERoutineRefused);
-    EXPECT_TRUE(recorder.requests.empty());
+    EXPECT_TRUE(formRecorder->requests.empty());
 }
 
 TEST_F(MainFormTest, CloseAllWithOneModifiedWindowAsksOnce)
@@ -255,6 +255,7 @@ TEST_F(MainFormTest, RecentlyUsedEntriesReopenAndSurviveTheProgram)
     QApplication::processEvents();
     EXPECT_EQ(form->MRUManager->entries().value(0), "MRUA.MAC");
     form->close();
+    form->SetAccess(nullptr);
     form.reset();
 
     // A new program reads the list back and opens the entry with its type.
@@ -423,9 +424,9 @@ TEST_F(MainFormTest, WindowOfAnotherNamespaceIsReadOnlyAndCaptioned)
     EXPECT_TRUE(window->ReadOnly());
     form->AppIdle();
     EXPECT_EQ(window->SubWindow()->windowTitle(), "|\"SAMPLES\"|NSR.INT");
-    recorder.requests.clear();
+    formRecorder->requests.clear();
     form->miSave->trigger();
-    EXPECT_TRUE(recorder.requests.empty());
+    EXPECT_TRUE(formRecorder->requests.empty());
 }
 
 TEST_F(MainFormTest, ReconnectsAfterTheServerRestarted)
@@ -449,8 +450,4 @@ TEST_F(MainFormTest, ReconnectsAfterTheServerRestarted)
     TChildForm* window = openRoutine("RECO", "INT");
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->Lines(), std::vector<std::string>{"RECO q"});
-    // The test's own connection follows the server to its new port.
-    connect.SetActive(false);
-    connect.SetServerPort(server.port());
-    connect.SetActive(true);
 }
