@@ -511,7 +511,7 @@ void TMainForm::miReconnectClick()
         for (TChildForm* window : ChildForms()) {
             AddRecentlyUsed(window->RoutineEntry());
             window->SetModified(false);
-            delete window->SubWindow();
+            window->SubWindow()->close();
         }
         try {
             m_connect->SetActive(false);

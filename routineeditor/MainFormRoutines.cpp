@@ -202,6 +202,9 @@ QList<TChildForm*> TMainForm::ChildForms() const
 {
     QList<TChildForm*> windows;
     for (QMdiSubWindow* sub : MdiArea->subWindowList(QMdiArea::CreationOrder)) {
+        // A closed window waits to be deleted; it is no longer one of the editor windows.
+        if (sub->isHidden())
+            continue;
         if (auto* window = qobject_cast<TChildForm*>(sub->widget()))
             windows << window;
     }
