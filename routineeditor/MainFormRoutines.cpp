@@ -213,8 +213,9 @@ QList<TChildForm*> TMainForm::ChildForms() const
 
 TChildForm* TMainForm::ActiveChild() const
 {
-    QMdiSubWindow* sub = MdiArea->activeSubWindow();
-    return sub ? qobject_cast<TChildForm*>(sub->widget()) : nullptr;
+    // The current window stays current while another program has the focus.
+    QMdiSubWindow* sub = MdiArea->currentSubWindow();
+    return sub && !sub->isHidden() ? qobject_cast<TChildForm*>(sub->widget()) : nullptr;
 }
 
 void TMainForm::ActivateChild(TChildForm& window)
