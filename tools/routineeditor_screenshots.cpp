@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QListWidget>
 #include <QScreen>
 #include <QTest>
@@ -27,7 +28,10 @@ namespace {
 
 bool grabScreen(const QString& file)
 {
-    QTest::qWait(400);
+    // An event loop that waits, so the idle handler fills captions and the status bar.
+    QEventLoop loop;
+    QTimer::singleShot(400, &loop, &QEventLoop::quit);
+    loop.exec();
     return QGuiApplication::primaryScreen()->grabWindow(0).save(file);
 }
 

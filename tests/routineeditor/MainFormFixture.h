@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -79,6 +80,15 @@ protected:
             form->cbName->setEditText(name);
             form->btnOK->click();
         };
+    }
+
+    // Runs the event loop the way the program does, so the idle handler runs when it
+    // waits (QTest::qWait only polls and never waits).
+    static void runEventLoop(int milliseconds)
+    {
+        QEventLoop loop;
+        QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+        loop.exec();
     }
 
     static void cancelDialog(QDialog* dialog)

@@ -14,6 +14,7 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiSubWindow>
@@ -450,4 +451,20 @@ TEST_F(MainFormTest, ReconnectsAfterTheServerRestarted)
     TChildForm* window = openRoutine("RECO", "INT");
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->Lines(), std::vector<std::string>{"RECO q"});
+}
+
+TEST_F(MainFormTest, StatusBarShowsCaretAndModeOfTheActiveWindow)
+{
+    putRoutine("STAT", "INT", {"STAT ; status", " q"});
+    TChildForm* window = openRoutine("STAT", "INT");
+    ASSERT_NE(window, nullptr);
+    window->SynEdit->setCursorPosition(1, 1);
+    window->SynEdit->append(" w 1\n");
+    runEventLoop(50);
+    EXPECT_EQ(form->StatusPanels[0]->text().toStdString(), "2 : 2");
+    EXPECT_EQ(form->StatusPanels[1]->text().toStdString(), "Insert");
+    EXPECT_EQ(window->SubWindow()->windowTitle().toStdString(), "STAT.INT *");
+    window->SetReadOnly(true);
+    runEventLoop(50);
+    EXPECT_EQ(form->StatusPanels[1]->text().toStdString(), "Read only");
 }
