@@ -1,30 +1,11 @@
-// A combo box that tells its owner when its list is about to drop down, so the owner can
-// fill the list first (the list of globals and of databases are read from the server at
-// that moment). Only the notification is added; the box is otherwise a QComboBox.
+// The Global Editor's boxes that fill their list as it drops down: the platform's
+// DropDownComboBox, under the name the window's code uses.
 #pragma once
 
-#include <QComboBox>
-
-#include <functional>
+#include "platform/DropDownComboBox.h"
 
 namespace oskra::globaleditor {
 
-class DropDownComboBox : public QComboBox
-{
-    Q_OBJECT
-
-public:
-    using QComboBox::QComboBox;
-
-    // Called before the list is shown.
-    std::function<void()> onDropDown;
-
-    void showPopup() override
-    {
-        if (onDropDown)
-            onDropDown();
-        QComboBox::showPopup();
-    }
-};
+using platform::DropDownComboBox;
 
 } // namespace oskra::globaleditor

@@ -28,6 +28,9 @@ class QTreeView;
 namespace oskra::qtbinding {
 class OskConnectBinding;
 }
+namespace oskra::platform {
+class DropDownComboBox;
+}
 
 namespace oskra::globaleditor {
 
@@ -37,7 +40,7 @@ using connection::TOskConnect;
 
 using qtbinding::OskConnectBinding;
 
-class DropDownComboBox;
+using platform::DropDownComboBox;
 class GlobalTreeModel;
 
 class TForm1 : public QMainWindow

@@ -1,0 +1,80 @@
+// Saves screenshots of the Routine Editor: starts an oskrad in a temporary installation,
+// opens the main window on SAMPLES with HELLO (INT) and SHAPES (MAC) tiled side by side,
+// and grabs the screen to DIR/routineeditor-main.png; then shows the Open Routine dialog
+// over it, listing the INT routines, and grabs DIR/routineeditor-open.png. Run it under
+// xvfb-run with the xcb platform; it is a tool for looking at the windows, not a test.
+#include "tests/support/OskradProcess.h"
+
+#include "routineeditor/ChildForm.h"
+#include "routineeditor/MainForm.h"
+#include "routineeditor/RoutineEditorStartup.h"
+#include "routineeditor/RoutinesForm.h"
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QEventLoop>
+#include <QListWidget>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdio>
+
+using namespace oskra::routineeditor;
+
+namespace {
+
+bool grabScreen(const QString& file)
+{
+    // An event loop that waits, so the idle handler fills captions and the status bar.
+    QEventLoop loop;
+    QTimer::singleShot(400, &loop, &QEventLoop::quit);
+    loop.exec();
+    return QGuiApplication::primaryScreen()->grabWindow(0).save(file);
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QApplication application(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: routineeditor_screenshots DIR\n");
+        return 2;
+    }
+    const QString dir = QString::fromLocal8Bit(argv[1]);
+    oskra::testing::OskradProcess server;
+    if (!server.start()) {
+        std::fprintf(stderr, "%s\n", server.errorText().c_str());
+        return 1;
+    }
+    TMainForm form;
+    if (!StartRoutineEditor(form, {"-host", "127.0.0.1", "-port", QString::number(server.port()),
+                                   "-database", "SAMPLES", "-name", "HELLO"}))
+        return 1;
+    form.resize(1000, 700);
+    form.move(10, 10);
+    form.show();
+    (void)QTest::qWaitFor([&] { return !form.ConnectTimer->isActive(); }, 10000);
+    form.OpenRoutine("SHAPES", "MAC", "");
+    form.miTileClick();
+    if (TChildForm* hello = form.FindRoutineWindow("HELLO", "INT", ""))
+        hello->SynEdit->setCursorPosition(6, 4);
+    form.lbCompile->addItem("Compile list: compiling joins here.");
+    bool saved = grabScreen(dir + "/routineeditor-main.png");
+
+    TOpenRoutineForm open(&form);
+    open.Connection = &form.Access();
+    open.SelectType("INT");
+    open.show();
+    (void)QTest::qWaitFor([&] { return !open.Timer1->isActive(); }, 5000);
+    open.cbName->setEditText("H*");
+    saved = grabScreen(dir + "/routineeditor-open.png") && saved;
+    open.close();
+    for (TChildForm* window : form.ChildForms())
+        window->SetModified(false);
+    form.close();
+    return saved ? 0 : 1;
+}
