@@ -18,6 +18,8 @@
 #include "routineeditor/RoutineQueries.h"
 #include "routineeditor/RoutineStorage.h"
 #include "routineeditor/SetupEditor.h"
+#include "routineeditor/options/OptionsForm.h"
+#include "routineeditor/print/RoutinePrint.h"
 #include "savedconnections/ConnectForm.h"
 #include "savedconnections/LoginToServer.h"
 
@@ -347,17 +349,21 @@ void TMainForm::miAboutClick()
 
 void TMainForm::OptionsClick()
 {
-    // joined with the options dialog and printing at merge
+    TimerSuspension suspended{CheckUpdate, DebugWait};
+    if (runOptionsDialog(this, Settings, *DefaultSynHighlighter))
+        ApplySettingsToWindows();
 }
 
 void TMainForm::PrintClick()
 {
-    // joined with the options dialog and printing at merge
+    if (TChildForm* window = ActiveChild())
+        printRoutine(this, *window->SynEdit, toQString(window->RoutineName));
 }
 
 void TMainForm::PrintPreviewClick()
 {
-    // joined with the options dialog and printing at merge
+    if (TChildForm* window = ActiveChild())
+        previewRoutine(this, *window->SynEdit, toQString(window->RoutineName));
 }
 
 void TMainForm::ApplySettingsToWindows()

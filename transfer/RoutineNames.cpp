@@ -1,4 +1,4 @@
-// RoutineNames.h.
+// Global names met in transfer files.
 #include "transfer/RoutineNames.h"
 
 #include <cctype>
@@ -13,37 +13,6 @@ bool isAsciiAlnum(char c)
 }
 
 } // namespace
-
-std::string TypeFromExtension(std::string_view extension)
-{
-    if (!extension.empty() && extension[0] == '.')
-        extension = extension.substr(1, 3);
-    std::string upper(extension);
-    for (char& c : upper)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (upper == "INC" || upper == "MAC")
-        return upper;
-    return "INT";
-}
-
-std::string RoutineGlobal(std::string_view type)
-{
-    const std::string t = TypeFromExtension(type);
-    return t == "MAC" ? "rMAC" : t == "INC" ? "rINC" : "ROUTINE";
-}
-
-bool IsValidRoutineName(std::string_view name)
-{
-    if (name.empty() || name.size() > 31)
-        return false;
-    const std::size_t from = name[0] == '%' ? 1 : 0;
-    if (from == name.size())
-        return false;
-    for (std::size_t i = from; i < name.size(); ++i)
-        if (!isAsciiAlnum(name[i]))
-            return false;
-    return true;
-}
 
 bool IsValidGlobalName(std::string_view name)
 {

@@ -5,7 +5,6 @@
 #include "transfer/GlobalFile.h"
 #include "transfer/ImportFilter.h"
 #include "transfer/RoutineFile.h"
-#include "transfer/RoutineNames.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -134,11 +133,6 @@ TEST(RoutineFile, RoutineHeaders)
         EXPECT_EQ(h.type, c.type) << c.line;
         EXPECT_EQ(h.date, c.date) << c.line;
     }
-    EXPECT_TRUE(IsValidRoutineName("%A1"));
-    EXPECT_TRUE(IsValidRoutineName(std::string(31, 'A')));
-    const std::vector<std::string> invalid = {"", "%", std::string(32, 'A'), "A_B", "A\"B"};
-    for (const std::string& bad : invalid)
-        EXPECT_FALSE(IsValidRoutineName(bad)) << bad;
 }
 
 std::vector<FileRoutine> readAll(const std::string& bytes, RoutineFormat format,
