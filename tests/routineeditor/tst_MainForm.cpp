@@ -9,15 +9,18 @@
 #include "platform/DropDownComboBox.h"
 #include "platform/RecentlyUsedList.h"
 #include "routineeditor/RoutineStorage.h"
+#include "routineeditor/SetupEditor.h"
 #include "savedconnections/ConnectForm.h"
 #include "savedconnections/ConnectionStore.h"
 
 #include <Qsci/qsciscintilla.h>
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiSubWindow>
+#include <QSpinBox>
 
 using oskra::platform::toQString;
 
@@ -467,4 +470,48 @@ TEST_F(MainFormTest, StatusBarShowsCaretAndModeOfTheActiveWindow)
     window->SetReadOnly(true);
     runEventLoop(50);
     EXPECT_EQ(form->StatusPanels[1]->text().toStdString(), "Read only");
+}
+
+TEST_F(MainFormTest, OptionsReachTheOpenWindowsAtOnceAndCancelLeavesThem)
+{
+    putRoutine("OPTW", "INT", {"OPTW ; options", " q"});
+    TChildForm* window = openRoutine("OPTW", "INT");
+    ASSERT_NE(window, nullptr);
+    const int tabBefore = window->SynEdit->tabWidth();
+    const std::uint32_t commentBefore = window->SynMumps->attributeByName("Comment")->foreground;
+
+    // Cancel after changing the tab size and a colour: the window keeps what it had.
+    {
+        ModalScript script;
+        script.expect("OptionsForm", [](QDialog* dialog) {
+            dialog->findChild<QSpinBox*>("edTabSize")->setValue(7);
+            dialog->findChild<QCheckBox*>("cbLineNumbers")->setChecked(true);
+            dialog->reject();
+        });
+        form->miOptions->trigger();
+        EXPECT_EQ(script.pending(), 0);
+    }
+    EXPECT_EQ(window->SynEdit->tabWidth(), tabBefore);
+    EXPECT_EQ(window->SynEdit->marginWidth(LineNumberMargin), 0);
+
+    // OK: the same changes reach the open window, its highlighters and the store.
+    {
+        ModalScript script;
+        script.expect("OptionsForm", [](QDialog* dialog) {
+            dialog->findChild<QSpinBox*>("edTabSize")->setValue(7);
+            dialog->findChild<QCheckBox*>("cbLineNumbers")->setChecked(true);
+            dialog->findChild<QCheckBox*>("cbBold")->setChecked(true); // "Comment", the first
+            dialog->accept();
+        });
+        form->miOptions->trigger();
+        EXPECT_EQ(script.pending(), 0);
+    }
+    EXPECT_EQ(window->SynEdit->tabWidth(), 7);
+    EXPECT_GT(window->SynEdit->marginWidth(LineNumberMargin), 0);
+    EXPECT_EQ(window->SynMumps->attributeByName("Comment")->style & HighlighterAttribute::fsBold,
+              HighlighterAttribute::fsBold);
+    EXPECT_EQ(window->SynMumpsMAC->attributeByName("Comment")->style & HighlighterAttribute::fsBold,
+              HighlighterAttribute::fsBold);
+    EXPECT_EQ(window->SynMumps->attributeByName("Comment")->foreground, commentBefore);
+    EXPECT_EQ(routineEditorKey().readInteger("TabSize", 0), 7);
 }
