@@ -29,8 +29,8 @@ constexpr std::array kImages{
     ImageEntry{NodeImage::CompiledRoutine, "application-x-executable", "B", 0xff4527a0},
     ImageEntry{NodeImage::Routine, "text-x-script", "R", 0xff00838f},
     ImageEntry{NodeImage::Global, "x-office-spreadsheet", "G", 0xffef6c00},
-    ImageEntry{NodeImage::MacroRoutine, "text-x-script", "M", 0xff00695c},
-    ImageEntry{NodeImage::IncludeRoutine, "text-x-csrc", "I", 0xff558b2f},
+    ImageEntry{NodeImage::MacroRoutine, "text-x-makefile", "M", 0xff00695c},
+    ImageEntry{NodeImage::IncludeRoutine, "text-x-chdr", "I", 0xff558b2f},
     ImageEntry{NodeImage::Performance, "utilities-system-monitor", "P", 0xffad1457},
 };
 
