@@ -2,7 +2,7 @@
 // status and M errors, the environment defaults, READ from piped input, the login the
 // server asks for, and an interactive session driven through a pseudo-terminal (prompt,
 // output, READ answered at the terminal, a READ time-out, ZN, HALT).
-#include "tests/support/OskradProcess.h"
+#include "tests/support/OskradSuite.h"
 
 #include <gtest/gtest.h>
 
@@ -205,19 +205,9 @@ private:
     std::size_t m_seen = 0;
 };
 
-class ConsoleProgram : public ::testing::Test
+class ConsoleProgram : public oskra::testing::OskradSuite
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_server = new OskradProcess();
-        ASSERT_TRUE(s_server->start()) << s_server->errorText();
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_server;
-        s_server = nullptr;
-    }
     void SetUp() override
     {
         if (!s_server || !s_server->running())
@@ -228,10 +218,7 @@ protected:
         args.insert(args.begin(), {"-port", std::to_string(s_server->port())});
         return args;
     }
-    static OskradProcess* s_server;
 };
-
-OskradProcess* ConsoleProgram::s_server = nullptr;
 
 } // namespace
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "connection/Oskconnect.h"
-#include "tests/support/OskradProcess.h"
+#include "tests/support/OskradSuite.h"
 #include "transfer/TransferMonitor.h"
 #include "transfer/TransferServer.h"
 
@@ -45,20 +45,9 @@ public:
     std::vector<std::string> messages;
 };
 
-class TransferOnServer : public ::testing::Test
+class TransferOnServer : public testing::OskradSuite
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_server = new testing::OskradProcess();
-        if (!s_server->start())
-            ADD_FAILURE() << s_server->errorText();
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_server;
-        s_server = nullptr;
-    }
     void SetUp() override
     {
         if (!s_server || !s_server->running())
@@ -104,7 +93,6 @@ protected:
         return nodes;
     }
 
-    static inline testing::OskradProcess* s_server = nullptr;
     std::unique_ptr<connection::TOskConnect> m_connection;
     std::unique_ptr<TransferServer> m_server;
     std::filesystem::path m_dir;

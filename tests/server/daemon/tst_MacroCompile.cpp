@@ -1,7 +1,7 @@
 // The macro preprocessor through a real oskrad, as the Routine Editor drives it: the MAC
 // routine saved with Write, then `s cresult='$$COMP^%MPP("NAME")` by ExecuteTerminal,
 // whose error lines must arrive as terminal output, and cresult read back.
-#include "tests/support/OskradProcess.h"
+#include "tests/support/OskradSuite.h"
 
 #include "connection/Oskconnect.h"
 
@@ -12,20 +12,9 @@ using oskra::testing::OskradProcess;
 
 namespace {
 
-class OskradMacroCompile : public ::testing::Test
+class OskradMacroCompile : public oskra::testing::OskradSuite
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_server = new OskradProcess();
-        ASSERT_TRUE(s_server->start()) << s_server->errorText();
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_server;
-        s_server = nullptr;
-    }
-
     void SetUp() override
     {
         c.SetHost("127.0.0.1");
@@ -61,10 +50,7 @@ protected:
     }
 
     TOskConnect c;
-    static OskradProcess* s_server;
 };
-
-OskradProcess* OskradMacroCompile::s_server = nullptr;
 
 TEST_F(OskradMacroCompile, SuccessWritesTheIntRoutine)
 {

@@ -3,7 +3,7 @@
 // the installation and SAMPLES content, every request form, chunked and terminal
 // replies, error frames, concurrent writers, vanishing clients, store and reopen, clean
 // stop, durability across SIGKILL, and the login set with --set-password.
-#include "tests/support/OskradProcess.h"
+#include "tests/support/OskradSuite.h"
 
 #include "connection/Oskconnect.h"
 #include "server/services/IniFile.h"
@@ -44,23 +44,10 @@ std::unique_ptr<TOskConnect> connectTo(const OskradProcess& server,
     return c;
 }
 
-class OskradTest : public ::testing::Test
+class OskradTest : public oskra::testing::OskradSuite
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_server = new OskradProcess();
-        ASSERT_TRUE(s_server->start());
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_server;
-        s_server = nullptr;
-    }
-    static OskradProcess* s_server;
 };
-
-OskradProcess* OskradTest::s_server = nullptr;
 
 } // namespace
 

@@ -3,7 +3,7 @@
 // incrementing one node lose no increment; a rolled-back transaction's values are never
 // seen again, not even after a kill of the server; and a kill in the middle of a long
 // write loop keeps every write a client was told of, with no node half-written.
-#include "tests/support/OskradProcess.h"
+#include "tests/support/OskradSuite.h"
 
 #include "connection/Oskconnect.h"
 
@@ -26,31 +26,18 @@ std::unique_ptr<TOskConnect> connectTo(const OskradProcess& server)
     return c;
 }
 
-class StorageGuarantees : public ::testing::Test
+class StorageGuarantees : public oskra::testing::OskradSuite
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_server = new OskradProcess();
-        ASSERT_TRUE(s_server->start()) << s_server->errorText();
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_server;
-        s_server = nullptr;
-    }
     void SetUp() override
     {
         m_one = connectTo(*s_server);
         m_two = connectTo(*s_server);
         ASSERT_TRUE(m_one->GetActive() && m_two->GetActive());
     }
-    static OskradProcess* s_server;
     std::unique_ptr<TOskConnect> m_one;
     std::unique_ptr<TOskConnect> m_two;
 };
-
-OskradProcess* StorageGuarantees::s_server = nullptr;
 
 } // namespace
 
