@@ -4,7 +4,7 @@
 #pragma once
 
 #include "tests/globaleditor/RecordingAccess.h"
-#include "tests/harness/OskradServer.h"
+#include "tests/harness/SamplesServerTest.h"
 
 #include "globaleditor/GlobalAccess.h"
 #include "globaleditor/GlobalTreeModel.h"
@@ -23,32 +23,9 @@ using namespace oskra::globaleditor;
 using namespace oskra::connection;
 using namespace oskra::platform;
 
-// The one oskrad of the test program, started on first use.
-inline OskradServer& sharedServer()
-{
-    static OskradServer server;
-    static const bool started = server.start();
-    (void)started;
-    return server;
-}
-
-class ServerTest : public ::testing::Test
+class ServerTest : public SamplesServerTest
 {
 protected:
-    void SetUp() override
-    {
-        if (!OskradServer::available())
-            GTEST_SKIP() << "no oskrad in this build";
-        OskradServer& server = sharedServer();
-        ASSERT_NE(server.port(), 0) << server.errorText().toStdString();
-        connect.SetHost("127.0.0.1");
-        connect.SetServerPort(server.port());
-        connect.NameSpace = "SAMPLES";
-        connect.SetActive(true);
-        ASSERT_TRUE(connect.GetActive()) << connect.MError;
-        ASSERT_EQ(connect.Execute("zn \"SAMPLES\""), "");
-    }
-
     // Sets a node through the connection, byte for byte.
     void put(const std::string& reference, const std::string& value)
     {
@@ -56,7 +33,6 @@ protected:
     }
 
     ValueDisplayOptions options;
-    TOskConnect connect;
     OskConnectAccess access{connect};
     RecordingAccess recorder{access};
 };
