@@ -170,6 +170,46 @@ TEST_F(MainFormCompileTest, CompileOnSaveCompilesEverySave)
     EXPECT_TRUE(lines[1].endsWith(" Compilation finished successfully."));
 }
 
+TEST_F(MainFormCompileTest, UnnamedWindowIsNamedSavedAndCompiledUnlessCancelled)
+{
+    form->miNew->trigger();
+    TChildForm* window = form->ActiveChild();
+    ASSERT_NE(window, nullptr);
+    window->SynEdit->setText("CWN ; new\n q\n");
+    {
+        ModalScript dialogs;
+        dialogs.expect("SaveRoutineForm", cancelDialog);
+        formRecorder->requests.clear();
+        form->miCompileSelected->trigger();
+        EXPECT_EQ(dialogs.pending(), 0);
+    }
+    EXPECT_TRUE(window->RoutineName.empty());
+    EXPECT_EQ(compileRequests(), 0);
+
+    ModalScript dialogs;
+    dialogs.expect("SaveRoutineForm", chooseRoutine("CWN", "INT"));
+    form->miCompileSelected->trigger();
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(window->RoutineEntry(), "CWN.INT");
+    EXPECT_EQ(connect.Read("^ROUTINE(\"CWN\",1)"), "CWN ; new");
+    EXPECT_EQ(compileRequests(), 1);
+    EXPECT_EQ(compileLines().last(), "Compilation finished successfully.");
+}
+
+TEST_F(MainFormCompileTest, RightPressSelectsTheLineTheMenuActsOn)
+{
+    form->WriteCompileList("first\nsecond\nthird\n");
+    QListWidget& list = *form->lbCompile;
+    ASSERT_EQ(list.currentRow(), 2);
+    const QPoint point = list.visualItemRect(list.item(0)).center();
+    QTest::mousePress(list.viewport(), Qt::RightButton, {}, point);
+    QTest::mouseRelease(list.viewport(), Qt::RightButton, {}, point);
+    EXPECT_EQ(list.currentRow(), 0);
+    EXPECT_TRUE(list.item(0)->isSelected());
+    form->miCopyLine->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "first");
+}
+
 TEST_F(MainFormCompileTest, IncRoutineShowsThePanelAndCompilesNothing)
 {
     putRoutine("CWI", "INC", {" ; include"});
