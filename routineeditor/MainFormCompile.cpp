@@ -91,6 +91,8 @@ void TMainForm::createCompileCommands()
     connect(TabSet1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& point) { pmSearchCompile->popup(TabSet1->mapToGlobal(point)); });
     for (QListWidget* list : {lbCompile, lbSearch}) {
+        // Every line has the list's one font: the list need not measure each item it lays out.
+        list->setUniformItemSizes(true);
         new ListPressSelects(*list);
         connect(list, &QListWidget::itemDoubleClicked, this, [this, list] { GoToListLine(*list); });
     }
@@ -122,10 +124,8 @@ void TMainForm::WriteCompileList(const std::string& text)
     while (lbCompile->count() > count)
         delete lbCompile->takeItem(lbCompile->count() - 1);
     lbCompile->setUpdatesEnabled(true);
-    if (count > 0) {
+    if (count > 0)
         lbCompile->setCurrentRow(count - 1);
-        lbCompile->scrollToBottom();
-    }
 }
 
 std::string TMainForm::CompileDatePrefix() const
