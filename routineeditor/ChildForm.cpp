@@ -142,6 +142,8 @@ void TChildForm::createPopupMenu()
             window->close();
     });
     connect(GoToLabel1, &QAction::triggered, this, &TChildForm::GoToLabelReference);
+    Compile1->setEnabled(true);
+    connect(Compile1, &QAction::triggered, &m_main, &TMainForm::miCompileSelectedClick);
     connect(SynEdit, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& point) { PopupMenu1->popup(SynEdit->mapToGlobal(point)); });
 }

@@ -52,6 +52,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
     createWidgets();
     createTimers();
     connectSignals();
+    createCompileCommands();
     resize(788, 574);
 }
 
@@ -72,9 +73,9 @@ void TMainForm::FormCreate()
     applyDefaultColors(*DefaultSynHighlighter);
     loadColors(*DefaultSynHighlighter);
     m_connect = std::make_unique<TOskConnect>();
-    m_connect->OnTerminalOutput = [this](TOskConnect*, const std::string& text) {
-        WriteCompileList(text);
-    };
+    // Output belongs to the request that binds its own handler (a compilation, a routine
+    // read); what arrives at other times is dropped.
+    m_connect->OnTerminalOutput = [](TOskConnect*, const std::string&) {};
     m_ownAccess = std::make_unique<OskConnectRoutineAccess>(*m_connect);
     m_access = m_ownAccess.get();
     m_binding = std::make_unique<qtbinding::OskConnectBinding>(*m_connect, this);

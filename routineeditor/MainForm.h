@@ -13,6 +13,7 @@
 #include "routineeditor/EditorSettings.h"
 #include "routineeditor/RoutineAccess.h"
 #include "routineeditor/SynHighlighterMumpsMAC.h"
+#include "routineeditor/compile/CompileList.h"
 
 #include <QList>
 #include <QMainWindow>
@@ -80,6 +81,8 @@ public:
     int CloseAllowed = 0;
     QPointer<TChildForm> FocusTarget;
     QString CompileText;
+    // A save compiled the routine (Compile Routine on Save); Compile Current then does not.
+    bool CompiledBySave = false;
     std::string TerminalBuffer;
 
     // ---- widgets -------------------------------------------------------------------
@@ -96,6 +99,7 @@ public:
     QListWidget* lbCompile;
     QListWidget* lbSearch;
     QMenu* pmSearchCompile;
+    QAction *miCopyAll, *miCopyLine, *miGoToLine, *miClearList;
     QTimer* Timer1;
     QTimer* ConnectTimer;
     QTimer* ToFocus;
@@ -200,8 +204,24 @@ public slots:
     void PrintPreviewClick();
     // The debugger's breakpoint-change event: repaints the line's gutter cell.
     void OnBreakpointChange(const std::string& nameSpace, int line, const std::string& routine);
-    // The compile-list writer the connection's terminal output goes to between operations.
+    // The compile-list writer: the server's output while compiling and the editor's own
+    // lines; beyond 500 lines the oldest 100 go.
     void WriteCompileList(const std::string& text);
+    // ---- compilation and the output lists (MainFormCompile.cpp) ----------------------
+    void miCompileSelectedClick();
+    void miCompileAllClick();
+    // One compilation with its lines in the compile list; nothing for INC.
+    void CompileRoutine(const std::string& name, const std::string& type);
+    // The output panel shown at its Compile page.
+    void ShowCompilePanel();
+    // The commands of pmSearchCompile, on the list of the current page.
+    void miCopyAllClick();
+    void miCopyLineClick();
+    void miGoToLineClick();
+    void miClearListClick();
+    // Opens the routine line a list line names (nothing for any other line).
+    void GoToListLine(QListWidget& list);
+    void CopyTextToClipboard(const QString& text);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -218,6 +238,12 @@ private:
     void createWidgets();
     void createTimers();
     void connectSignals();
+    void createCompileCommands();
+    // Compile Routine on Save: the stored routine is compiled and CompiledBySave set.
+    void CompileAfterSave(const std::string& name, const std::string& type);
+    // The current date and time and a blank when "Show Date and Time while Compile" is on.
+    std::string CompileDatePrefix() const;
+    QListWidget* CurrentOutputList() const;
     // The naming dialog of Save, Save As, Save All, Close and Close All: false when the
     // command is abandoned. closeStyle: the overwrite question names NAME alone and the
     // window's type is not applied.
@@ -244,6 +270,7 @@ private:
     QActionGroup* m_windowItems;
     // A failed login or reconnect ends the program without the exit questions.
     bool m_endAtOnce = false;
+    CompileList m_compileList;
 };
 
 } // namespace oskra::routineeditor

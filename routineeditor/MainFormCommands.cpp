@@ -379,12 +379,6 @@ void TMainForm::ApplySettingsToWindows()
     }
 }
 
-void TMainForm::WriteCompileList(const std::string& text)
-{
-    // Terminal output between routine operations belongs to the compile list.
-    CompileText += toQString(text);
-}
-
 void TMainForm::OnBreakpointChange(const std::string& nameSpace, int line,
                                    const std::string& routine)
 {

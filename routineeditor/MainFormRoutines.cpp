@@ -92,8 +92,8 @@ bool TMainForm::StoreRoutine(const std::string& name, const std::string& type,
     try {
         const std::string space = nameSpace.empty() ? m_connect->NameSpace : nameSpace;
         stamp = RoutineQueries(*m_access).store(space, name, type, lines);
-        // Compiling after a save (the "Compile Routine on Save" option) joins here with
-        // the compile command.
+        if (Settings.CompileOnSave)
+            CompileAfterSave(name, type);
         return true;
     } catch (const std::exception& error) {
         showError(error);

@@ -119,6 +119,31 @@ std::string RoutineQueries::store(const std::string& nameSpace, const std::strin
     return readStamp(nameSpace, name, type);
 }
 
+void RoutineQueries::preprocessMacro(const std::string& name, const TextSink& onOutput)
+{
+    check({}, name);
+    throwOnError(m_access.ExecuteTerminal("s cresult='$$COMP^%MPP(\"" + name + "\")", onOutput));
+}
+
+void RoutineQueries::clearCompileResult()
+{
+    throwOnError(m_access.Write("cresult", "0"));
+}
+
+void RoutineQueries::compileIntermediate(const std::string& name, const TextSink& onOutput)
+{
+    check({}, name);
+    throwOnError(m_access.ExecuteTerminal(
+        "s cresult=$g(cresult)+$v(\"rou\",\"c\",\"" + name + "\")", onOutput));
+}
+
+std::string RoutineQueries::readCompileResult()
+{
+    const std::string reply = m_access.Read("cresult");
+    throwOnError(reply);
+    return reply;
+}
+
 std::string RoutineQueries::switchNamespace(const std::string& nameSpace)
 {
     if (std::string problem = NamespaceProblem(nameSpace); !problem.empty())

@@ -52,6 +52,15 @@ public:
     std::string store(const std::string& nameSpace, const std::string& name,
                       const std::string& type, const std::vector<std::string>& lines);
 
+    // One compilation in the current namespace, its result gathered in the session's
+    // local cresult ("0": success). The server's messages go to onOutput as they come.
+    // The macro preprocessor turns NAME.MAC into NAME.INT (cresult 1 when it fails).
+    void preprocessMacro(const std::string& name, const TextSink& onOutput);
+    void clearCompileResult();
+    // Compiles NAME.INT, adding its number of errors to cresult.
+    void compileIntermediate(const std::string& name, const TextSink& onOutput);
+    std::string readCompileResult();
+
     // "zn" to a database; "" on success, else the error reply (a quote is refused).
     std::string switchNamespace(const std::string& nameSpace);
     // The debugger's state of a process ("1" ended, "2" already debugged).

@@ -1,13 +1,16 @@
 // Saves screenshots of the Routine Editor: starts an oskrad in a temporary installation,
 // opens the main window on SAMPLES with HELLO (INT) and SHAPES (MAC) tiled side by side,
-// and grabs the screen to DIR/routineeditor-main.png; then shows the Open Routine dialog
-// over it, listing the INT routines, and grabs DIR/routineeditor-open.png. Run it under
+// with HELLO and a routine with a syntax error compiled into the compile list, and grabs
+// the screen to DIR/routineeditor-main.png; then the list's pop-up menu to
+// DIR/routineeditor-compile-menu.png; then shows the Open Routine dialog over it, listing
+// the INT routines, and grabs DIR/routineeditor-open.png. Run it under
 // xvfb-run with the xcb platform; it is a tool for looking at the windows, not a test.
 #include "tests/support/OskradProcess.h"
 
 #include "routineeditor/ChildForm.h"
 #include "routineeditor/MainForm.h"
 #include "routineeditor/RoutineEditorStartup.h"
+#include "routineeditor/RoutineQueries.h"
 #include "routineeditor/RoutinesForm.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -16,6 +19,7 @@
 #include <QComboBox>
 #include <QEventLoop>
 #include <QListWidget>
+#include <QMenu>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -62,8 +66,16 @@ int main(int argc, char* argv[])
     form.miTileClick();
     if (TChildForm* hello = form.FindRoutineWindow("HELLO", "INT", ""))
         hello->SynEdit->setCursorPosition(6, 4);
-    form.lbCompile->addItem("Compile list: compiling joins here.");
+    RoutineQueries(form.Access())
+        .store("SAMPLES", "BROKEN", "INT", {"BROKEN ; a fault", " s x=1", " s x=(1", " q"});
+    form.CompileRoutine("HELLO", "INT");
+    form.CompileRoutine("BROKEN", "INT");
     bool saved = grabScreen(dir + "/routineeditor-main.png");
+    form.lbCompile->setCurrentRow(form.lbCompile->count() - 2);
+    const QRect line = form.lbCompile->visualItemRect(form.lbCompile->currentItem());
+    form.pmSearchCompile->popup(form.lbCompile->viewport()->mapToGlobal(line.center()));
+    saved = grabScreen(dir + "/routineeditor-compile-menu.png") && saved;
+    form.pmSearchCompile->close();
 
     TOpenRoutineForm open(&form);
     open.Connection = &form.Access();
