@@ -9,6 +9,8 @@
 
 #include <QTreeWidget>
 
+#include <functional>
+
 namespace oskra::controlcenter {
 
 namespace {

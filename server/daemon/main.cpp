@@ -182,7 +182,7 @@ int main(int argc, char** argv)
             const Served served = serve(*options, signals);
             if (served.exitCode >= 0)
                 return served.exitCode;
-            options->port = served.port;
+            options->port = static_cast<std::uint16_t>(served.port);
         }
     } catch (const std::exception& e) {
         std::cerr << "oskrad: " << e.what() << "\n";

@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QStackedWidget>
 #include <QTest>
@@ -298,7 +299,18 @@ TEST_F(MainFormTest, RestartServerComesBackOnTheSamePortWithEveryCommittedGlobal
     EXPECT_TRUE(messages.calls()[0].text.startsWith("Are you sure to restart Oskra server?"));
     EXPECT_TRUE(form->Ended());
 
-    // The old session is gone; a new one reaches the same port once the server is back.
+    // The server says in its log that it stopped for the restart and started again.
+    QFile logFile(server.directory() + "/mgr/oskra.log");
+    auto startsLogged = [&] {
+        if (!logFile.open(QIODevice::ReadOnly))
+            return 0;
+        const QByteArray log = logFile.readAll();
+        logFile.close();
+        return static_cast<int>(log.count(" started on 127.0.0.1:" + QByteArray::number(port)));
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return startsLogged() == 2; }, 20000)) << startsLogged();
+
+    // The old session is gone; a new one reaches the same port.
     TOskConnect reader;
     reader.SetHost("127.0.0.1");
     reader.SetServerPort(port);
