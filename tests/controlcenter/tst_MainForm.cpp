@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QStackedWidget>
 #include <QTest>
@@ -121,6 +122,46 @@ TEST_F(MainFormTest, TheRoutinePageStartsWithAllTypesAndTheMonitorNodesShowTheir
     form->PerfMonTimer().start();
     form->TreeView->setCurrentIndex(form->TreeModel->index(4, 0));
     EXPECT_TRUE(form->PerfMonTimer().isActive());
+}
+
+TEST_F(MainFormTest, TheListNodesExportTheirListsAsShownAndTheOthersCannot)
+{
+    auto form = startForm();
+    TNodeTreeModel& tree = *form->TreeModel;
+    TBaseNode* databases = tree.payload(tree.index(0, 0));
+    ASSERT_TRUE(databases->CanExportCSV());
+    std::vector<std::string> lines{"left over"};
+    databases->ExportCSV(lines, ';', true);
+    ASSERT_EQ(static_cast<int>(lines.size()), 1 + form->lvDatabases->topLevelItemCount());
+    EXPECT_EQ(lines[0], "DatabaseName");
+    EXPECT_EQ(lines[1], form->lvDatabases->topLevelItem(0)->text(0).toStdString());
+    databases->ExportCSV(lines, ';', false);
+    EXPECT_EQ(static_cast<int>(lines.size()), form->lvDatabases->topLevelItemCount());
+
+    const QModelIndex user = tree.findChild(tree.index(0, 0), "USER");
+    EXPECT_FALSE(tree.payload(user)->CanExportCSV());
+    TBaseNode* globals = tree.payload(tree.findChild(user, "Globals"));
+    ASSERT_TRUE(globals->CanExportCSV());
+    globals->ExportCSV(lines, ';', true);
+    EXPECT_EQ(lines, std::vector<std::string>{"\"Global Name\""});
+    TBaseNode* routines = tree.payload(tree.findChild(user, "Routines"));
+    routines->ExportCSV(lines, ';', true);
+    EXPECT_EQ(lines, std::vector<std::string>{"\"Routine Name\";\"Date Change\""});
+    EXPECT_FALSE(tree.payload(tree.index(3, 0))->CanExportCSV()); // Log
+    EXPECT_FALSE(tree.payload(tree.index(4, 0))->CanExportCSV()); // Performance
+}
+
+TEST_F(MainFormTest, AboutShowsTheProgramAndItsVersion)
+{
+    auto form = startForm();
+    ModalScript dialogs;
+    dialogs.expect("AboutBox", [](QDialog* dialog) {
+        EXPECT_EQ(dialog->windowTitle(), "About Oskra Control Center");
+        EXPECT_EQ(dialog->findChild<QLabel*>("lblVersion")->text(), "Version 1.32");
+        dialog->accept();
+    });
+    form->miAbout->trigger();
+    EXPECT_EQ(dialogs.pending(), 0);
 }
 
 TEST_F(MainFormTest, ViewButtonsSwitchTheListAndAreStoredForTheNextWindow)
