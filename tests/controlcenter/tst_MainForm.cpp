@@ -107,6 +107,17 @@ TEST_F(MainFormTest, DoubleClicksInTheDatabaseListsSelectTheNodeOfThatCaption)
     EXPECT_EQ(form->NB->currentWidget(), form->tsGlobals);
 }
 
+TEST_F(MainFormTest, ARightClickSelectsTheNodeUnderThePointer)
+{
+    auto form = startForm();
+    const QModelIndex locks = form->TreeModel->index(2, 0);
+    const QRect rect = form->TreeView->visualRect(locks);
+    ASSERT_TRUE(rect.isValid());
+    QTest::mouseClick(form->TreeView->viewport(), Qt::RightButton, {}, rect.center());
+    EXPECT_EQ(selectedCaption(*form), "Locks");
+    EXPECT_EQ(form->NB->currentWidget(), form->Monitor.Locks);
+}
+
 TEST_F(MainFormTest, TheRoutinePageStartsWithAllTypesAndTheMonitorNodesShowTheirPages)
 {
     auto form = startForm();
