@@ -1,7 +1,9 @@
 // oskrad: the bundled Oskra server. Creates or opens the installation, opens the
 // databases, equips the engine with the services, and runs the listener until SIGTERM or
-// SIGINT; then it stops accepting, ends the sessions and closes the store. With
-// --set-password it stores a login instead and exits.
+// SIGINT; then it stops accepting, ends the sessions and closes the store. On SIGUSR1
+// (raised by restart^%RESTART) it does the same and then starts again in place:
+// configuration and databases reopened, listening on the same port. With --set-password
+// it stores a login instead and exits.
 #include "server/daemon/EngineHandler.h"
 #include "server/daemon/Installation.h"
 #include "server/daemon/Options.h"
@@ -76,6 +78,74 @@ int setPassword(Installation& inst, SqliteGlobalStore& store, ServerLog& log,
     return 0;
 }
 
+// What one run of the server ended with: an exit code, or -1 for a restart in place on
+// the port it listened on.
+struct Served
+{
+    int exitCode = 0;
+    int port = 0;
+};
+
+// Opens the installation, the log, the store and the engine, listens, and waits for a
+// signal; on the way out it stops accepting, ends the sessions and closes everything.
+Served serve(const DaemonOptions& options, const sigset_t& signals)
+{
+    Installation inst{ServerPaths(options.dir)};
+    const bool fresh = inst.create();
+    ServerLog log(inst.paths().logFile());
+    if (!log.isOpen()) {
+        std::cerr << "oskrad: cannot open the log " << inst.paths().logFile() << "\n";
+        return {1};
+    }
+    SqliteGlobalStore store(inst.databases());
+    if (fresh) {
+        loadSampleData(store, "SAMPLES");
+        log.write("installation created in " + inst.paths().installation().string());
+    }
+    if (!options.setPasswordUser.empty())
+        return {setPassword(inst, store, log, options.setPasswordUser)};
+
+    Engine engine(store);
+    registerServices(engine, inst.paths());
+    registerRestartRoutine(engine, [] { ::kill(::getpid(), RestartSignal); });
+    engine.setErrorSink(
+        [&log](int pid, const MError& error) { log.write(errorLogLine(pid, error)); });
+    EngineHandlerFactory factory(engine, inst.defaultNamespace());
+    SessionTable sessions;
+    ListenerOptions listenerOptions;
+    listenerOptions.bindAddress = options.bind;
+    listenerOptions.port = options.port;
+    listenerOptions.session.log = [&log](const std::string& line) { log.write(line); };
+    Listener listener(factory, sessions, listenerOptions);
+    try {
+        listener.start();
+    } catch (const std::exception& e) {
+        log.write(std::string("cannot listen: ") + e.what());
+        std::cerr << "oskrad: cannot listen on " << options.bind << ":" << options.port << ": "
+                  << e.what() << "\n";
+        return {1};
+    }
+    const int port = listener.port();
+    const std::string where = options.bind + ":" + std::to_string(port);
+    log.write(std::string(Version) + " started on " + where + ", directory " +
+              inst.paths().serverDirectoryText());
+    std::cout << "oskrad: listening on " << where << std::endl;
+
+    int signal = 0;
+    sigwait(&signals, &signal);
+    const bool restart = signal == RestartSignal;
+    log.write(std::string(restart ? "restarting on " : "stopping on ") +
+              (signal == SIGINT    ? "SIGINT"
+               : signal == SIGTERM ? "SIGTERM"
+                                   : "restart request"));
+    listener.stop();
+    sessions.stopAll();
+    log.write(restart ? "stopped for the restart" : "stopped");
+    if (restart)
+        return {-1, port};
+    return {0};
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -96,60 +166,24 @@ int main(int argc, char** argv)
     }
 
     // Signals are taken by sigwait below; every thread started later inherits the mask.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGTERM);
-    sigaddset(&stopSignals, SIGINT);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, RestartSignal);
+    std::signal(RestartSignal, SIG_DFL); // an inherited "ignore" would drop the request
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
     try {
-        Installation inst{ServerPaths(options->dir)};
-        const bool fresh = inst.create();
-        ServerLog log(inst.paths().logFile());
-        if (!log.isOpen()) {
-            std::cerr << "oskrad: cannot open the log " << inst.paths().logFile() << "\n";
-            return 1;
+        // A restart comes back on the port the first start listened on, also when that
+        // one was chosen by the system (--port 0).
+        for (;;) {
+            const Served served = serve(*options, signals);
+            if (served.exitCode >= 0)
+                return served.exitCode;
+            options->port = static_cast<std::uint16_t>(served.port);
         }
-        SqliteGlobalStore store(inst.databases());
-        if (fresh) {
-            loadSampleData(store, "SAMPLES");
-            log.write("installation created in " + inst.paths().installation().string());
-        }
-        if (!options->setPasswordUser.empty())
-            return setPassword(inst, store, log, options->setPasswordUser);
-
-        Engine engine(store);
-        registerServices(engine, inst.paths());
-        engine.setErrorSink(
-            [&log](int pid, const MError& error) { log.write(errorLogLine(pid, error)); });
-        EngineHandlerFactory factory(engine, inst.defaultNamespace());
-        SessionTable sessions;
-        ListenerOptions listenerOptions;
-        listenerOptions.bindAddress = options->bind;
-        listenerOptions.port = options->port;
-        listenerOptions.session.log = [&log](const std::string& line) { log.write(line); };
-        Listener listener(factory, sessions, listenerOptions);
-        try {
-            listener.start();
-        } catch (const std::exception& e) {
-            log.write(std::string("cannot listen: ") + e.what());
-            std::cerr << "oskrad: cannot listen on " << options->bind << ":" << options->port
-                      << ": " << e.what() << "\n";
-            return 1;
-        }
-        const std::string where = options->bind + ":" + std::to_string(listener.port());
-        log.write(std::string(Version) + " started on " + where + ", directory " +
-                  inst.paths().serverDirectoryText());
-        std::cout << "oskrad: listening on " << where << std::endl;
-
-        int signal = 0;
-        sigwait(&stopSignals, &signal);
-        log.write(std::string("stopping on ") + (signal == SIGINT ? "SIGINT" : "SIGTERM"));
-        listener.stop();
-        sessions.stopAll();
-        log.write("stopped");
-        return 0;
     } catch (const std::exception& e) {
         std::cerr << "oskrad: " << e.what() << "\n";
         return 1;

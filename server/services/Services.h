@@ -10,11 +10,14 @@
 //   INT^%T                     sets %TIM to the time of day, "3:07 PM"
 //   $$gset^%srv(list)          sets the global nodes of a $LIST of constant references
 //                              and values (the global import's batch write)
+//   d restart^%RESTART         the server restarts in place (registered by the daemon)
 // Each family lives in its own file; this header is the one the daemon includes.
 #pragma once
 
 #include "server/services/ServerPaths.h"
 
+#include <csignal>
+#include <functional>
 #include <string>
 
 namespace oskra::server {
@@ -28,6 +31,12 @@ void registerLoginRoutine(Engine& engine);
 void registerMacroPreprocessor(Engine& engine);
 void registerTimeRoutine(Engine& engine);
 void registerGlobalImportRoutine(Engine& engine);
+// The signal the daemon restarts in place on, beside SIGTERM and SIGINT that stop it.
+// Not SIGHUP: a hang-up of the terminal the daemon was started from must not restart it.
+inline constexpr int RestartSignal = SIGUSR1;
+// restart^%RESTART calling requestRestart; only the daemon registers it (not part of
+// registerServices), since only it can restart.
+void registerRestartRoutine(Engine& engine, std::function<void()> requestRestart);
 // The time of day, seconds after midnight, as INT^%T writes it into %TIM.
 std::string timeOfDayText(long seconds);
 

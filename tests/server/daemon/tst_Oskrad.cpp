@@ -2,7 +2,8 @@
 // TOskConnect (and a raw socket where the client would never send such bytes). Covers
 // the installation and SAMPLES content, every request form, chunked and terminal
 // replies, error frames, concurrent writers, vanishing clients, store and reopen, clean
-// stop, durability across SIGKILL, and the login set with --set-password.
+// stop, restart in place (restart^%RESTART), durability across SIGKILL, and the login
+// set with --set-password.
 #include "tests/support/OskradSuite.h"
 
 #include "connection/Oskconnect.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <csignal>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -400,6 +402,59 @@ TEST(OskradLifecycle, StopsCleanlyAndReusesTheInstallation)
     EXPECT_NE(fileText(server.dir() / "mgr/oskra.ini").find("; edited by hand"), std::string::npos);
     auto c = connectTo(server);
     EXPECT_EQ(c->Read("^Kept"), "across restarts");
+}
+
+TEST(OskradLifecycle, RestartRoutineRestartsInPlaceWithConfigurationReread)
+{
+    OskradProcess server;
+    ASSERT_TRUE(server.start());
+    const pid_t pid = server.pid();
+    {
+        auto c = connectTo(server);
+        ASSERT_TRUE(c->GetActive());
+        for (int i = 1; i <= 20; ++i)
+            EXPECT_EQ(c->Write("^Kept(" + std::to_string(i) + ")", std::to_string(i * i)), "");
+    }
+    // A database added to the configuration is only opened when the server starts.
+    std::ofstream(server.dir() / "mgr/oskradb.ini", std::ios::app)
+        << "\n[EXTRA]\nMount=1\nroot=" << (server.dir() / "db/extra.db").string() << "\n";
+    auto busy = connectTo(server);
+    auto restarting = connectTo(server);
+    EXPECT_EQ(restarting->Read("$v(\"db\",15)").find("EXTRA"), std::string::npos);
+    try {
+        restarting->Execute("d restart^%RESTART");
+    } catch (const std::exception&) {
+        // The session may end before its reply is read.
+    }
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    auto restarted = [&] {
+        const std::string log = fileText(server.dir() / "mgr/oskra.log");
+        return log.find("stopped for the restart") != std::string::npos &&
+               log.find("started on", log.find("stopped for the restart")) != std::string::npos;
+    };
+    while (!restarted() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(restarted()) << fileText(server.dir() / "mgr/oskra.log");
+    // Still the same process, which the new session below reaches on the same port.
+    EXPECT_EQ(::kill(pid, 0), 0);
+
+    // The sessions of before are gone; a new one finds everything on the same port.
+    bool oldSessionAnswered = true;
+    try {
+        oldSessionAnswered = busy->Read("1") == "1";
+    } catch (const std::exception&) {
+        oldSessionAnswered = false;
+    }
+    EXPECT_FALSE(oldSessionAnswered);
+    auto c = connectTo(server);
+    ASSERT_TRUE(c->GetActive());
+    for (int i = 1; i <= 20; ++i)
+        EXPECT_EQ(c->Read("^Kept(" + std::to_string(i) + ")"), std::to_string(i * i));
+    EXPECT_NE(c->Read("$v(\"db\",15)").find("EXTRA"), std::string::npos);
+    EXPECT_EQ(c->Execute("zn \"EXTRA\" s ^InExtra=1"), "");
+    EXPECT_EQ(c->Read("^InExtra"), "1");
+    EXPECT_EQ(server.stop(), 0);
 }
 
 TEST(OskradLifecycle, StopsOnSigint)
