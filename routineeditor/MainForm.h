@@ -198,6 +198,13 @@ public slots:
     void OptionsClick();
     void PrintClick();
     void PrintPreviewClick();
+    // File | Import and Export (MainFormTransfer.cpp).
+    void miImportRoutinesClick();
+    void miImportGlobalsClick();
+    void miImportBytecodeClick();
+    void miExportRoutinesClick();
+    void miExportGlobalsClick();
+    void miExportBytecodeClick();
     // The debugger's breakpoint-change event: repaints the line's gutter cell.
     void OnBreakpointChange(const std::string& nameSpace, int line, const std::string& routine);
     // The compile-list writer the connection's terminal output goes to between operations.
@@ -218,6 +225,7 @@ private:
     void createWidgets();
     void createTimers();
     void connectSignals();
+    void connectTransferCommands();
     // The naming dialog of Save, Save As, Save All, Close and Close All: false when the
     // command is abandoned. closeStyle: the overwrite question names NAME alone and the
     // window's type is not applied.
