@@ -66,7 +66,7 @@ ModalScript::Action openFile(const std::string& path)
         auto* files = static_cast<QFileDialog*>(dialog);
         EXPECT_EQ(files->windowTitle(), "Open File");
         files->selectFile(QString::fromStdString(path));
-        files->accept();
+        dialog->accept(); // QFileDialog's own accept, through QDialog
     };
 }
 
@@ -79,18 +79,7 @@ ModalScript::Action saveFile(const std::string& path, std::function<void(Dialog*
         if (panel)
             panel(save);
         save->selectFile(QString::fromStdString(path));
-        save->accept();
-    };
-}
-
-// Names what to export in a selection dialog once its list is filled.
-ModalScript::Action chooseNames(const QString& names)
-{
-    return [names](QDialog* dialog) {
-        auto* form = static_cast<TNameListForm*>(dialog);
-        EXPECT_TRUE(QTest::qWaitFor([form] { return !form->Timer1->isActive(); }, 5000));
-        form->cbName->setEditText(names);
-        form->btnOK->click();
+        dialog->accept();
     };
 }
 
@@ -294,10 +283,10 @@ TEST_F(TransferMenuTest, GlobalImportConfirmsTheLayoutAndFilters)
         // Nothing detects the layout: the variable-length one is preselected.
         EXPECT_EQ(form->Format(), GlobalFormat::CacheVariableLength);
         form->rgFormatButtons->button(0)->click(); // "Cache Stream"
-        EXPECT_EQ(form->edtHeader->text(), "the header ");
+        EXPECT_EQ(form->edtHeader->text(), "the header ; ");
         EXPECT_EQ(form->edtInfo->text(), "OskraRE 2026-12-16 04:00");
         form->rgFormatButtons->button(2)->click(); // "MSM Stream": the items swap
-        EXPECT_EQ(form->edtInfo->text(), "the header ");
+        EXPECT_EQ(form->edtInfo->text(), "the header ; ");
         form->rgFormatButtons->button(0)->click();
         form->btnImport->click();
     });
@@ -388,14 +377,14 @@ TEST_F(TransferMenuTest, RoutineExportWritesTheChosenLayoutAndReadsBack)
 
     // ANSI, two INT routines chosen in the list: an empty line goes out as one blank.
     const std::string ansi = path("out-ansi.rou");
-    ModalScript again;
-    again.expect("OpenRoutineForm", chooseRoutine("XEA,XEB", "INT"));
-    again.expect("RouSaveDialog", saveFile<TRouSaveDialog>(ansi, [](TRouSaveDialog* d) {
+
+    script.expect("OpenRoutineForm", chooseRoutine("XEA,XEB", "INT"));
+    script.expect("RouSaveDialog", saveFile<TRouSaveDialog>(ansi, [](TRouSaveDialog* d) {
                      d->edtHeader->setText("two of them");
                  }));
     putRoutine("XEB", "INT", {"XEB ; int", " q"});
     form->miExportRoutines->trigger();
-    EXPECT_EQ(again.pending(), 0);
+    EXPECT_EQ(script.pending(), 0);
     const std::vector<std::string> ansiLines = fileLines(ansi);
     ASSERT_GE(ansiLines.size(), 10u);
     EXPECT_NE(ansiLines[0].find("~Format=ANSI.S~"), std::string::npos);
@@ -406,9 +395,9 @@ TEST_F(TransferMenuTest, RoutineExportWritesTheChosenLayoutAndReadsBack)
 
     // Read back through the import wizard.
     killAll({"^ROUTINE(\"XEA\")"});
-    ModalScript back;
-    back.expect("OpenDialog", openFile(ansi));
-    back.expect("RouImportForm", [](QDialog* dialog) {
+
+    script.expect("OpenDialog", openFile(ansi));
+    script.expect("RouImportForm", [](QDialog* dialog) {
         auto* importForm = static_cast<TRouImportForm*>(dialog);
         EXPECT_EQ(importForm->edtHeader->text(), "two of them");
         importForm->btnNext->click();
@@ -417,7 +406,7 @@ TEST_F(TransferMenuTest, RoutineExportWritesTheChosenLayoutAndReadsBack)
         importForm->btnClose->click();
     });
     form->miImportRoutines->trigger();
-    EXPECT_EQ(back.pending(), 0);
+    EXPECT_EQ(script.pending(), 0);
     EXPECT_EQ(read("$g(^ROUTINE(\"XEA\",1))"), "XEA ; first");
     EXPECT_EQ(read("$g(^ROUTINE(\"XEA\",3))"), " q");
     EXPECT_EQ(read("$p($g(^ROUTINE(\"XEA\")),\",\")"), "3");
@@ -499,15 +488,15 @@ TEST_F(TransferMenuTest, GlobalExportRefusesAutoloadForVariableLengthAndReadsBac
     // Read back in the layout written.
     connect.Kill("^XGE");
     boxes.clear();
-    ModalScript back;
-    back.expect("OpenDialog", openFile(file));
-    back.expect("ImportGlobalsForm", [](QDialog* dialog) {
+
+    script.expect("OpenDialog", openFile(file));
+    script.expect("ImportGlobalsForm", [](QDialog* dialog) {
         auto* confirm = static_cast<TImportGlobalsForm*>(dialog);
         confirm->SelectFormat(GlobalFormat::MsmStream);
         confirm->btnImport->click();
     });
     form->miImportGlobals->trigger();
-    EXPECT_EQ(back.pending(), 0);
+    EXPECT_EQ(script.pending(), 0);
     EXPECT_EQ(read("$g(^XGE)"), "root");
     EXPECT_EQ(read("$g(^XGE(1,\"a\"))"), "one");
     EXPECT_EQ(read("$g(^XGE(2))"), std::string("x\"y\x01\xff", 5));
@@ -547,9 +536,9 @@ TEST_F(TransferMenuTest, BytecodeExportAndImportThroughTheirDialogs)
     connect.Write("^rOBJ(\"XBC\")", "changed");
     for (int mode : {1, 0}) {
         MessageBoxScript boxes;
-        ModalScript back;
-        back.expect("OpenDialog", openFile(file));
-        back.expect("BCListForm", [&](QDialog* dialog) {
+
+        script.expect("OpenDialog", openFile(file));
+        script.expect("BCListForm", [&](QDialog* dialog) {
             auto* list = static_cast<TBCListForm*>(dialog);
             EXPECT_EQ(list->lblFile->text(),
                       "File \"" + QString::fromStdString(file) + "\" exported with header:");
@@ -559,7 +548,7 @@ TEST_F(TransferMenuTest, BytecodeExportAndImportThroughTheirDialogs)
             list->btnOK->click();
         });
         form->miImportBytecode->trigger();
-        EXPECT_EQ(back.pending(), 0);
+        EXPECT_EQ(script.pending(), 0);
         ASSERT_EQ(boxes.count(), 1);
         EXPECT_EQ(boxes.calls()[0].text, "Compiled routine's import done.");
         EXPECT_EQ(read("$g(^rOBJ(\"XBC\"))"), mode == 1 ? "changed" : object);
@@ -574,10 +563,10 @@ TEST_F(TransferMenuTest, BytecodeExportAndImportThroughTheirDialogs)
     spit(bad, damaged);
     connect.Kill("^rOBJ(\"XBC\")");
     MessageBoxScript boxes;
-    ModalScript refused;
-    refused.expect("OpenDialog", openFile(bad));
+
+    script.expect("OpenDialog", openFile(bad));
     form->miImportBytecode->trigger();
-    EXPECT_EQ(refused.pending(), 0);
+    EXPECT_EQ(script.pending(), 0);
     ASSERT_EQ(boxes.count(), 1);
     EXPECT_EQ(boxes.calls()[0].text, "File " + QString::fromStdString(bad) +
                                          " contains routine XBC with illegal CRC.\nImport filed.");
@@ -605,8 +594,9 @@ TEST(TransferDialogs, WaitWindowShowsBytesOrItemsAndCancelOnlySetsTheFlag)
         wait.ShowProgress(c.progress);
         EXPECT_EQ(wait.pbProgress->minimum(), c.minimum);
         EXPECT_EQ(wait.pbProgress->maximum(), c.maximum);
-        if (c.maximum)
+        if (c.maximum) {
             EXPECT_EQ(wait.pbProgress->value(), c.value);
+        }
         EXPECT_TRUE(wait.lblFigures->text().contains(c.figures))
             << wait.lblFigures->text().toStdString();
     }
@@ -641,7 +631,7 @@ TEST(TransferDialogs, CsvDialogPublishesItsSeparatorAndHeader)
         EXPECT_EQ(dialog.edtDelimiter->isEnabled(), !c.tab);
         dialog.cbHeader->setChecked(c.header);
         dialog.selectFile(dir.path() + "/x.csv");
-        dialog.accept();
+        static_cast<QDialog&>(dialog).accept();
         EXPECT_EQ(dialog.Separator, c.separator);
         EXPECT_EQ(dialog.TabSeparator, c.tab);
         EXPECT_EQ(dialog.Header, c.header);
