@@ -380,8 +380,8 @@ TEST_F(TransferMenuTest, RoutineExportWritesTheChosenLayoutAndReadsBack)
 
     script.expect("OpenRoutineForm", chooseRoutine("XEA,XEB", "INT"));
     script.expect("RouSaveDialog", saveFile<TRouSaveDialog>(ansi, [](TRouSaveDialog* d) {
-                     d->edtHeader->setText("two of them");
-                 }));
+                      d->edtHeader->setText("two of them");
+                  }));
     putRoutine("XEB", "INT", {"XEB ; int", " q"});
     form->miExportRoutines->trigger();
     EXPECT_EQ(script.pending(), 0);
