@@ -529,6 +529,7 @@ void TMainForm::connectSignals()
     connect(ToFocus, &QTimer::timeout, this, &TMainForm::ToFocusTimer);
     connect(CheckUpdate, &QTimer::timeout, this, &TMainForm::CheckUpdateTimer);
     connect(DebugWait, &QTimer::timeout, this, &TMainForm::DebugWaitTimer);
+    connectTransferCommands();
 }
 
 } // namespace oskra::routineeditor

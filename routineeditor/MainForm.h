@@ -202,6 +202,13 @@ public slots:
     void OptionsClick();
     void PrintClick();
     void PrintPreviewClick();
+    // File | Import and Export (MainFormTransfer.cpp).
+    void miImportRoutinesClick();
+    void miImportGlobalsClick();
+    void miImportBytecodeClick();
+    void miExportRoutinesClick();
+    void miExportGlobalsClick();
+    void miExportBytecodeClick();
     // The debugger's breakpoint-change event: repaints the line's gutter cell.
     void OnBreakpointChange(const std::string& nameSpace, int line, const std::string& routine);
     // The compile-list writer: the server's output while compiling and the editor's own
@@ -244,6 +251,7 @@ private:
     // The current date and time and a blank when "Show Date and Time while Compile" is on.
     std::string CompileDatePrefix() const;
     QListWidget* CurrentOutputList() const;
+    void connectTransferCommands();
     // The naming dialog of Save, Save As, Save All, Close and Close All: false when the
     // command is abandoned. closeStyle: the overwrite question names NAME alone and the
     // window's type is not applied.
