@@ -10,6 +10,8 @@
 //   INT^%T                     sets %TIM to the time of day, "3:07 PM"
 //   $$gset^%srv(list)          sets the global nodes of a $LIST of constant references
 //                              and values (the global import's batch write)
+//   find^%srv(types,mask,pat,fl) the routine search of Search in Files: only the matching
+//                              lines are streamed, as $LB(type,name,line,text)
 // Each family lives in its own file; this header is the one the daemon includes.
 #pragma once
 
@@ -28,6 +30,7 @@ void registerLoginRoutine(Engine& engine);
 void registerMacroPreprocessor(Engine& engine);
 void registerTimeRoutine(Engine& engine);
 void registerGlobalImportRoutine(Engine& engine);
+void registerRoutineSearchRoutine(Engine& engine);
 // The time of day, seconds after midnight, as INT^%T writes it into %TIM.
 std::string timeOfDayText(long seconds);
 
