@@ -134,4 +134,65 @@ std::string RoutineQueries::debugProcessState(const std::string& process)
     return m_access.Read("$v(\"dbg\",1001,\"" + process + "\")");
 }
 
+std::string RoutineQueries::stringLiteral(const std::string& text)
+{
+    std::string expression;
+    std::string run;
+    auto flushRun = [&] {
+        if (run.empty() && !expression.empty())
+            return;
+        expression += (expression.empty() ? "\"" : "_\"") + run + "\"";
+        run.clear();
+    };
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 32 || byte == 127) {
+            if (!run.empty())
+                flushRun();
+            expression +=
+                (expression.empty() ? "" : "_") + std::string("$c(") + std::to_string(byte) + ")";
+        } else {
+            run += c;
+            if (c == '"')
+                run += '"';
+        }
+    }
+    if (!run.empty() || expression.empty())
+        flushRun();
+    return expression;
+}
+
+std::string RoutineQueries::nextName(const std::string& type, const std::string& previous)
+{
+    const std::string reply =
+        m_access.Read("$o(^" + RoutineGlobal(type) + "(" + stringLiteral(previous) + "))");
+    throwOnError(reply);
+    return reply;
+}
+
+bool RoutineQueries::offersRoutineSearch()
+{
+    return m_access.Read("$$find^%srv()") == "0";
+}
+
+std::string RoutineQueries::searchRequest(const std::string& types, const std::string& mask,
+                                          const std::string& pattern, const std::string& flags)
+{
+    return "d find^%srv(" + stringLiteral(types) + "," + stringLiteral(mask) + "," +
+           stringLiteral(pattern) + "," + stringLiteral(flags) + ")";
+}
+
+void RoutineQueries::searchRoutines(const std::string& types, const std::string& mask,
+                                    const std::string& pattern, const std::string& flags,
+                                    const TextSink& onChunk)
+{
+    // As in listNames: the error frame that ends a failed stream is not a chunk.
+    const std::string reply = m_access.ExecuteList(searchRequest(types, mask, pattern, flags),
+                                                   [&onChunk](const std::string& item) {
+                                                       if (!item.starts_with(protocol::ErrorMarker))
+                                                           onChunk(item);
+                                                   });
+    throwOnError(reply);
+}
+
 } // namespace oskra::routineeditor
