@@ -52,6 +52,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
     createWidgets();
     createTimers();
     connectSignals();
+    createSearchCommands();
     resize(788, 574);
 }
 

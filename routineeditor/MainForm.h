@@ -53,6 +53,7 @@ using connection::TOskConnect;
 
 class TChildForm;
 class TSaveRoutineForm;
+struct SearchInFilesRequest;
 
 class TMainForm : public QMainWindow
 {
@@ -81,6 +82,11 @@ public:
     QPointer<TChildForm> FocusTarget;
     QString CompileText;
     std::string TerminalBuffer;
+    // Search state besides the options kept in Settings: the current from-caret state (a
+    // repeated search continues from the caret) and the texts of the last search.
+    bool SearchFromCaret = false;
+    QString SearchText;
+    QString ReplaceText;
 
     // ---- widgets -------------------------------------------------------------------
     QMdiArea* MdiArea;
@@ -202,6 +208,13 @@ public slots:
     void OnBreakpointChange(const std::string& nameSpace, int line, const std::string& routine);
     // The compile-list writer the connection's terminal output goes to between operations.
     void WriteCompileList(const std::string& text);
+    // ---- search (MainFormSearch.cpp) ------------------------------------------------
+    void miSearchClick();
+    void miReplaceClick();
+    void miSearchAgainClick();
+    void miSearchInFilesClick();
+    // Searches or replaces in the active editor window with the search state.
+    void FindText(bool replace, bool backwards);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -212,6 +225,12 @@ protected:
 
 private:
     void FormCreate();
+    void createSearchCommands();
+    // The dialog procedure of Search and Replace.
+    void ShowSearchDialog(bool replace);
+    // Writes one search in files into the Search page, with a progress box to cancel it.
+    void RunSearchInFiles(const SearchInFilesRequest& request);
+    void ShowSearchPage();
     void createActions();
     void createMenus();
     void createToolBar();
