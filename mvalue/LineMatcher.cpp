@@ -6,6 +6,13 @@
 #include <algorithm>
 #include <functional>
 
+// GCC 12 warns inside <regex> itself (a std::function member it cannot see initialised
+// when optimising); the warning is about the library's code, not this file's.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+#include <regex>
+
 namespace oskra::mvalue {
 
 namespace {
@@ -24,6 +31,15 @@ bool standsAlone(std::string_view line, std::size_t begin, std::size_t end)
 }
 
 } // namespace
+
+struct LineMatcher::Compiled
+{
+    std::regex regex;
+};
+
+LineMatcher::LineMatcher(LineMatcher&&) noexcept = default;
+LineMatcher& LineMatcher::operator=(LineMatcher&&) noexcept = default;
+LineMatcher::~LineMatcher() = default;
 
 bool isWordByte(unsigned char byte)
 {
@@ -62,7 +78,7 @@ LineMatcher::LineMatcher(std::string pattern, LineMatchOptions options)
         if (!m_options.caseSensitive)
             flags |= std::regex::icase;
         try {
-            m_regex = std::make_unique<std::regex>(m_pattern, flags);
+            m_regex = std::make_unique<Compiled>(Compiled{std::regex(m_pattern, flags)});
         } catch (const std::regex_error& error) {
             throw EBadLinePattern("Invalid regular expression \"" + m_pattern +
                                   "\": " + error.what());
@@ -104,14 +120,14 @@ bool LineMatcher::regexMatches(std::string_view line) const
     const char* const first = line.data();
     const char* const last = line.data() + line.size();
     if (!m_options.wholeWords)
-        return std::regex_search(first, last, *m_regex);
+        return std::regex_search(first, last, m_regex->regex);
     // Every start position is tried, so a match that fails the word test does not hide a
     // later one that passes.
     std::cmatch match;
     for (const char* from = first; from <= last; ++from) {
         const auto flags = from == first ? std::regex_constants::match_default
                                          : std::regex_constants::match_prev_avail;
-        if (!std::regex_search(from, last, match, *m_regex, flags))
+        if (!std::regex_search(from, last, match, m_regex->regex, flags))
             return false;
         const auto begin = static_cast<std::size_t>(match[0].first - first);
         const auto end = static_cast<std::size_t>(match[0].second - first);

@@ -7,7 +7,6 @@
 #pragma once
 
 #include <memory>
-#include <regex>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -37,6 +36,9 @@ class LineMatcher
 {
 public:
     LineMatcher(std::string pattern, LineMatchOptions options);
+    LineMatcher(LineMatcher&&) noexcept;
+    LineMatcher& operator=(LineMatcher&&) noexcept;
+    ~LineMatcher();
 
     bool matches(std::string_view line) const;
     const LineMatchOptions& options() const { return m_options; }
@@ -47,7 +49,8 @@ private:
 
     std::string m_pattern; // folded to lower case when case is ignored
     LineMatchOptions m_options;
-    std::unique_ptr<std::regex> m_regex;
+    struct Compiled; // the regular expression, kept out of this header
+    std::unique_ptr<Compiled> m_regex;
 };
 
 // The byte counts as part of a word for the whole-words test.

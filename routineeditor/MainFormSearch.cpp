@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QListWidget>
 #include <QProgressDialog>
 #include <QStackedWidget>
@@ -53,6 +54,41 @@ TSynReplaceAction askConfirmation(const QString& search, const QRect& area, cons
         return raCancel;
     }
 }
+
+// While Search in Files owns the connection, user input reaches only its progress box: a
+// click or key anywhere else could start another request in the middle of the search.
+// (The box itself is not modal, so it never blocks the window's repaint.)
+class InputGuard : public QObject
+{
+public:
+    explicit InputGuard(QWidget& allowed) : m_allowed(allowed) { qApp->installEventFilter(this); }
+    ~InputGuard() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::Shortcut:
+        case QEvent::ShortcutOverride:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::Close: {
+            auto* widget = qobject_cast<QWidget*>(watched);
+            return !widget || widget->window() != &m_allowed;
+        }
+        default:
+            return false;
+        }
+    }
+
+private:
+    QWidget& m_allowed;
+};
 
 } // namespace
 
@@ -267,15 +303,17 @@ void TMainForm::miSearchInFilesClick()
 
 void TMainForm::RunSearchInFiles(const SearchInFilesRequest& request)
 {
-    // Application-modal and shown at once: while it runs, the search owns the connection,
-    // and nothing else may send a request.
+    // Shown at once, so Escape or Cancel can end the search from its start.
     QProgressDialog progress("Searching...", "Cancel", 0, 0, this);
+    progress.setObjectName("SearchProgress");
     progress.setWindowTitle("Search in Files");
-    progress.setWindowModality(Qt::ApplicationModal);
+    progress.setWindowModality(Qt::NonModal);
     progress.setMinimumDuration(0);
     progress.setAutoClose(false);
     progress.setAutoReset(false);
     progress.show();
+    progress.activateWindow();
+    InputGuard guard(progress);
     QElapsedTimer sinceEvents;
     sinceEvents.start();
     auto keepGoing = [&] {
