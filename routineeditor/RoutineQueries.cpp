@@ -172,6 +172,9 @@ std::string RoutineQueries::nextName(const std::string& type, const std::string&
 
 bool RoutineQueries::offersRoutineSearch()
 {
+    // The in-process engine has no stream for wo^%srv to send the lines through.
+    if (m_access.ConnectType() == TConnectType::cntLunsk)
+        return false;
     return m_access.Read("$$find^%srv()") == "0";
 }
 

@@ -1,7 +1,9 @@
 // Saves screenshots of the Routine Editor: starts an oskrad in a temporary installation,
 // opens the main window on SAMPLES with HELLO (INT) and SHAPES (MAC) tiled side by side,
 // and grabs the screen to DIR/routineeditor-main.png; then shows the Open Routine dialog
-// over it, listing the INT routines, and grabs DIR/routineeditor-open.png. Run it under
+// over it, listing the INT routines, and grabs DIR/routineeditor-open.png; then Search in
+// Files, its dialog filled in (DIR/routineeditor-searchdialog.png) and the Search page it
+// writes (DIR/routineeditor-search.png). Run it under
 // xvfb-run with the xcb platform; it is a tool for looking at the windows, not a test.
 #include "tests/support/OskradProcess.h"
 
@@ -9,6 +11,7 @@
 #include "routineeditor/MainForm.h"
 #include "routineeditor/RoutineEditorStartup.h"
 #include "routineeditor/RoutinesForm.h"
+#include "routineeditor/search/SearchDialogs.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -16,6 +19,7 @@
 #include <QComboBox>
 #include <QEventLoop>
 #include <QListWidget>
+#include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -73,6 +77,20 @@ int main(int argc, char* argv[])
     open.cbName->setEditText("H*");
     saved = grabScreen(dir + "/routineeditor-open.png") && saved;
     open.close();
+
+    // Search in Files: the dialog filled in, then the page it writes.
+    QTimer::singleShot(300, [&] {
+        auto* search = qobject_cast<TRoutineSearchDialog*>(QApplication::activeModalWidget());
+        if (!search)
+            return;
+        search->SetSearchText("write");
+        search->cbName->setEditText("*");
+        search->SetTypeText("ALL Types");
+        saved = grabScreen(dir + "/routineeditor-searchdialog.png") && saved;
+        search->btnOK->click();
+    });
+    form.miSearchInFilesClick();
+    saved = grabScreen(dir + "/routineeditor-search.png") && saved;
     for (TChildForm* window : form.ChildForms())
         window->SetModified(false);
     form.close();

@@ -110,9 +110,10 @@ TEST_F(RoutineSearchServerTest, CancelWhileStreamingKeepsTheConnection)
         setup.store("SAMPLES", "QSC" + std::to_string(100 + i), "MAC", {" w total"});
     RoutineQueries queries(recorder);
     ServerRoutineSearch server(queries);
+    // The fourth line found is listed, and its report ends the search.
     const std::vector<std::string> lines = run(server, "total", "QSC*", 1, 3);
-    ASSERT_GE(lines.size(), 2u);
-    EXPECT_EQ(lines.back(), "Search cancelled: found 3 occurrence/s in 3 routine/s.");
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(lines.back(), "Search cancelled: found 4 occurrence/s in 4 routine/s.");
     EXPECT_NE(std::find(recorder.requests.begin(), recorder.requests.end(), "C"),
               recorder.requests.end());
     EXPECT_EQ(connect.Read("1+1"), "2");
