@@ -68,8 +68,13 @@ protected:
         std::vector<std::string> rows;
         for (const std::string& chunk : m_channel.chunks) {
             std::string row;
-            for (const mvalue::ListElementView& element : mvalue::splitList(chunk).value())
-                row += (row.empty() ? "" : "|") + mvalue::listElementText(element).value();
+            const auto elements = mvalue::splitList(chunk);
+            if (!elements) {
+                rows.push_back("not a list");
+                continue;
+            }
+            for (const mvalue::ListElementView& element : *elements)
+                row += (row.empty() ? "" : "|") + mvalue::listElementText(element).value_or("?");
             rows.push_back(row);
         }
         return rows;
