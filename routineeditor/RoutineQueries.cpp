@@ -5,6 +5,8 @@
 #include "protocol/Protocol.h"
 #include "routineeditor/RoutineStorage.h"
 
+#include <algorithm>
+
 namespace oskra::routineeditor {
 
 namespace {
@@ -43,8 +45,14 @@ void RoutineQueries::check(const std::string& nameSpace, const std::string& name
 
 void RoutineQueries::throwOnError(const std::string& reply)
 {
-    if (reply.starts_with(protocol::ErrorMarker))
-        throw ERoutineRequest(reply);
+    if (!reply.starts_with(protocol::ErrorMarker))
+        return;
+    // The frame's NUL separators would cut the message short: they become blanks.
+    std::string message = reply;
+    std::replace(message.begin(), message.end(), '\0', ' ');
+    while (!message.empty() && message.back() == ' ')
+        message.pop_back();
+    throw ERoutineRequest(message);
 }
 
 std::string RoutineQueries::listRequest(const std::string& type, TConnectType kind)

@@ -56,6 +56,10 @@ public:
             m_started = true;
             const long start = selectionStart(m_editor);
             const long end = selectionEnd(m_editor);
+            // The regular-expression engine may answer a match of the same line that lies
+            // before the caret (forwards) or after it (backwards): look further.
+            if (m_from >= 0 && (m_options.ssoBackwards ? end > m_from : start < m_from))
+                continue;
             // An empty match at the same place again would never end.
             if (start == end && start == m_lastEmpty)
                 return false;
@@ -78,6 +82,7 @@ private:
             position = forward ? 0 : m_editor.SendScintilla(QsciScintilla::SCI_GETLENGTH);
         else
             position = forward ? selectionEnd(m_editor) : selectionStart(m_editor);
+        m_from = position;
         int line = 0;
         int index = 0;
         m_editor.lineIndexFromPosition(static_cast<int>(position), &line, &index);
@@ -91,6 +96,7 @@ private:
     bool m_regex;
     bool m_started = false;
     long m_lastEmpty = -1;
+    long m_from = -1; // where the search began; -1 within a selection
 };
 
 } // namespace

@@ -271,8 +271,12 @@ TRoutineSearchDialog::TRoutineSearchDialog(QWidget* parent) : TTextSearchDialog(
 
 void TRoutineSearchDialog::accept()
 {
-    if (!cbName->currentText().trimmed().isEmpty())
+    // The name is kept as it is searched: without surrounding blanks.
+    const QString name = cbName->currentText().trimmed();
+    if (!name.isEmpty()) {
+        cbName->setEditText(name);
         moveBoxTextToTop(*cbName);
+    }
     TTextSearchDialog::accept();
 }
 

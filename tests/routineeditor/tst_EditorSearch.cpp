@@ -108,7 +108,7 @@ const FindCase findCases[] = {
     {"^ALPHA", "arc", 0, 0, -1, -1},
     {"alp[a-z]", "ar", 0, 0, 0, 4},
     {"alp[a-z]", "arw", 0, 0, -1, -1},
-    {"al[a-z]+", "arwc", 1, 1, 22, 30},
+    {"al[a-z]+", "rwc", 1, 1, 22, 30},
     {"be[a-z]+", "arb", 0, 0, 27, 30},
 };
 

@@ -51,17 +51,19 @@ TEST_F(MainFormSearchTest, SearchInFilesWritesTheSearchPage)
     putRoutine("MFSA2", "INC", {" #define NEEDLE 1"});
     putRoutine("MFSA3", "INT", {"MFSA3 ; needle in INT is not searched"});
     formRecorder->requests.clear();
-    ModalScript dialogs;
-    dialogs.expect("RoutineSearchDialog", [](QDialog* dialog) {
-        auto* search = static_cast<TRoutineSearchDialog*>(dialog);
-        EXPECT_EQ(search->TypeText(), "MAC"); // the stored choice's default
-        search->SetSearchText("needle");
-        search->cbName->setEditText(" MFSA* ");
-        search->SetTypeText("MAC & INC");
-        search->btnOK->click();
-    });
-    form->miSearchInFiles->trigger();
-    EXPECT_EQ(dialogs.pending(), 0);
+    {
+        ModalScript dialogs;
+        dialogs.expect("RoutineSearchDialog", [](QDialog* dialog) {
+            auto* search = static_cast<TRoutineSearchDialog*>(dialog);
+            EXPECT_EQ(search->TypeText(), "MAC"); // the stored choice's default
+            search->SetSearchText("needle");
+            search->cbName->setEditText(" MFSA* ");
+            search->SetTypeText("MAC & INC");
+            search->btnOK->click();
+        });
+        form->miSearchInFiles->trigger();
+        EXPECT_EQ(dialogs.pending(), 0);
+    }
     EXPECT_EQ(listLines(*form->lbSearch),
               (QStringList{"Searching for needle in MFSA*.MAC .INC ",
                            "File MFSA1.MAC, line 1: MFSA1 ; needle",

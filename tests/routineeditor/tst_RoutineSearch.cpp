@@ -11,8 +11,6 @@
 #include <map>
 #include <stdexcept>
 
-using namespace std::string_literals;
-
 using namespace oskra::routineeditor;
 using oskra::mvalue::LineMatcher;
 
@@ -36,7 +34,7 @@ public:
                     continue;
                 reached.push_back(type + " " + routine);
                 if (type + " " + routine == failAt)
-                    throw std::runtime_error("<ERROR>\0<DISCONNECT>"s);
+                    throw std::runtime_error("<ERROR> <DISCONNECT>");
                 if (!listener.routineReached(type, routine))
                     return;
                 for (std::size_t i = 0; i < lines.size(); ++i)
