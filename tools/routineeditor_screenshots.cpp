@@ -83,7 +83,7 @@ int main(int argc, char* argv[])
         auto* search = qobject_cast<TRoutineSearchDialog*>(QApplication::activeModalWidget());
         if (!search)
             return;
-        search->SetSearchText("write");
+        search->SetSearchText("person");
         search->cbName->setEditText("*");
         search->SetTypeText("ALL Types");
         saved = grabScreen(dir + "/routineeditor-searchdialog.png") && saved;
