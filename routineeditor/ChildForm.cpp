@@ -137,6 +137,10 @@ void TChildForm::createPopupMenu()
     // keep their places, disabled like the main menu's.
     for (QAction* later : {Search1, Replace1, Compile1})
         later->setEnabled(false);
+    Search1->setEnabled(true);
+    Replace1->setEnabled(true);
+    connect(Search1, &QAction::triggered, &m_main, &TMainForm::miSearchClick);
+    connect(Replace1, &QAction::triggered, &m_main, &TMainForm::miReplaceClick);
     connect(Close1, &QAction::triggered, this, [this] {
         if (QMdiSubWindow* window = SubWindow())
             window->close();

@@ -53,6 +53,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
     createTimers();
     connectSignals();
     createCompileCommands();
+    createSearchCommands();
     resize(788, 574);
 }
 

@@ -54,6 +54,7 @@ using connection::TOskConnect;
 
 class TChildForm;
 class TSaveRoutineForm;
+struct SearchInFilesRequest;
 
 class TMainForm : public QMainWindow
 {
@@ -84,6 +85,11 @@ public:
     // A save compiled the routine (Compile Routine on Save); Compile Current then does not.
     bool CompiledBySave = false;
     std::string TerminalBuffer;
+    // Search state besides the options kept in Settings: the current from-caret state (a
+    // repeated search continues from the caret) and the texts of the last search.
+    bool SearchFromCaret = false;
+    QString SearchText;
+    QString ReplaceText;
 
     // ---- widgets -------------------------------------------------------------------
     QMdiArea* MdiArea;
@@ -229,6 +235,13 @@ public slots:
     // Opens the routine line a list line names (nothing for any other line).
     void GoToListLine(QListWidget& list);
     void CopyTextToClipboard(const QString& text);
+    // ---- search (MainFormSearch.cpp) ------------------------------------------------
+    void miSearchClick();
+    void miReplaceClick();
+    void miSearchAgainClick();
+    void miSearchInFilesClick();
+    // Searches or replaces in the active editor window with the search state.
+    void FindText(bool replace, bool backwards);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -239,6 +252,12 @@ protected:
 
 private:
     void FormCreate();
+    void createSearchCommands();
+    // The dialog procedure of Search and Replace.
+    void ShowSearchDialog(bool replace);
+    // Writes one search in files into the Search page, with a progress box to cancel it.
+    void RunSearchInFiles(const SearchInFilesRequest& request);
+    void ShowSearchPage();
     void createActions();
     void createMenus();
     void createToolBar();

@@ -31,6 +31,9 @@ public:
                                         const TextSink& onOutput) = 0;
     // The connection's kind: the list request differs for the in-process engine.
     virtual TConnectType ConnectType() const = 0;
+    // Asks the server to stop the stream of the request in progress; its remaining chunks
+    // still arrive until the server notices.
+    virtual void CancelStream() {}
 };
 
 class OskConnectRoutineAccess : public RoutineAccess
@@ -48,6 +51,7 @@ public:
     std::string ExecuteList(const std::string& c, const TextSink& onItem) override;
     std::string ExecuteTerminal(const std::string& c, const TextSink& onOutput) override;
     TConnectType ConnectType() const override { return m_connect.ConnectType; }
+    void CancelStream() override { m_connect.CancelGroupRead(); }
 
 private:
     TOskConnect& m_connect;

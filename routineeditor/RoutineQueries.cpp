@@ -5,6 +5,8 @@
 #include "protocol/Protocol.h"
 #include "routineeditor/RoutineStorage.h"
 
+#include <algorithm>
+
 namespace oskra::routineeditor {
 
 namespace {
@@ -43,8 +45,14 @@ void RoutineQueries::check(const std::string& nameSpace, const std::string& name
 
 void RoutineQueries::throwOnError(const std::string& reply)
 {
-    if (reply.starts_with(protocol::ErrorMarker))
-        throw ERoutineRequest(reply);
+    if (!reply.starts_with(protocol::ErrorMarker))
+        return;
+    // The frame's NUL separators would cut the message short: they become blanks.
+    std::string message = reply;
+    std::replace(message.begin(), message.end(), '\0', ' ');
+    while (!message.empty() && message.back() == ' ')
+        message.pop_back();
+    throw ERoutineRequest(message);
 }
 
 std::string RoutineQueries::listRequest(const std::string& type, TConnectType kind)
@@ -157,6 +165,70 @@ std::string RoutineQueries::debugProcessState(const std::string& process)
     if (process.empty() || process.find_first_not_of("0123456789") != std::string::npos)
         throw ERoutineRefused("\"" + process + "\" is not a process number.");
     return m_access.Read("$v(\"dbg\",1001,\"" + process + "\")");
+}
+
+std::string RoutineQueries::stringLiteral(const std::string& text)
+{
+    std::string expression;
+    std::string run;
+    auto flushRun = [&] {
+        if (run.empty() && !expression.empty())
+            return;
+        expression += (expression.empty() ? "\"" : "_\"") + run + "\"";
+        run.clear();
+    };
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 32 || byte == 127) {
+            if (!run.empty())
+                flushRun();
+            expression +=
+                (expression.empty() ? "" : "_") + std::string("$c(") + std::to_string(byte) + ")";
+        } else {
+            run += c;
+            if (c == '"')
+                run += '"';
+        }
+    }
+    if (!run.empty() || expression.empty())
+        flushRun();
+    return expression;
+}
+
+std::string RoutineQueries::nextName(const std::string& type, const std::string& previous)
+{
+    const std::string reply =
+        m_access.Read("$o(^" + RoutineGlobal(type) + "(" + stringLiteral(previous) + "))");
+    throwOnError(reply);
+    return reply;
+}
+
+bool RoutineQueries::offersRoutineSearch()
+{
+    // The in-process engine has no stream for wo^%srv to send the lines through.
+    if (m_access.ConnectType() == TConnectType::cntLunsk)
+        return false;
+    return m_access.Read("$$find^%srv()") == "0";
+}
+
+std::string RoutineQueries::searchRequest(const std::string& types, const std::string& mask,
+                                          const std::string& pattern, const std::string& flags)
+{
+    return "d find^%srv(" + stringLiteral(types) + "," + stringLiteral(mask) + "," +
+           stringLiteral(pattern) + "," + stringLiteral(flags) + ")";
+}
+
+void RoutineQueries::searchRoutines(const std::string& types, const std::string& mask,
+                                    const std::string& pattern, const std::string& flags,
+                                    const TextSink& onChunk)
+{
+    // As in listNames: the error frame that ends a failed stream is not a chunk.
+    const std::string reply = m_access.ExecuteList(searchRequest(types, mask, pattern, flags),
+                                                   [&onChunk](const std::string& item) {
+                                                       if (!item.starts_with(protocol::ErrorMarker))
+                                                           onChunk(item);
+                                                   });
+    throwOnError(reply);
 }
 
 } // namespace oskra::routineeditor

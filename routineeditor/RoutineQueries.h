@@ -66,10 +66,30 @@ public:
     // The debugger's state of a process ("1" ended, "2" already debugged).
     std::string debugProcessState(const std::string& process);
 
+    // ---- Search in Files
+    // The routine name of the type that follows previous in the connection's current
+    // namespace ("" first and at the end): one Read of $o(^G("previous")).
+    std::string nextName(const std::string& type, const std::string& previous);
+    // Whether the server runs the routine search itself (find^%srv answers its probe).
+    bool offersRoutineSearch();
+    // find^%srv over the types (joined by commas, searched in that order) and a routine
+    // name or mask; every streamed chunk goes to onChunk: $LB(type,name,line,text) for a
+    // matching line, $LB(type,name) for progress. Raises ERoutineRequest with the error
+    // reply when the search fails or is cancelled.
+    void searchRoutines(const std::string& types, const std::string& mask,
+                        const std::string& pattern, const std::string& flags,
+                        const TextSink& onChunk);
+    // Asks the server to stop the stream in progress (from inside onChunk).
+    void cancelStream() { m_access.CancelStream(); }
+
     // The request texts, for tests and the benchmark.
     static std::string listRequest(const std::string& type, TConnectType kind);
     static std::string nodeReference(const std::string& nameSpace, const std::string& name,
                                      const std::string& type);
+    static std::string searchRequest(const std::string& types, const std::string& mask,
+                                     const std::string& pattern, const std::string& flags);
+    // Any byte string as an M string expression: quotes doubled, control bytes as $C(n).
+    static std::string stringLiteral(const std::string& text);
 
 private:
     // Checks both names before anything is sent.

@@ -3,7 +3,9 @@
 // with HELLO and a routine with a syntax error compiled into the compile list, and grabs
 // the screen to DIR/routineeditor-main.png; then the list's pop-up menu to
 // DIR/routineeditor-compile-menu.png; then shows the Open Routine dialog over it, listing
-// the INT routines, and grabs DIR/routineeditor-open.png. Run it under
+// the INT routines, and grabs DIR/routineeditor-open.png; then Search in Files, its
+// dialog filled in (DIR/routineeditor-searchdialog.png) and the Search page it writes
+// (DIR/routineeditor-search.png). Run it under
 // xvfb-run with the xcb platform; it is a tool for looking at the windows, not a test.
 #include "tests/support/OskradProcess.h"
 
@@ -12,6 +14,7 @@
 #include "routineeditor/RoutineEditorStartup.h"
 #include "routineeditor/RoutineQueries.h"
 #include "routineeditor/RoutinesForm.h"
+#include "routineeditor/search/SearchDialogs.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -20,6 +23,7 @@
 #include <QEventLoop>
 #include <QListWidget>
 #include <QMenu>
+#include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -85,6 +89,20 @@ int main(int argc, char* argv[])
     open.cbName->setEditText("H*");
     saved = grabScreen(dir + "/routineeditor-open.png") && saved;
     open.close();
+
+    // Search in Files: the dialog filled in, then the page it writes.
+    QTimer::singleShot(300, [&] {
+        auto* search = qobject_cast<TRoutineSearchDialog*>(QApplication::activeModalWidget());
+        if (!search)
+            return;
+        search->SetSearchText("person");
+        search->cbName->setEditText("*");
+        search->SetTypeText("ALL Types");
+        saved = grabScreen(dir + "/routineeditor-searchdialog.png") && saved;
+        search->btnOK->click();
+    });
+    form.miSearchInFilesClick();
+    saved = grabScreen(dir + "/routineeditor-search.png") && saved;
     for (TChildForm* window : form.ChildForms())
         window->SetModified(false);
     form.close();

@@ -15,6 +15,7 @@ void registerServices(Engine& engine, const ServerPaths& paths)
     registerMacroPreprocessor(engine);
     registerTimeRoutine(engine);
     registerGlobalImportRoutine(engine);
+    registerRoutineSearchRoutine(engine);
 }
 
 } // namespace oskra::server

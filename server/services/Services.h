@@ -11,6 +11,8 @@
 //   $$gset^%srv(list)          sets the global nodes of a $LIST of constant references
 //                              and values (the global import's batch write)
 //   d restart^%RESTART         the server restarts in place (registered by the daemon)
+//   find^%srv(types,mask,pat,fl) the routine search of Search in Files: only the matching
+//                              lines are streamed, as $LB(type,name,line,text)
 // Each family lives in its own file; this header is the one the daemon includes.
 #pragma once
 
@@ -37,6 +39,7 @@ inline constexpr int RestartSignal = SIGUSR1;
 // restart^%RESTART calling requestRestart; only the daemon registers it (not part of
 // registerServices), since only it can restart.
 void registerRestartRoutine(Engine& engine, std::function<void()> requestRestart);
+void registerRoutineSearchRoutine(Engine& engine);
 // The time of day, seconds after midnight, as INT^%T writes it into %TIM.
 std::string timeOfDayText(long seconds);
 

@@ -1,6 +1,7 @@
 // A RoutineAccess that passes every request on and records it ("R expr", "W ref=value",
-// "K ref", "X command", "L command" for a listing, "T command" for terminal output), so a
-// test sees exactly what the editor sent and how many requests an operation cost.
+// "K ref", "X command", "L command" for a listing, "T command" for terminal output, "C"
+// for a stream cancelled), so a test sees exactly what the editor sent and how many
+// requests an operation cost.
 #pragma once
 
 #include "routineeditor/RoutineAccess.h"
@@ -46,6 +47,11 @@ public:
         return m_inner.ExecuteTerminal(c, onOutput);
     }
     oskra::connection::TConnectType ConnectType() const override { return m_inner.ConnectType(); }
+    void CancelStream() override
+    {
+        requests.push_back("C");
+        m_inner.CancelStream();
+    }
 
     std::vector<std::string> requests;
 
