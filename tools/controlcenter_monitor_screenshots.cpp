@@ -91,6 +91,8 @@ int main(int argc, char* argv[])
     jobs.Activate();
     if (jobsPage.lvJobs->topLevelItemCount() > 1)
         jobsPage.lvJobs->topLevelItem(1)->setSelected(true);
+    std::printf("showing jobs\n");
+    std::fflush(stdout);
     QTest::qWait(5000);
     bool ok = save(window, folder, "jobs.png");
 
@@ -105,7 +107,10 @@ int main(int argc, char* argv[])
         worker.Execute("f i=1:1:" + std::to_string(n) + " s ^Load(i)=$g(^Load(i))+1");
     });
     load.start(100);
-    QTest::qWait(25000);
+    QTest::qWait(20000);
+    std::printf("showing perfmon\n");
+    std::fflush(stdout);
+    QTest::qWait(5000);
     load.stop();
     ok = save(window, folder, "perfmon.png") && ok;
     return ok ? 0 : 1;

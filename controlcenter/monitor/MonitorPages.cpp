@@ -90,6 +90,14 @@ TPerfMonPage::TPerfMonPage(QWidget* parent) : QWidget(parent)
     m_chart = new QChart();
     m_chart->setTitle("Rates of the selected counters (per second)");
     m_chart->legend()->setAlignment(Qt::AlignBottom);
+    // The axes stay; each refresh replaces only the lines.
+    m_timeAxis = new QValueAxis;
+    m_timeAxis->setLabelFormat("%d");
+    m_timeAxis->setTitleText("seconds");
+    m_rateAxis = new QValueAxis;
+    m_rateAxis->setLabelFormat("%.0f");
+    m_chart->addAxis(m_timeAxis, Qt::AlignBottom);
+    m_chart->addAxis(m_rateAxis, Qt::AlignLeft);
     chartView = new QChartView(m_chart, splitter);
     chartView->setObjectName("chartPerfMon");
     chartView->setRenderHint(QPainter::Antialiasing);
@@ -97,6 +105,8 @@ TPerfMonPage::TPerfMonPage(QWidget* parent) : QWidget(parent)
     splitter->addWidget(lwPerfMon);
     splitter->addWidget(chartView);
     splitter->setStretchFactor(1, 1);
+    // The list keeps room for its three columns; the chart takes what is left.
+    splitter->setSizes({410, 590});
     fillingLayout(this)->addWidget(splitter);
 }
 
@@ -113,18 +123,9 @@ void TPerfMonPage::showRates(
     const std::vector<std::pair<QString, std::vector<CounterRates::Point>>>& lines,
     double windowSeconds)
 {
-    m_chart->removeAllSeries();
-    for (QAbstractAxis* axis : m_chart->axes())
-        m_chart->removeAxis(axis);
-    auto* time = new QValueAxis;
-    time->setRange(-windowSeconds, 0);
-    time->setLabelFormat("%d");
-    time->setTitleText("seconds");
-    auto* rate = new QValueAxis;
-    rate->setLabelFormat("%.0f");
+    m_chart->removeAllSeries(); // deletes them
+    m_timeAxis->setRange(-windowSeconds, 0);
     double top = 1;
-    m_chart->addAxis(time, Qt::AlignBottom);
-    m_chart->addAxis(rate, Qt::AlignLeft);
     for (const auto& [caption, points] : lines) {
         auto* series = new QLineSeries;
         series->setName(caption);
@@ -133,11 +134,11 @@ void TPerfMonPage::showRates(
             top = std::max(top, p.perSecond);
         }
         m_chart->addSeries(series);
-        series->attachAxis(time);
-        series->attachAxis(rate);
+        series->attachAxis(m_timeAxis);
+        series->attachAxis(m_rateAxis);
     }
-    rate->setRange(0, top * 1.1);
-    rate->applyNiceNumbers();
+    m_rateAxis->setRange(0, top * 1.1);
+    m_rateAxis->applyNiceNumbers();
 }
 
 } // namespace oskra::controlcenter

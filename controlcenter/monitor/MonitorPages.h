@@ -18,6 +18,7 @@ class QMenu;
 class QPlainTextEdit;
 class QTreeWidget;
 class QTreeWidgetItem;
+class QValueAxis;
 
 namespace oskra::controlcenter {
 
@@ -69,6 +70,8 @@ public:
 
 private:
     QChart* m_chart = nullptr;
+    QValueAxis* m_timeAxis = nullptr;
+    QValueAxis* m_rateAxis = nullptr;
 };
 
 } // namespace oskra::controlcenter

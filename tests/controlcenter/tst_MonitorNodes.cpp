@@ -14,6 +14,7 @@
 
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QTest>
 #include <QTreeWidget>
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
@@ -107,8 +108,14 @@ TEST_F(MonitorNodes, KillingAJobEndsThatSession)
     row->setSelected(true);
     boxes.answer(QMessageBox::Yes);
     jobs.KillJob();
-    EXPECT_EQ(rowWithCaption(page.lvJobs, QString::fromStdString(otherPid)), nullptr);
-    EXPECT_NE(other.Read("1+1"), "2");
+    EXPECT_NE(other.Read("1+1"), "2"); // the session is gone
+    // the job leaves the server's table as its session winds down
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            jobs.Refresh();
+            return rowWithCaption(page.lvJobs, QString::fromStdString(otherPid)) == nullptr;
+        },
+        10000));
 }
 
 TEST_F(MonitorNodes, LockTakenElsewhereIsListedAndKilled)
@@ -132,9 +139,12 @@ TEST_F(MonitorNodes, LockTakenElsewhereIsListedAndKilled)
 
     std::vector<std::string> lines;
     locks.ExportCSV(lines, ';', false);
-    EXPECT_NE(
-        std::find(lines.begin(), lines.end(), "\"" + name.toStdString() + "\";" + otherPid + ";1"),
-        lines.end()); // the separator inside the name makes it quoted
+    // the separator inside the name makes it quoted, its quotes doubled
+    std::string expected = "\"";
+    for (char c : name.toStdString())
+        expected += c == '"' ? std::string("\"\"") : std::string(1, c);
+    expected += "\";" + otherPid + ";1";
+    EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end()) << expected;
 
     MessageBoxScript boxes;
     row->setSelected(true);

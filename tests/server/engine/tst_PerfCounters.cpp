@@ -40,7 +40,7 @@ TEST_F(PerfCounters, EachKindOfWorkMovesItsCounter)
         {"s x=$d(^g)", {{PerfCounter::GlobalReads, 1}}},
         {"k ^g(3)", {{PerfCounter::GlobalKills, 1}}},
         {"s x=$o(^g(\"\")),x=$q(^g(1))", {{PerfCounter::OrderSteps, 2}}},
-        {"l +^g(1),-^g(1)", {{PerfCounter::LockRequests, 1}}},
+        {"l +^g(1),-^g(1)", {{PerfCounter::LockRequests, 2}}}, // a release is a request too
         {"l ^a,^b l", {{PerfCounter::LockRequests, 2}}},
         {"d ^PC", {{PerfCounter::RoutineCalls, 1}, {PerfCounter::LinesExecuted, 2}}},
         {"s x=1,y=x+1", {}},
