@@ -5,7 +5,10 @@
 
 namespace oskra::platform {
 
-int leadingNumber(std::string_view text)
+namespace {
+
+// The leading number held within [-limit - 1, limit] (the range of a two's complement type).
+long long leadingNumberWithin(std::string_view text, unsigned long long limit)
 {
     std::size_t i = 0;
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
@@ -15,14 +18,28 @@ int leadingNumber(std::string_view text)
         negative = text[i] == '-';
         ++i;
     }
-    long long magnitude = 0;
-    const long long limit = negative ? -static_cast<long long>(INT_MIN) : INT_MAX;
+    unsigned long long magnitude = 0;
+    const unsigned long long bound = negative ? limit + 1 : limit;
     for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        magnitude = magnitude * 10 + (text[i] - '0');
-        if (magnitude > limit)
-            magnitude = limit;
+        const unsigned digit = static_cast<unsigned>(text[i] - '0');
+        magnitude = magnitude > (bound - digit) / 10 ? bound : magnitude * 10 + digit;
     }
-    return static_cast<int>(negative ? -magnitude : magnitude);
+    if (!negative)
+        return static_cast<long long>(magnitude);
+    return magnitude == limit + 1 ? -static_cast<long long>(limit) - 1
+                                  : -static_cast<long long>(magnitude);
+}
+
+} // namespace
+
+int leadingNumber(std::string_view text)
+{
+    return static_cast<int>(leadingNumberWithin(text, INT_MAX));
+}
+
+long long leadingNumber64(std::string_view text)
+{
+    return leadingNumberWithin(text, LLONG_MAX);
 }
 
 int leadingNumber(const QString& text)

@@ -11,6 +11,8 @@
 namespace oskra::platform {
 
 int leadingNumber(std::string_view text);
+// The same held within the range of long long (counters that outgrow int).
+long long leadingNumber64(std::string_view text);
 int leadingNumber(const QString& text);
 
 } // namespace oskra::platform

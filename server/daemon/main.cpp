@@ -11,6 +11,7 @@
 #include "server/daemon/ServerLog.h"
 #include "server/engine/Engine.h"
 #include "server/net/Listener.h"
+#include "server/net/NetCounters.h"
 #include "server/services/IniFile.h"
 #include "server/services/PasswordHash.h"
 #include "server/services/Services.h"
@@ -50,6 +51,19 @@ std::string readSecretLine(const char* prompt)
         std::cerr << "\n";
     }
     return line;
+}
+
+// The performance counters kept by the sessions and the storage, read through the engine.
+void wireCounters(Engine& engine, SqliteGlobalStore& store)
+{
+    const auto net = [](std::atomic<std::uint64_t> NetCounters::*member) {
+        return [member] { return (netCounters().*member).load(std::memory_order_relaxed); };
+    };
+    engine.setCounterSource(PerfCounter::RequestsServed, net(&NetCounters::requests));
+    engine.setCounterSource(PerfCounter::BytesIn, net(&NetCounters::bytesIn));
+    engine.setCounterSource(PerfCounter::BytesOut, net(&NetCounters::bytesOut));
+    engine.setCounterSource(PerfCounter::Sessions, net(&NetCounters::sessions));
+    engine.setCounterSource(PerfCounter::StorageCommits, [&store] { return store.commitCount(); });
 }
 
 int setPassword(Installation& inst, SqliteGlobalStore& store, ServerLog& log,
@@ -107,6 +121,7 @@ Served serve(const DaemonOptions& options, const sigset_t& signals)
 
     Engine engine(store);
     registerServices(engine, inst.paths());
+    wireCounters(engine, store);
     registerRestartRoutine(engine, [] { ::kill(::getpid(), RestartSignal); });
     engine.setErrorSink(
         [&log](int pid, const MError& error) { log.write(errorLogLine(pid, error)); });

@@ -450,6 +450,7 @@ Flow cmdLock(JobContext& job, const Line& line, std::size_t index)
             job.runArgumentIndirection(cmd, *a.indirect);
             continue;
         }
+        job.count(PerfCounter::LockRequests);
         std::vector<LockKey> keys;
         for (const NodePtr& n : a.names)
             keys.push_back(lockKey(job, *n));

@@ -143,6 +143,8 @@ Flow cmdRead(JobContext& job, const Line& line, std::size_t index)
         Ref target = job.resolve(*a.names[0]);
         std::optional<std::string> text = job.openDevices.at(job.currentDevice)->readLine();
         job.zeof = !text;
+        if (!text && job.endOfFileTrap)
+            throw MError("ENDOFFILE", job.place(), job.currentDevice);
         std::string value = text.value_or("");
         if (a.value) {
             long long limit = toInteger(job.eval(*a.value));

@@ -151,6 +151,20 @@ std::unique_ptr<Job> Engine::createJob(const JobOptions& options)
     return job;
 }
 
+void Engine::setCounterSource(PerfCounter counter, std::function<std::uint64_t()> source)
+{
+    std::lock_guard lock(m_impl->counterSourceMutex);
+    m_impl->counterSources.at(static_cast<std::size_t>(counter)) = std::move(source);
+}
+
+std::uint64_t Engine::counterValue(PerfCounter counter)
+{
+    std::uint64_t value = m_impl->jobs.counterSum(counter);
+    std::lock_guard lock(m_impl->counterSourceMutex);
+    const auto& source = m_impl->counterSources.at(static_cast<std::size_t>(counter));
+    return source ? value + source() : value;
+}
+
 void Engine::routinesChanged()
 {
     m_impl->routineGeneration.fetch_add(1, std::memory_order_release);

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "server/engine/GlobalStore.h"
+#include "server/engine/PerfCounters.h"
 
 #include <functional>
 #include <memory>
@@ -208,6 +209,13 @@ public:
     void setServerDirectory(const std::string& dir);
     const std::string& serverDirectory() const;
 
+    // ---- performance counters ($v("perf",...))
+    // A counter kept outside the engine (the sessions', the storage's): read from source
+    // whenever the counter is read.
+    void setCounterSource(PerfCounter counter, std::function<std::uint64_t()> source);
+    // The counter's value now: the jobs' counts (running and ended) plus its source.
+    std::uint64_t counterValue(PerfCounter counter);
+
 private:
     // What the jobs share; reached by the engine's own job code only.
     friend class Job;
@@ -238,6 +246,10 @@ public:
     // The client's address as the client reported it (element 5 of the job's ^$J value).
     void setClientAddress(const std::string& address);
     void* userData() const;
+    // Whether READ past the end of an OPENed device raises <ENDOFFILE> (on) or just sets
+    // $ZEOF (off, the default); $v("proc",5,...) switches it.
+    bool endOfFileTrap() const;
+    void setEndOfFileTrap(bool on);
 
     // Runs one M command line (any commands, DO of routines, XECUTE ...). Throws MError
     // for an M error that no error trap handled, JobHalted for HALT.

@@ -265,6 +265,7 @@ std::optional<std::string> JobContext::get(const Ref& ref)
     }
     case Ref::Kind::Global:
         noteGlobal(ref.name);
+        count(PerfCounter::GlobalReads);
         if (hasEmptySubscript(ref.subs))
             return std::nullopt;
         return shared.store.get(globalNamespace(ref), ref.name, ref.subs);
@@ -296,6 +297,7 @@ void JobContext::set(const Ref& ref, const std::string& value)
         std::string ns = globalNamespace(ref);
         if (transaction.active())
             transaction.beforeSet(shared.store, ns, ref.name, ref.subs);
+        count(PerfCounter::GlobalWrites);
         shared.store.set(ns, ref.name, ref.subs, value);
         if (ref.name == "rOBJ" || ref.name == "ROUTINE")
             routinesChanged();
@@ -317,6 +319,7 @@ void JobContext::kill(const Ref& ref)
         std::string ns = globalNamespace(ref);
         if (transaction.active())
             transaction.beforeKill(shared.store, ns, ref.name, ref.subs);
+        count(PerfCounter::GlobalKills);
         shared.store.kill(ns, ref.name, ref.subs);
         if (ref.name == "rOBJ" || ref.name == "ROUTINE")
             routinesChanged();
@@ -335,6 +338,7 @@ int JobContext::data(const Ref& ref)
         return locals.data(ref.name, ref.subs);
     case Ref::Kind::Global:
         noteGlobal(ref.name);
+        count(PerfCounter::GlobalReads);
         if (hasEmptySubscript(ref.subs))
             return 0;
         return shared.store.data(globalNamespace(ref), ref.name, ref.subs);
@@ -356,6 +360,7 @@ std::string JobContext::order(const Ref& ref, int direction)
         return locals.order(ref.name, ref.subs, direction);
     case Ref::Kind::Global:
         noteGlobal(ref.name);
+        count(PerfCounter::OrderSteps);
         return shared.store.order(globalNamespace(ref), ref.name, ref.subs, direction);
     case Ref::Kind::Ssvn:
         return ssvnOrder(*this, ref, direction);
@@ -372,6 +377,7 @@ std::optional<Ref> JobContext::query(const Ref& ref, int direction)
         break;
     case Ref::Kind::Global:
         noteGlobal(ref.name);
+        count(PerfCounter::OrderSteps);
         subs = shared.store.query(globalNamespace(ref), ref.name, ref.subs, direction);
         break;
     case Ref::Kind::Ssvn:

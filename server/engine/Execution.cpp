@@ -344,6 +344,7 @@ void JobContext::runFrame()
             ++f.lineIndex;
             continue;
         }
+        count(PerfCounter::LinesExecuted);
         notify(hook::Line);
         Flow flow;
         try {
@@ -524,6 +525,7 @@ std::optional<std::string> JobContext::call(const EntryRef& entry,
         std::lock_guard lock(status->mutex);
         status->routine = routine->name;
     }
+    count(PerfCounter::RoutineCalls);
     notify(hook::Call);
     try {
         runFrame();

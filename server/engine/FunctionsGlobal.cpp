@@ -82,6 +82,7 @@ std::string fnIncrement(JobContext& job, const Node& call)
         if (ref.subs.end() != std::find(ref.subs.begin(), ref.subs.end(), std::string()))
             throw MError("SUBSCRIPT", job.place(), job.nameText(ref));
         job.noteGlobal(ref.name);
+        job.count(PerfCounter::GlobalWrites);
         std::string ns = job.globalNamespace(ref);
         std::optional<std::string> before; // what the atomic update replaced
         std::string value = job.shared.store.update(ns, ref.name, ref.subs,

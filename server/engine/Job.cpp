@@ -69,6 +69,16 @@ void Job::setClientAddress(const std::string& address)
     m_impl->status->clientAddress = address;
 }
 
+bool Job::endOfFileTrap() const
+{
+    return m_impl->endOfFileTrap;
+}
+
+void Job::setEndOfFileTrap(bool on)
+{
+    m_impl->endOfFileTrap = on;
+}
+
 void* Job::userData() const
 {
     return m_impl->userData;

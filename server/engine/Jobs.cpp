@@ -21,7 +21,20 @@ void JobTable::add(std::shared_ptr<JobStatus> status)
 void JobTable::remove(int pid)
 {
     std::lock_guard lock(m_mutex);
-    m_jobs.erase(pid);
+    auto it = m_jobs.find(pid);
+    if (it == m_jobs.end())
+        return;
+    m_ended.addAll(it->second->counters);
+    m_jobs.erase(it);
+}
+
+std::uint64_t JobTable::counterSum(PerfCounter counter)
+{
+    std::lock_guard lock(m_mutex);
+    std::uint64_t sum = m_ended.value(counter);
+    for (const auto& entry : m_jobs)
+        sum += entry.second->counters.value(counter);
+    return sum;
 }
 
 std::vector<int> JobTable::pids()

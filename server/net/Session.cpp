@@ -26,6 +26,7 @@
 // While it waits, no other request is served (the console sends none); a time-out of
 // the READ bounds the wait, so a silent client cannot hold the job past it.
 #include "server/net/internal/Session.h"
+#include "server/net/NetCounters.h"
 
 #include "protocol/ConsoleInput.h"
 #include "protocol/Protocol.h"
@@ -257,6 +258,7 @@ std::string Session::start()
         }
         m_state = State::AwaitingLogon;
     }
+    NetCounters::add(netCounters().sessions, 1);
     m_thread = std::thread([this] { run(); });
     return reply;
 }
@@ -506,6 +508,7 @@ bool Session::handle(const Request& request, ServeEnd& end)
         break;
     }
 
+    NetCounters::add(netCounters().requests, 1);
     m_cancel = false;
     Exchange exchange(*this, m_cancel,
                       request.type == RequestType::Terminal  ? Exchange::Mode::Terminal

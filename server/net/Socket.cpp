@@ -1,6 +1,7 @@
 // POSIX implementations of the socket helpers in Socket.h. Every send uses MSG_NOSIGNAL so
 // that a client vanishing mid-reply shows up as a failed send, never as a signal.
 #include "server/net/Socket.h"
+#include "server/net/NetCounters.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -107,6 +108,8 @@ long receiveSome(int fd, char* buffer, std::size_t size)
         ssize_t n = ::recv(fd, buffer, size, 0);
         if (n < 0 && errno == EINTR)
             continue;
+        if (n > 0)
+            NetCounters::add(netCounters().bytesIn, static_cast<std::uint64_t>(n));
         return static_cast<long>(n);
     }
 }
@@ -119,9 +122,16 @@ bool sendAll(int fd, std::string_view bytes)
             continue;
         if (n <= 0)
             return false;
+        NetCounters::add(netCounters().bytesOut, static_cast<std::uint64_t>(n));
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
     return true;
+}
+
+NetCounters& netCounters()
+{
+    static NetCounters counters;
+    return counters;
 }
 
 } // namespace oskra::server

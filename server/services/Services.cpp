@@ -11,6 +11,7 @@ void registerServices(Engine& engine, const ServerPaths& paths)
     registerSrvRoutine(engine);
     registerIniRoutines(engine, paths);
     registerViewServices(engine, paths);
+    registerMonitorServices(engine, paths);
     registerLoginRoutine(engine);
     registerMacroPreprocessor(engine);
     registerTimeRoutine(engine);

@@ -29,6 +29,7 @@ class Engine;
 void registerSrvRoutine(Engine& engine);
 void registerIniRoutines(Engine& engine, const ServerPaths& paths);
 void registerViewServices(Engine& engine, const ServerPaths& paths);
+void registerMonitorServices(Engine& engine, const ServerPaths& paths);
 void registerLoginRoutine(Engine& engine);
 void registerMacroPreprocessor(Engine& engine);
 void registerTimeRoutine(Engine& engine);

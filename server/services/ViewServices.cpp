@@ -1,6 +1,6 @@
-// $v("db",15), $v("proc",6), $v("rou","c",name) (compile) and $zdll. Other codes of these kinds
-// raise <FUNCTION>. $zdll("load"|"unload",name) answers 1: the libraries the tools ask for (the INI
-// library) are built into the server, so there is nothing to load.
+// $v("db",15), $v("proc",5[,trap]), $v("proc",6), $v("rou","c",name) (compile) and $zdll. Other
+// codes of these kinds raise <FUNCTION>. $zdll("load"|"unload",name) answers 1: the libraries the
+// tools ask for (the INI library) are built into the server, so there is nothing to load.
 #include "server/engine/Engine.h"
 #include "server/services/Services.h"
 
@@ -33,7 +33,14 @@ void registerViewServices(Engine& engine, const ServerPaths& paths)
         return std::to_string(job.compileRoutine(args[1]));
     });
     const std::string dir = paths.serverDirectoryText();
-    engine.registerView("proc", [dir](Job&, const std::vector<std::string>& args) {
+    engine.registerView("proc", [dir](Job& job, const std::vector<std::string>& args) {
+        if (first(args) == "5" && args.size() <= 2) {
+            // the end-of-file trap: answers the old setting, sets the new one if given
+            const std::string old = job.endOfFileTrap() ? "1" : "0";
+            if (args.size() == 2)
+                job.setEndOfFileTrap(args[1] != "0" && !args[1].empty());
+            return old;
+        }
         if (first(args) != "6")
             throw MError("FUNCTION", "", "$v(\"proc\"," + first(args) + ")");
         return dir;

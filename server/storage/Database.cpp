@@ -520,6 +520,7 @@ void Database::commit()
         throw;
     }
     ++m_batch;
+    m_commits.fetch_add(1, std::memory_order_relaxed);
 }
 
 void Database::checkOwnWrites()

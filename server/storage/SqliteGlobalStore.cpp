@@ -130,6 +130,14 @@ void SqliteGlobalStore::commit()
         std::rethrow_exception(failure);
 }
 
+std::uint64_t SqliteGlobalStore::commitCount() const
+{
+    std::uint64_t sum = 0;
+    for (Database* db : databases())
+        sum += db->commits();
+    return sum;
+}
+
 // Long-running code and background jobs send no reply that would commit their writes;
 // this bounds how much of their work a killed server can lose. A failure here is
 // remembered by the database and reported to the jobs whose writes it undid.

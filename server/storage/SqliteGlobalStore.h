@@ -80,6 +80,8 @@ public:
     // Commits every database; then throws StorageError when a write of the calling thread
     // was undone by a failed commit.
     void commit() override;
+    // Batches of writes committed so far, over every database; only grows.
+    std::uint64_t commitCount() const;
 
 private:
     // A slice of a global's key space held by one database.

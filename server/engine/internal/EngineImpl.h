@@ -8,6 +8,7 @@
 #include "server/engine/internal/Jobs.h"
 #include "server/engine/internal/Locks.h"
 
+#include <array>
 #include <atomic>
 #include <map>
 #include <mutex>
@@ -37,6 +38,9 @@ struct Engine::Impl
     ViewService view(const std::string& kind) const;
     ViewService function(const std::string& upperName) const;
     DeviceOpener deviceOpener(const std::string& name) const; // by the longest prefix
+
+    std::mutex counterSourceMutex;
+    std::array<std::function<std::uint64_t()>, perfCounterCount> counterSources;
 
     std::mutex errorSinkMutex;
     ErrorSink errorSink;

@@ -49,6 +49,7 @@ struct JobStatus
     std::string clientAddress;
     std::atomic<bool> haltRequested{false};
     std::function<void()> onKill;
+    PerfCounterSet counters; // written by the job's thread alone
 };
 
 // How a frame came to be; every kind but Trap is a level of $STACK.
@@ -123,6 +124,7 @@ public:
     std::string etrap, ztrap;
     int childPid = 0;
     bool zeof = false;
+    bool endOfFileTrap = false; // READ past a device's end raises <ENDOFFILE>
     std::map<std::string, std::unique_ptr<MDevice>> openDevices; // by name
     std::string currentDevice;                                   // "" for the principal device
     std::string pendingGotoRoutine;                              // set with Flow::Goto
@@ -221,6 +223,7 @@ public:
 
     void setNamespace(const std::string& ns);
     void noteGlobal(const std::string& name); // ^$J "last global"
+    void count(PerfCounter counter) { status->counters.bump(counter); }
 
 private:
     // Literals and unsubscripted locals: their values are read without evaluating anything.

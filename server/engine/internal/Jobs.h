@@ -3,6 +3,8 @@
 // Not the job itself (JobContext): only the shared, mutex-guarded status.
 #pragma once
 
+#include "server/engine/PerfCounters.h"
+
 #include <map>
 #include <memory>
 #include <mutex>
@@ -20,11 +22,16 @@ public:
     void remove(int pid);
     std::vector<int> pids();
     std::shared_ptr<JobStatus> find(int pid);
+    // The counter summed over the running jobs and those that ended. A job's counts move
+    // to the ended jobs' total under the same lock as its removal, so no reader sees a
+    // counter go down.
+    std::uint64_t counterSum(PerfCounter counter);
 
 private:
     std::mutex m_mutex;
     int m_next = 1000;
     std::map<int, std::shared_ptr<JobStatus>> m_jobs;
+    PerfCounterSet m_ended;
 };
 
 } // namespace oskra::server

@@ -8,6 +8,7 @@
 // durable once commit() has returned after it.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -85,6 +86,8 @@ public:
     // Commits every write made so far, by any thread. Throws StorageError when the commit
     // fails: those writes are then undone.
     void commit();
+    // Batches committed so far; only grows.
+    std::uint64_t commits() const { return m_commits.load(std::memory_order_relaxed); }
     // Throws StorageError (once) when a write the calling thread made since its last call
     // was undone by a failed commit or a failed statement, whoever's; commit() first.
     void checkOwnWrites();
@@ -106,6 +109,7 @@ private:
     std::unique_ptr<Cursor> m_cursor; // the forward walk in progress, on m_connection
     std::uint64_t m_batch = 1;        // the number of the open (or next) batch of writes
     std::vector<std::uint64_t> m_failedBatches;
+    std::atomic<std::uint64_t> m_commits{0};
 };
 
 } // namespace oskra::server

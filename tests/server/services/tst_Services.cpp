@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 
 using namespace oskra::server;
 namespace fs = std::filesystem;
@@ -226,4 +227,65 @@ TEST_F(ServicesTest, BatchWriteSetsCheckedNodesOnly)
         EXPECT_EQ(eval("$d(^BW(9))"), "0");
         EXPECT_EQ(eval("$d(n)"), "0");
     }
+}
+
+TEST_F(ServicesTest, PerformanceCountersByNumber)
+{
+    const int count = std::stoi(eval("$v(\"perf\",1)"));
+    ASSERT_GT(count, 0);
+    std::set<std::string> names;
+    for (int i = 1; i <= count; ++i) {
+        names.insert(eval("$v(\"perf\",3," + std::to_string(i) + ")"));
+        const std::string value = eval("$v(\"perf\",2," + std::to_string(i) + ")");
+        EXPECT_EQ(value.find_first_not_of("0123456789"), std::string::npos) << value;
+    }
+    EXPECT_EQ(names.size(), static_cast<std::size_t>(count)); // no name twice, none empty
+    EXPECT_FALSE(names.count(""));
+    // the value moves with the work it counts
+    const std::string writes = "$v(\"perf\",2,2)";
+    ASSERT_EQ(eval("$v(\"perf\",3,2)"), "Global writes");
+    const long long before = std::stoll(eval(writes));
+    m_job->execute("f i=1:1:5 s ^perf(i)=i");
+    EXPECT_EQ(std::stoll(eval(writes)), before + 5);
+    for (const char* bad : {"$v(\"perf\",2,0)", "$v(\"perf\",3,999)", "$v(\"perf\",2,\"x\")",
+                            "$v(\"perf\",4)", "$v(\"perf\",2)"})
+        EXPECT_THROW(eval(bad), MError) << bad;
+}
+
+TEST_F(ServicesTest, LogFileReadThroughAFileDevice)
+{
+    EXPECT_EQ(eval("$view(\"log\",1)"), m_paths->logFile().string());
+    std::ofstream(m_paths->logFile(), std::ios::binary) << "first line\r\nsecond \"line\"\n\nlast";
+    // the Control Center's sequence of requests
+    m_job->execute("s filedev=\"|FILE|\"_$view(\"log\",1) s failed=0 o filedev::1 e  s failed=1");
+    ASSERT_EQ(eval("failed"), "0");
+    m_job->execute("s se=$view(\"proc\",5,0)");
+    EXPECT_EQ(eval("se"), "0");
+    std::vector<std::string> lines;
+    for (int guard = 0; guard < 10; ++guard) {
+        m_job->execute("u filedev r line s eof=$zeof");
+        if (eval("eof") != "0")
+            break;
+        lines.push_back(eval("line"));
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{"first line", "second \"line\"", "", "last"}));
+    m_job->execute("s se=$v(\"proc\",5,se) c filedev");
+    EXPECT_EQ(eval("$v(\"proc\",5)"), "0");
+    // writing is refused; a file that is not there does not open
+    m_job->execute("o filedev");
+    EXPECT_THROW(m_job->execute("u filedev w \"x\""), MError);
+    m_job->execute("u 0 c filedev");
+    m_job->execute("s failed=0 o \"|FILE|/nonexistent/oskra.log\"::1 e  s failed=1");
+    EXPECT_EQ(eval("failed"), "1");
+}
+
+TEST_F(ServicesTest, EndOfFileTrapSwitch)
+{
+    // each call answers the setting before it
+    EXPECT_EQ(eval("$v(\"proc\",5,1)"), "0");
+    EXPECT_EQ(eval("$v(\"proc\",5,0)"), "1");
+    EXPECT_EQ(eval("$v(\"proc\",5)"), "0");
+    std::ofstream(m_paths->logFile()) << "one\n";
+    m_job->execute("s f=\"|FILE|\"_$view(\"log\",1),x=$v(\"proc\",5,1) o f u f r a");
+    EXPECT_THROW(m_job->execute("u f r b"), MError);
 }
