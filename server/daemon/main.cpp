@@ -2,6 +2,8 @@
 // databases, equips the engine with the services, and runs the listener until SIGTERM or
 // SIGINT; then it stops accepting, ends the sessions and closes the store. With
 // --set-password it stores a login instead and exits.
+#include "server/daemon/DataFileServices.h"
+#include "server/daemon/DatabaseRefresher.h"
 #include "server/daemon/EngineHandler.h"
 #include "server/daemon/Installation.h"
 #include "server/daemon/Options.h"
@@ -121,6 +123,9 @@ int main(int argc, char** argv)
 
         Engine engine(store);
         registerServices(engine, inst.paths());
+        registerDataFileServices(engine, inst.paths(), store);
+        DatabaseRefresher refresher(inst, store, log);
+        store.setRefresher([&refresher] { refresher(); });
         engine.setErrorSink(
             [&log](int pid, const MError& error) { log.write(errorLogLine(pid, error)); });
         EngineHandlerFactory factory(engine, inst.defaultNamespace());
