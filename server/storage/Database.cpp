@@ -432,9 +432,15 @@ bool Database::roomLocked(std::size_t bytes)
     return need <= m_sizeLimit;
 }
 
-void Database::requireRoomLocked(std::size_t bytes)
+// A value replaced by one no longer than itself needs no new room: a full file can still
+// have its nodes changed.
+void Database::requireRoomLocked(std::string_view key, std::size_t valueBytes)
 {
-    if (!roomLocked(bytes))
+    if (roomLocked(key.size() + valueBytes))
+        return;
+    Connection::Use use(*m_connection, stGet);
+    use.bind(1, key);
+    if (!use.step() || use.column(0).size() < valueBytes)
         throw DatabaseFull("database " + m_file.string() + " has reached its size limit");
 }
 
@@ -459,7 +465,7 @@ bool Database::hasRoomFor(std::size_t bytes)
 void Database::put(std::string_view key, std::string_view value)
 {
     std::lock_guard lock(m_mutex);
-    requireRoomLocked(key.size() + value.size());
+    requireRoomLocked(key, value.size());
     writing([&] { Connection::Use(*m_connection, stPut).bind(1, key).bind(2, value).step(); });
 }
 
@@ -542,7 +548,7 @@ Database::update(std::string_view key,
             current = use.column(0);
     }
     std::string next = compute(current);
-    requireRoomLocked(key.size() + next.size());
+    requireRoomLocked(key, next.size());
     writing([&] { Connection::Use(*m_connection, stPut).bind(1, key).bind(2, next).step(); });
     return next;
 }

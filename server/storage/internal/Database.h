@@ -113,7 +113,7 @@ private:
     template <typename Fn> auto writing(Fn&& fn) -> decltype(fn());
     void loseBatch();
     bool roomLocked(std::size_t bytes);
-    void requireRoomLocked(std::size_t bytes);
+    void requireRoomLocked(std::string_view key, std::size_t valueBytes);
 
     std::filesystem::path m_file;
     DatabaseOptions m_options;
