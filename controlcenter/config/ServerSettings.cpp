@@ -217,7 +217,8 @@ std::string ServerSettings::value(const std::string& control) const
 void ServerSettings::setValue(const std::string& control, const std::string& value)
 {
     m_values[control] = value;
-    m_changed[control] = true;
+    const SettingDef* def = findSetting(control);
+    m_changed[control] = !def || def->kind != SettingKind::ReadOnly;
 }
 
 bool ServerSettings::isChanged(const std::string& control) const

@@ -2,6 +2,8 @@
 // straight to that file, as before extents existed.
 #include "server/storage/internal/ExtentSet.h"
 
+#include "server/storage/internal/KeyEncoding.h"
+
 #include <exception>
 
 namespace oskra::server {
@@ -79,7 +81,30 @@ void ExtentSet::put(std::string_view key, std::string_view value)
     if (files.size() == 1)
         return m_root->put(key, value);
     std::lock_guard writer(m_writeMutex);
-    placeFor(files, key, key.size() + value.size())->put(key, value);
+    Database* place = placeFor(files, key, key.size() + value.size());
+    try {
+        place->put(key, value);
+    } catch (const DatabaseFull&) {
+        moveGrown(files, place, key, std::string(value));
+    }
+}
+
+// A node whose value grew past the room of its file moves to a file with room: written
+// there first, then removed from its old file. The files commit last to first, so a
+// crash between the two leaves the node in both (the old value wins) and never in none.
+void ExtentSet::moveGrown(const std::vector<Database*>& files, Database* holder,
+                          std::string_view key, const std::string& value)
+{
+    for (Database* db : files) {
+        if (db != holder && db->hasRoomFor(key.size() + value.size())) {
+            db->put(key, value);
+            const std::string node(key);
+            holder->erase({{node, keys::immediateSuccessor(node)}});
+            return;
+        }
+    }
+    throw DatabaseFull("every file of database " + m_root->file().string() +
+                       " has reached its size limit");
 }
 
 void ExtentSet::erase(const std::vector<KeyRange>& ranges)
@@ -120,15 +145,24 @@ ExtentSet::update(std::string_view key,
         return m_root->update(key, compute);
     std::lock_guard writer(m_writeMutex);
     // $INCREMENT-sized values: the key and a number.
-    return placeFor(files, key, key.size() + 32)->update(key, compute);
+    Database* place = placeFor(files, key, key.size() + 32);
+    try {
+        return place->update(key, compute);
+    } catch (const DatabaseFull&) {
+        // No other writer comes in while m_writeMutex is held: read, compute, move.
+        std::string next = compute(place->get(key));
+        moveGrown(files, place, key, next);
+        return next;
+    }
 }
 
 void ExtentSet::commit()
 {
     std::exception_ptr failure;
-    for (Database* db : snapshot()) {
+    std::vector<Database*> files = snapshot();
+    for (auto db = files.rbegin(); db != files.rend(); ++db) {
         try {
-            db->commit();
+            (*db)->commit();
         } catch (const StorageError&) {
             if (!failure)
                 failure = std::current_exception();

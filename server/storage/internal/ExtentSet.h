@@ -3,7 +3,8 @@
 // store uses, over all the files at once:
 //   - a node lives in exactly one file; reads ask every file (a point read stops at the
 //     file that has the key, a range read keeps the nearest key of all files);
-//   - a write to an existing node stays in the file that holds it; a new node goes to the
+//   - a write to an existing node stays in the file that holds it, unless its value grew
+//     past that file's room: then it moves to a file with room; a new node goes to the
 //     first file, in file order, with room for it, so the files fill one after another;
 //   - when no file has room the write throws DatabaseFull and nothing is written.
 // Writes are serialised by one mutex so that two threads never place the same new key in
@@ -48,6 +49,8 @@ private:
     // The file holding key, else the first with room for bytes; DatabaseFull when none.
     Database* placeFor(const std::vector<Database*>& files, std::string_view key,
                        std::size_t bytes);
+    void moveGrown(const std::vector<Database*>& files, Database* holder, std::string_view key,
+                   const std::string& value);
 
     DatabaseOptions m_options;
     Database* m_root;

@@ -89,6 +89,25 @@ TEST(Extents, NewNodesGoToTheNextFileWithRoomAndReadsSeeAllFiles)
     EXPECT_EQ(fillUntilFull(store, "EXT"), stored) << "the space is reused";
 }
 
+TEST(Extents, ANodeThatGrowsPastItsFullFileMovesToAnExtent)
+{
+    TempDir dir;
+    SqliteGlobalStore store({{"EXT", dir / "root.db", 1 * MB, {{dir / "ext1.db", 4 * MB}}}});
+    store.set("EXT", "count", {}, "1");
+    // About twice what the root file holds: it is full, the extent is not.
+    for (int i = 1; i <= 5000; ++i)
+        store.set("EXT", "G", {std::to_string(i)}, std::string(300, 'v'));
+    store.set("EXT", "count", {}, std::string(2000, '9'));
+    EXPECT_EQ(store.get("EXT", "count", {}), std::string(2000, '9'));
+    EXPECT_EQ(store.update("EXT", "count", {},
+                           [](const std::optional<std::string>& v) { return *v + "1"; }),
+              std::string(2000, '9') + "1");
+    store.commit();
+    EXPECT_EQ(store.data("EXT", "count", {}), 1);
+    store.kill("EXT", "count", {});
+    EXPECT_EQ(store.get("EXT", "count", {}), std::nullopt) << "no copy left in the root file";
+}
+
 TEST(Extents, MountOpensNewDatabasesAndExtentsAndChangesLimits)
 {
     TempDir dir;
