@@ -27,7 +27,7 @@ const std::vector<SettingDef> Settings = {
      K::Text, ""},
     {"Common", "Before image journal file name:", "edtBIJFileName", "Server", "BIJFileName",
      K::Text, ""},
-    {"Common", "Log file name:", "edtLogFileName", "Server", "LogFileName", K::Text, NextStart},
+    {"Common", "Log file name:", "edtLogFileName", "Server", "LogFileName", K::Text, ""},
     {"Common", "Log file chunk size (Bytes):", "edtLogFileChunk", "Server", "LogFileChunk", K::Text,
      ""},
     {"Common", "Script file to execute on server startup:", "edtAutoStartScript", "Server",

@@ -4,6 +4,8 @@
 
 #include "server/services/IniFile.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <stdexcept>
 
@@ -168,6 +170,20 @@ std::vector<DatabaseConfig> Installation::databases() const
         out.push_back(std::move(config));
     }
     return out;
+}
+
+DatabaseOptions Installation::databaseOptions() const
+{
+    IniFile ini;
+    ini.load(m_paths.configFile());
+    DatabaseOptions options;
+    const long long bytes = std::atoll(ini.readString("Process", "DBCacheSize").c_str());
+    std::size_t files = 0;
+    for (const DatabaseConfig& db : databases())
+        files += 1 + db.extents.size();
+    if (bytes > 0 && files > 0)
+        options.cacheKiB = std::max(1LL, bytes / 1024 / static_cast<long long>(files));
+    return options;
 }
 
 std::string Installation::defaultNamespace() const

@@ -29,6 +29,9 @@ public:
     // extents and their size limits (relative names are taken from the server's
     // directory).
     std::vector<DatabaseConfig> databases() const;
+    // The storage options of oskra.ini: [Process] DBCacheSize (bytes) shared evenly by the
+    // files of the configured databases.
+    DatabaseOptions databaseOptions() const;
     // [Process] Namespace of oskra.ini, "USER" when empty.
     std::string defaultNamespace() const;
 

@@ -113,7 +113,7 @@ int main(int argc, char** argv)
             std::cerr << "oskrad: cannot open the log " << inst.paths().logFile() << "\n";
             return 1;
         }
-        SqliteGlobalStore store(inst.databases());
+        SqliteGlobalStore store(inst.databases(), inst.databaseOptions());
         if (fresh) {
             loadSampleData(store, "SAMPLES");
             log.write("installation created in " + inst.paths().installation().string());

@@ -107,6 +107,8 @@ public:
             exec("PRAGMA journal_mode=WAL");
             exec(options.sync == DatabaseOptions::Sync::Full ? "PRAGMA synchronous=FULL"
                                                              : "PRAGMA synchronous=NORMAL");
+            if (options.cacheKiB > 0)
+                exec(("PRAGMA cache_size=-" + std::to_string(options.cacheKiB)).c_str());
             ensureSchema();
             for (int i = 0; i < stCount; ++i) {
                 if (sqlite3_prepare_v3(m_handle, kStatementTexts[i], -1, SQLITE_PREPARE_PERSISTENT,

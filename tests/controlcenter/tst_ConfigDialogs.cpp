@@ -176,6 +176,16 @@ TEST_F(ConfigDialogsOnServer, ListShowsTheServersDatabasesAndDeleteKeepsTheFiles
     EXPECT_EQ(list->topLevelItemCount(), names.size() - 1);
     EXPECT_TRUE(std::filesystem::exists(dataDir() / "samples.db"));
     EXPECT_EQ(fileText(mgr() / "oskradb.ini").find("[SAMPLES]"), std::string::npos);
+
+    // A file an open database uses is neither deleted nor created over.
+    ConfigQueries queries(m_connect);
+    const std::string user = (dataDir() / "user.db").string();
+    EXPECT_EQ(queries.fileState(user), "1");
+    EXPECT_EQ(queries.fileState(dataDir().string()), "2");
+    EXPECT_EQ(queries.fileState("/etc/passwd"), "-1");
+    EXPECT_THROW(queries.deleteFile(user), EConfigRequest);
+    EXPECT_NE(queries.createRootFile(user), "");
+    EXPECT_TRUE(std::filesystem::exists(user));
 }
 
 } // namespace

@@ -53,6 +53,8 @@ struct DatabaseOptions
     int busyTimeoutMs = 10000; // wait for another process's lock this long
     // SqliteGlobalStore commits what is pending at least this often.
     int commitIntervalMs = 200;
+    // The page cache of each file in KiB; 0 keeps SQLite's default.
+    long long cacheKiB = 0;
 };
 
 // A half-open key range [lo, hi); an empty hi means no upper bound.
