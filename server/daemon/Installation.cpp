@@ -4,6 +4,8 @@
 
 #include "server/services/IniFile.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <stdexcept>
 
@@ -121,26 +123,67 @@ bool Installation::create()
     return fresh;
 }
 
+namespace {
+
+// A size limit in megabytes as oskradb.ini holds it, in bytes; 0 (none) when it is not a
+// positive number.
+std::uint64_t limitBytes(const std::string& text)
+{
+    std::uint64_t megabytes = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9' || megabytes > (1ULL << 40))
+            break;
+        megabytes = megabytes * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    return megabytes * 1048576;
+}
+
+} // namespace
+
 std::vector<DatabaseConfig> Installation::databases() const
 {
     IniFile ini;
     if (!ini.load(m_paths.databaseConfigFile()))
         throw std::runtime_error("cannot read " + m_paths.databaseConfigFile().string());
+    auto fileOf = [this](const std::string& name) {
+        fs::path file(name);
+        return file.is_relative() ? m_paths.serverDirectory() / file : file;
+    };
     std::vector<DatabaseConfig> out;
     for (const std::string& name : ini.sections()) {
         std::string mount = ini.readString(name, "Mount");
         std::string root = ini.readString(name, "root");
         if ((!mount.empty() && mount != "1") || root.empty())
             continue;
-        fs::path file(root);
-        if (file.is_relative())
-            file = m_paths.serverDirectory() / file;
         std::string upper = name;
         for (char& c : upper)
             c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        out.push_back({upper, file});
+        DatabaseConfig config{upper, fileOf(root), limitBytes(ini.readString(name, "SizeLimit"))};
+        // extent1, extent2, ...: the first missing number ends the list.
+        for (int n = 1;; ++n) {
+            std::string extent = ini.readString(name, "extent" + std::to_string(n));
+            if (extent.empty())
+                break;
+            config.extents.push_back({fileOf(extent), limitBytes(ini.readString(
+                                                          name, "SizeLimit" + std::to_string(n)))});
+        }
+        out.push_back(std::move(config));
     }
     return out;
+}
+
+DatabaseOptions Installation::databaseOptions() const
+{
+    IniFile ini;
+    ini.load(m_paths.configFile());
+    DatabaseOptions options;
+    const long long bytes = std::atoll(ini.readString("Process", "DBCacheSize").c_str());
+    std::size_t files = 0;
+    for (const DatabaseConfig& db : databases())
+        files += 1 + db.extents.size();
+    if (bytes > 0 && files > 0)
+        options.cacheKiB = std::max(1LL, bytes / 1024 / static_cast<long long>(files));
+    return options;
 }
 
 std::string Installation::defaultNamespace() const

@@ -25,9 +25,13 @@ public:
     // folder or file cannot be created.
     bool create();
 
-    // The mounted databases of oskradb.ini, in file order, each with its root file (a
-    // relative root is taken from the server's directory).
+    // The mounted databases of oskradb.ini, in file order, each with its root file, its
+    // extents and their size limits (relative names are taken from the server's
+    // directory).
     std::vector<DatabaseConfig> databases() const;
+    // The storage options of oskra.ini: [Process] DBCacheSize (bytes) shared evenly by the
+    // files of the configured databases.
+    DatabaseOptions databaseOptions() const;
     // [Process] Namespace of oskra.ini, "USER" when empty.
     std::string defaultNamespace() const;
 

@@ -4,6 +4,8 @@
 // (raised by restart^%RESTART) it does the same and then starts again in place:
 // configuration and databases reopened, listening on the same port. With --set-password
 // it stores a login instead and exits.
+#include "server/daemon/DataFileServices.h"
+#include "server/daemon/DatabaseRefresher.h"
 #include "server/daemon/EngineHandler.h"
 #include "server/daemon/Installation.h"
 #include "server/daemon/Options.h"
@@ -111,7 +113,7 @@ Served serve(const DaemonOptions& options, const sigset_t& signals)
         std::cerr << "oskrad: cannot open the log " << inst.paths().logFile() << "\n";
         return {1};
     }
-    SqliteGlobalStore store(inst.databases());
+    SqliteGlobalStore store(inst.databases(), inst.databaseOptions());
     if (fresh) {
         loadSampleData(store, "SAMPLES");
         log.write("installation created in " + inst.paths().installation().string());
@@ -122,6 +124,9 @@ Served serve(const DaemonOptions& options, const sigset_t& signals)
     Engine engine(store);
     registerServices(engine, inst.paths());
     wireCounters(engine, store);
+    registerDataFileServices(engine, inst.paths(), store);
+    DatabaseRefresher refresher(inst, store, log);
+    store.setRefresher([&refresher] { refresher(); });
     registerRestartRoutine(engine, [] { ::kill(::getpid(), RestartSignal); });
     engine.setErrorSink(
         [&log](int pid, const MError& error) { log.write(errorLogLine(pid, error)); });

@@ -107,6 +107,8 @@ public:
             exec("PRAGMA journal_mode=WAL");
             exec(options.sync == DatabaseOptions::Sync::Full ? "PRAGMA synchronous=FULL"
                                                              : "PRAGMA synchronous=NORMAL");
+            if (options.cacheKiB > 0)
+                exec(("PRAGMA cache_size=-" + std::to_string(options.cacheKiB)).c_str());
             ensureSchema();
             for (int i = 0; i < stCount; ++i) {
                 if (sqlite3_prepare_v3(m_handle, kStatementTexts[i], -1, SQLITE_PREPARE_PERSISTENT,
@@ -184,6 +186,7 @@ private:
         }
     }
 
+public:
     std::int64_t queryInt(const char* sql)
     {
         sqlite3_stmt* statement = nullptr;
@@ -416,9 +419,55 @@ void Database::loseBatch()
     ++m_batch;
 }
 
+// The room check is conservative: pages in use (the free list is reused before the file
+// grows) plus twice the new bytes and two pages for a split of the B-tree must fit.
+bool Database::roomLocked(std::size_t bytes)
+{
+    if (m_sizeLimit == 0)
+        return true;
+    const std::int64_t pageSize = m_connection->queryInt("PRAGMA page_size");
+    const std::int64_t used = m_connection->queryInt("PRAGMA page_count") -
+                              m_connection->queryInt("PRAGMA freelist_count");
+    const std::uint64_t need =
+        static_cast<std::uint64_t>(used + 2) * static_cast<std::uint64_t>(pageSize) +
+        2 * static_cast<std::uint64_t>(bytes);
+    return need <= m_sizeLimit;
+}
+
+// A value replaced by one no longer than itself needs no new room: a full file can still
+// have its nodes changed.
+void Database::requireRoomLocked(std::string_view key, std::size_t valueBytes)
+{
+    if (roomLocked(key.size() + valueBytes))
+        return;
+    Connection::Use use(*m_connection, stGet);
+    use.bind(1, key);
+    if (!use.step() || use.column(0).size() < valueBytes)
+        throw DatabaseFull("database " + m_file.string() + " has reached its size limit");
+}
+
+void Database::setSizeLimit(std::uint64_t bytes)
+{
+    std::lock_guard lock(m_mutex);
+    m_sizeLimit = bytes;
+}
+
+std::uint64_t Database::sizeLimit()
+{
+    std::lock_guard lock(m_mutex);
+    return m_sizeLimit;
+}
+
+bool Database::hasRoomFor(std::size_t bytes)
+{
+    std::lock_guard lock(m_mutex);
+    return roomLocked(bytes);
+}
+
 void Database::put(std::string_view key, std::string_view value)
 {
     std::lock_guard lock(m_mutex);
+    requireRoomLocked(key, value.size());
     writing([&] { Connection::Use(*m_connection, stPut).bind(1, key).bind(2, value).step(); });
 }
 
@@ -501,6 +550,7 @@ Database::update(std::string_view key,
             current = use.column(0);
     }
     std::string next = compute(current);
+    requireRoomLocked(key, next.size());
     writing([&] { Connection::Use(*m_connection, stPut).bind(1, key).bind(2, next).step(); });
     return next;
 }

@@ -6,6 +6,7 @@
 // writes go to the one Part holding the key, so each is a single-database transaction.
 #include "SqliteGlobalStore.h"
 
+#include "server/engine/Engine.h"
 #include "server/storage/internal/KeyEncoding.h"
 
 #include <algorithm>
@@ -77,6 +78,12 @@ std::uint64_t nextStoreId()
     return next++;
 }
 
+// A write past the size limits of a database's files is an M error of the writing job.
+MError fullError(const std::string& nspace, const std::string& name)
+{
+    return MError("DBFULL", "", "^" + name + " in database " + nspace + ": size limit reached");
+}
+
 Subscripts parentOf(const Subscripts& subs)
 {
     return Subscripts(subs.begin(), subs.end() - 1);
@@ -89,7 +96,7 @@ SqliteGlobalStore::SqliteGlobalStore(const std::vector<DatabaseConfig>& database
     : m_id(nextStoreId()), m_options(options)
 {
     for (const DatabaseConfig& config : databases)
-        addDatabase(config.name, config.file);
+        addDatabase(config);
     m_committer = std::thread([this] { commitPeriodically(); });
 }
 
@@ -104,10 +111,10 @@ SqliteGlobalStore::~SqliteGlobalStore()
     // Each Database commits what is left as it closes.
 }
 
-std::vector<Database*> SqliteGlobalStore::databases() const
+std::vector<ExtentSet*> SqliteGlobalStore::databases() const
 {
     std::shared_lock lock(m_mutex);
-    std::vector<Database*> out;
+    std::vector<ExtentSet*> out;
     for (const Entry& entry : m_databases)
         out.push_back(entry.db.get());
     return out;
@@ -117,7 +124,7 @@ void SqliteGlobalStore::commit()
 {
     // Every database is committed even when one fails; the first failure is reported.
     std::exception_ptr failure;
-    for (Database* db : databases()) {
+    for (ExtentSet* db : databases()) {
         try {
             db->commit();
             db->checkOwnWrites();
@@ -147,7 +154,7 @@ void SqliteGlobalStore::commitPeriodically()
     while (!m_timerWake.wait_for(lock, std::chrono::milliseconds(m_options.commitIntervalMs),
                                  [this] { return m_stopping; })) {
         lock.unlock();
-        for (Database* db : databases()) {
+        for (ExtentSet* db : databases()) {
             try {
                 db->commit();
             } catch (const StorageError&) {
@@ -159,11 +166,20 @@ void SqliteGlobalStore::commitPeriodically()
 
 void SqliteGlobalStore::addDatabase(const std::string& name, const std::filesystem::path& file)
 {
+    addDatabase(DatabaseConfig{name, file, 0, {}});
+}
+
+void SqliteGlobalStore::addDatabase(const DatabaseConfig& config)
+{
+    const std::string& name = config.name;
     if (name.empty())
         throw std::invalid_argument("a database needs a name");
     if (findDatabase(name))
         throw std::invalid_argument("database " + name + " already exists");
-    auto db = std::make_unique<Database>(file, m_options); // opened outside the lock
+    // Opened outside the lock.
+    auto db = std::make_unique<ExtentSet>(config.file, config.sizeLimit, m_options);
+    for (const ExtentConfig& extent : config.extents)
+        db->addExtent(extent.file, extent.sizeLimit);
     std::unique_lock lock(m_mutex);
     for (const Entry& entry : m_databases) {
         if (equalsIgnoreCase(entry.name, name))
@@ -173,13 +189,56 @@ void SqliteGlobalStore::addDatabase(const std::string& name, const std::filesyst
     ++m_generation; // a new %SYS or TEMP changes where globals live
 }
 
+void SqliteGlobalStore::mount(const std::vector<DatabaseConfig>& databases)
+{
+    std::lock_guard mounting(m_mountMutex);
+    for (const DatabaseConfig& config : databases) {
+        ExtentSet* open = findDatabase(config.name);
+        if (!open) {
+            addDatabase(config);
+            continue;
+        }
+        // Files are matched by position; a changed list is taken as far as it agrees.
+        std::vector<std::filesystem::path> files = open->files();
+        std::vector<ExtentConfig> wanted{{config.file, config.sizeLimit}};
+        wanted.insert(wanted.end(), config.extents.begin(), config.extents.end());
+        std::size_t i = 0;
+        for (; i < wanted.size() && i < files.size(); ++i) {
+            if (wanted[i].file != files[i])
+                break;
+            open->setSizeLimit(i, wanted[i].sizeLimit);
+        }
+        if (i < files.size())
+            continue;
+        for (; i < wanted.size(); ++i)
+            open->addExtent(wanted[i].file, wanted[i].sizeLimit);
+    }
+}
+
+void SqliteGlobalStore::setRefresher(std::function<void()> refresher)
+{
+    m_refresher = std::move(refresher);
+}
+
+void SqliteGlobalStore::refresh()
+{
+    if (m_refresher)
+        m_refresher();
+}
+
 std::filesystem::path SqliteGlobalStore::databaseFile(const std::string& nspace)
 {
     return requireDatabase(nspace)->file();
 }
 
+std::vector<std::filesystem::path> SqliteGlobalStore::databaseFiles(const std::string& nspace)
+{
+    return requireDatabase(nspace)->files();
+}
+
 std::vector<std::string> SqliteGlobalStore::namespaces()
 {
+    refresh();
     std::shared_lock lock(m_mutex);
     std::vector<std::string> names;
     for (const Entry& entry : m_databases)
@@ -189,10 +248,11 @@ std::vector<std::string> SqliteGlobalStore::namespaces()
 
 bool SqliteGlobalStore::namespaceExists(const std::string& nspace)
 {
+    refresh();
     return findDatabase(nspace) != nullptr;
 }
 
-Database* SqliteGlobalStore::findDatabase(const std::string& nspace) const
+ExtentSet* SqliteGlobalStore::findDatabase(const std::string& nspace) const
 {
     std::shared_lock lock(m_mutex);
     for (const Entry& entry : m_databases) {
@@ -202,9 +262,9 @@ Database* SqliteGlobalStore::findDatabase(const std::string& nspace) const
     return nullptr;
 }
 
-Database* SqliteGlobalStore::requireDatabase(const std::string& nspace) const
+ExtentSet* SqliteGlobalStore::requireDatabase(const std::string& nspace) const
 {
-    if (Database* db = findDatabase(nspace))
+    if (ExtentSet* db = findDatabase(nspace))
         return db;
     throw std::invalid_argument("unknown namespace " + nspace);
 }
@@ -239,9 +299,9 @@ SqliteGlobalStore::partsOf(const std::string& nspace, const std::string& name) c
 std::vector<SqliteGlobalStore::Part> SqliteGlobalStore::computeParts(const std::string& nspace,
                                                                      const std::string& name) const
 {
-    Database* own = requireDatabase(nspace);
-    Database* sys = findDatabase(kSystemNamespace);
-    Database* temp = findDatabase(kTempNamespace);
+    ExtentSet* own = requireDatabase(nspace);
+    ExtentSet* sys = findDatabase(kSystemNamespace);
+    ExtentSet* temp = findDatabase(kTempNamespace);
     std::string global = keys::encodeName(name);
     std::string globalEnd = keys::prefixSuccessor(global);
 
@@ -253,7 +313,7 @@ std::vector<SqliteGlobalStore::Part> SqliteGlobalStore::computeParts(const std::
         return {
             {own, {global, percent}}, {sys, {percent, percentEnd}}, {own, {percentEnd, globalEnd}}};
     }
-    Database* home = own;
+    ExtentSet* home = own;
     if (isPercentName(name) && sys)
         home = sys;
     else if (isTempName(name) && temp)
@@ -311,7 +371,11 @@ void SqliteGlobalStore::set(const std::string& nspace, const std::string& name,
 {
     const std::vector<Part>& parts = partsOf(nspace, name);
     std::string key = keys::encodeNode(name, subs);
-    partHolding(parts, key).db->put(key, value);
+    try {
+        partHolding(parts, key).db->put(key, value);
+    } catch (const DatabaseFull&) {
+        throw fullError(nspace, name);
+    }
 }
 
 void SqliteGlobalStore::kill(const std::string& nspace, const std::string& name,
@@ -322,7 +386,7 @@ void SqliteGlobalStore::kill(const std::string& nspace, const std::string& name,
     KeyRange subtree{key, keys::prefixSuccessor(key)};
     // A subscripted node lies in one Part; the whole global spans all of them, and then
     // only the namespace's own Parts are cleared (the middle one of three is %SYS's).
-    Database* target = partHolding(parts, key).db;
+    ExtentSet* target = partHolding(parts, key).db;
     std::vector<KeyRange> ranges;
     for (const Part& part : parts) {
         KeyRange slice = intersect(part.range, subtree);
@@ -398,16 +462,20 @@ std::string SqliteGlobalStore::update(
 {
     const std::vector<Part>& parts = partsOf(nspace, name);
     std::string key = keys::encodeNode(name, subs);
-    return partHolding(parts, key).db->update(key, compute);
+    try {
+        return partHolding(parts, key).db->update(key, compute);
+    } catch (const DatabaseFull&) {
+        throw fullError(nspace, name);
+    }
 }
 
 std::vector<std::string> SqliteGlobalStore::globalNames(const std::string& nspace)
 {
-    Database* own = requireDatabase(nspace);
-    Database* sys = findDatabase(kSystemNamespace);
+    ExtentSet* own = requireDatabase(nspace);
+    ExtentSet* sys = findDatabase(kSystemNamespace);
 
     // Every global name in a database: one seek per name, past the name's whole range.
-    auto namesIn = [](Database* db) {
+    auto namesIn = [](ExtentSet* db) {
         std::vector<std::string> names;
         std::string from;
         while (std::optional<std::string> key = db->firstKey({from, {}})) {

@@ -16,6 +16,7 @@
 
 #include "server/engine/GlobalStore.h"
 #include "server/storage/internal/Database.h"
+#include "server/storage/internal/ExtentSet.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -30,10 +31,18 @@
 
 namespace oskra::server {
 
+struct ExtentConfig
+{
+    std::filesystem::path file;
+    std::uint64_t sizeLimit = 0; // bytes; 0 is no limit
+};
+
 struct DatabaseConfig
 {
-    std::string name;           // the namespace: "%SYS", "USER", "TEMP", ...
-    std::filesystem::path file; // its root file, created when missing
+    std::string name;                       // the namespace: "%SYS", "USER", "TEMP", ...
+    std::filesystem::path file;             // its root file, created when missing
+    std::uint64_t sizeLimit = 0;            // of the root file, bytes; 0 is no limit
+    std::vector<ExtentConfig> extents = {}; // further files, in order (see ExtentSet.h)
 };
 
 class SqliteGlobalStore : public GlobalStore
@@ -50,8 +59,19 @@ public:
 
     // Adds a database at run time (it becomes the last namespace). Same errors as above.
     void addDatabase(const std::string& name, const std::filesystem::path& file);
+    void addDatabase(const DatabaseConfig& config);
+    // Brings the open databases up to a configuration read again while the server runs:
+    // new databases are opened, new extents are added to open ones, size limits take the
+    // configured values. Nothing is closed: a database or extent that left the
+    // configuration stays open until the server stops. Throws as addDatabase.
+    void mount(const std::vector<DatabaseConfig>& databases);
+    // Called before namespaces are listed or looked up, to mount what was configured
+    // since (the daemon re-reads its database configuration when it changed).
+    void setRefresher(std::function<void()> refresher);
     // The root file of a namespace's database; std::invalid_argument when unknown.
     std::filesystem::path databaseFile(const std::string& nspace);
+    // Every file of a namespace's database, root first; std::invalid_argument when unknown.
+    std::vector<std::filesystem::path> databaseFiles(const std::string& nspace);
 
     // Namespace names compare without regard to letter case.
     std::vector<std::string> namespaces() override;
@@ -87,12 +107,13 @@ private:
     // A slice of a global's key space held by one database.
     struct Part
     {
-        Database* db;
+        ExtentSet* db;
         KeyRange range;
     };
 
-    Database* findDatabase(const std::string& nspace) const;
-    Database* requireDatabase(const std::string& nspace) const;
+    ExtentSet* findDatabase(const std::string& nspace) const;
+    ExtentSet* requireDatabase(const std::string& nspace) const;
+    void refresh();
     // Valid until the calling thread's next call.
     const std::vector<Part>& partsOf(const std::string& nspace, const std::string& name) const;
     std::vector<Part> computeParts(const std::string& nspace, const std::string& name) const;
@@ -100,20 +121,21 @@ private:
     std::optional<std::string> firstKey(const std::vector<Part>& parts,
                                         const KeyRange& range) const;
     std::optional<std::string> lastKey(const std::vector<Part>& parts, const KeyRange& range) const;
-    void addLocked(const std::string& name, const std::filesystem::path& file);
-    std::vector<Database*> databases() const;
+    std::vector<ExtentSet*> databases() const;
     void commitPeriodically();
 
     struct Entry
     {
         std::string name;
-        std::unique_ptr<Database> db;
+        std::unique_ptr<ExtentSet> db;
     };
     const std::uint64_t m_id; // tells this store apart in a thread's remembered parts
     DatabaseOptions m_options;
     std::atomic<std::uint64_t> m_generation{0}; // counts the databases added
     mutable std::shared_mutex m_mutex;          // guards m_databases; databases are never removed
     std::vector<Entry> m_databases;
+    std::mutex m_mountMutex; // one mount() at a time
+    std::function<void()> m_refresher;
     std::mutex m_timerMutex;
     std::condition_variable m_timerWake;
     bool m_stopping = false;

@@ -31,6 +31,14 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A write refused because it would take the file past its size limit; nothing was written
+// and the open batch is untouched.
+class DatabaseFull : public StorageError
+{
+public:
+    using StorageError::StorageError;
+};
+
 struct DatabaseOptions
 {
     // Normal: a commit is in the WAL file when commit() returns, so it survives the
@@ -46,6 +54,8 @@ struct DatabaseOptions
     int busyTimeoutMs = 10000; // wait for another process's lock this long
     // SqliteGlobalStore commits what is pending at least this often.
     int commitIntervalMs = 200;
+    // The page cache of each file in KiB; 0 keeps SQLite's default.
+    long long cacheKiB = 0;
 };
 
 // A half-open key range [lo, hi); an empty hi means no upper bound.
@@ -69,6 +79,13 @@ public:
 
     // Creates an empty database file at file unless one exists; checks an existing one.
     static void createFile(const std::filesystem::path& file, DatabaseOptions options = {});
+
+    // The largest size the file may reach, in bytes; 0 is no limit. A write that could
+    // take the file past it throws DatabaseFull before anything is written.
+    void setSizeLimit(std::uint64_t bytes);
+    std::uint64_t sizeLimit();
+    // Whether a write of this many key and value bytes fits under the limit.
+    bool hasRoomFor(std::size_t bytes);
 
     std::optional<std::string> get(std::string_view key);
     void put(std::string_view key, std::string_view value);
@@ -100,6 +117,8 @@ private:
     void beginWrite();
     template <typename Fn> auto writing(Fn&& fn) -> decltype(fn());
     void loseBatch();
+    bool roomLocked(std::size_t bytes);
+    void requireRoomLocked(std::string_view key, std::size_t valueBytes);
 
     std::filesystem::path m_file;
     DatabaseOptions m_options;
@@ -107,6 +126,7 @@ private:
     std::mutex m_mutex;       // guards everything below and the connection's use
     std::unique_ptr<Connection> m_connection;
     std::unique_ptr<Cursor> m_cursor; // the forward walk in progress, on m_connection
+    std::uint64_t m_sizeLimit = 0;    // bytes; 0 is none
     std::uint64_t m_batch = 1;        // the number of the open (or next) batch of writes
     std::vector<std::uint64_t> m_failedBatches;
     std::atomic<std::uint64_t> m_commits{0};

@@ -145,3 +145,28 @@ TEST(SampleData, RoutinesAreStoredWithHeaderAndStamp)
     EXPECT_EQ(store.order("SAMPLES", "Wide41", {""}, -1), "41");
     EXPECT_EQ(store.order("SAMPLES", "Wide41", {"41"}, 1), "");
 }
+
+TEST(Installation, ReadsExtentsSizeLimitsAndTheCacheSize)
+{
+    TempDir tmp;
+    Installation inst{ServerPaths(tmp.path / "inst")};
+    inst.create();
+    {
+        std::ofstream out(inst.paths().databaseConfigFile(), std::ios::app);
+        out << "[big]\nroot=big.db\nSizeLimit=100\nextent1=/x/big1.db\nSizeLimit1=200\n"
+               "extent2=/x/big2.db\nextent4=/x/unreached.db\n"
+               "[off]\nMount=0\nroot=off.db\n";
+    }
+    std::vector<DatabaseConfig> dbs = inst.databases();
+    ASSERT_EQ(dbs.size(), 5u) << "the four defaults and BIG; OFF is not mounted";
+    const DatabaseConfig& big = dbs.back();
+    EXPECT_EQ(big.name, "BIG");
+    EXPECT_EQ(big.file, inst.paths().serverDirectory() / "big.db");
+    EXPECT_EQ(big.sizeLimit, 100u * 1048576);
+    ASSERT_EQ(big.extents.size(), 2u) << "the first missing number ends the list";
+    EXPECT_EQ(big.extents[0].file, std::filesystem::path("/x/big1.db"));
+    EXPECT_EQ(big.extents[0].sizeLimit, 200u * 1048576);
+    EXPECT_EQ(big.extents[1].sizeLimit, 0u);
+    // 32 MB shared by the seven files.
+    EXPECT_EQ(inst.databaseOptions().cacheKiB, 32 * 1024 / 7);
+}
