@@ -121,7 +121,6 @@ public slots:
     void miExitClick();
     void miExporttocsvClick();
     void ConnectTimerTimer();
-    void PerfMonTimerTimer();
     void sbDatabasesViewListClick();
     void sbRoutinesViewListClick();
     void sbGlobalsViewListClick();

@@ -13,6 +13,8 @@
 #include "controlcenter/NodeImages.h"
 #include "controlcenter/NodeTreeModel.h"
 #include "controlcenter/ObjectListNodes.h"
+#include "controlcenter/config/DatabaseConfigForm.h"
+#include "controlcenter/config/ServerConfigForm.h"
 #include "platform/ByteText.h"
 #include "platform/LeadingNumber.h"
 #include "platform/MessageBox.h"
@@ -100,7 +102,6 @@ void TMainForm::connectSignals()
             &TMainForm::miDatabaseConfigurationClick);
     connect(miAbout, &QAction::triggered, this, &TMainForm::miAboutClick);
     connect(ConnectTimer, &QTimer::timeout, this, &TMainForm::ConnectTimerTimer);
-    connect(m_perfMonTimer, &QTimer::timeout, this, &TMainForm::PerfMonTimerTimer);
 
     for (QToolButton* button : {sbDatabasesViewList, sbDatabasesViewReport})
         connect(button, &QToolButton::clicked, this, &TMainForm::sbDatabasesViewListClick);
@@ -401,12 +402,18 @@ void TMainForm::miShowHintsClick()
 
 void TMainForm::miServerConfigurationClick()
 {
-    // TServerConfigForm over the window's connection, shown modally, comes here.
+    guarded(this, [this] {
+        TServerConfigForm form(*m_connect, this);
+        form.exec();
+    });
 }
 
 void TMainForm::miDatabaseConfigurationClick()
 {
-    // TDatabaseConfigForm over the window's connection, shown modally, comes here.
+    guarded(this, [this] {
+        TDatabaseConfigForm form(*m_connect, this);
+        form.exec();
+    });
 }
 
 void TMainForm::miRestartServerClick()
@@ -440,17 +447,6 @@ void TMainForm::miExitClick()
 void TMainForm::ConnectTimerTimer()
 {
     ConnectTimer->stop();
-}
-
-void TMainForm::PerfMonTimerTimer()
-{
-    for (int row = 0; row < TreeModel->rowCount(); ++row) {
-        TBaseNode* payload = TreeModel->payload(TreeModel->index(row, 0));
-        if (payload && payload->GetImageIndex() == NodeImage::Performance) {
-            guarded(this, [payload] { payload->Refresh(); });
-            return;
-        }
-    }
 }
 
 // ---- view buttons and mask boxes ----------------------------------------------------------

@@ -1,6 +1,6 @@
 // The four monitor nodes of the tree (jobs, locks, log, performance): their pages in the
-// notebook and their payloads. The one place the main window gets them; until the
-// monitor pages exist, each node shows an empty page and lists nothing.
+// notebook and their payloads (controlcenter/monitor/). The one place the main window
+// gets them.
 #pragma once
 
 #include "controlcenter/BaseNode.h"
@@ -16,12 +16,17 @@ namespace oskra::controlcenter {
 
 class TNodeHost;
 
+class TJobsPage;
+class TLocksPage;
+class TLogPage;
+class TPerfMonPage;
+
 struct MonitorPages
 {
-    QWidget* Jobs = nullptr;
-    QWidget* Locks = nullptr;
-    QWidget* Log = nullptr;
-    QWidget* PerfMon = nullptr;
+    TJobsPage* Jobs = nullptr;
+    TLocksPage* Locks = nullptr;
+    TLogPage* Log = nullptr;
+    TPerfMonPage* PerfMon = nullptr;
 };
 
 // Creates the pages (children of parent, named "Jobs", "Locks", "Log", "PerfMon").
