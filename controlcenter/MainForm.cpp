@@ -2,6 +2,8 @@
 // notebook pages, timers, and what FormCreate restores from the settings.
 #include "controlcenter/MainForm.h"
 
+#include "controlcenter/monitor/MonitorPages.h"
+
 #include "connection/Oskconnect.h"
 #include "controlcenter/ListViews.h"
 #include "controlcenter/MaskHistory.h"
@@ -287,8 +289,9 @@ void TMainForm::createPages()
     tsBytecode = createListPage("Bytecode", lvBytecode, cbBytecodeFilter, view, nullptr);
 
     Monitor = makeMonitorPages(NB);
-    for (QWidget* page : {tsDefault, tsDatabases, tsDatabase, tsRoutines, tsGlobals, tsBytecode,
-                          Monitor.Jobs, Monitor.Locks, Monitor.Log, Monitor.PerfMon})
+    for (QWidget* page : std::initializer_list<QWidget*>{
+             tsDefault, tsDatabases, tsDatabase, tsRoutines, tsGlobals, tsBytecode, Monitor.Jobs,
+             Monitor.Locks, Monitor.Log, Monitor.PerfMon})
         NB->addWidget(page);
 }
 

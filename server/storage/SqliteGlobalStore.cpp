@@ -140,7 +140,7 @@ void SqliteGlobalStore::commit()
 std::uint64_t SqliteGlobalStore::commitCount() const
 {
     std::uint64_t sum = 0;
-    for (Database* db : databases())
+    for (ExtentSet* db : databases())
         sum += db->commits();
     return sum;
 }

@@ -6,6 +6,7 @@
 
 #include "controlcenter/DatabaseNames.h"
 #include "controlcenter/NodeImages.h"
+#include "controlcenter/monitor/MonitorPages.h"
 #include "platform/Settings.h"
 
 #include <QAction>
@@ -115,7 +116,7 @@ TEST_F(MainFormTest, ARightClickSelectsTheNodeUnderThePointer)
     ASSERT_TRUE(rect.isValid());
     QTest::mouseClick(form->TreeView->viewport(), Qt::RightButton, {}, rect.center());
     EXPECT_EQ(selectedCaption(*form), "Locks");
-    EXPECT_EQ(form->NB->currentWidget(), form->Monitor.Locks);
+    EXPECT_EQ(form->NB->currentWidget(), static_cast<QWidget*>(form->Monitor.Locks));
 }
 
 TEST_F(MainFormTest, TheRoutinePageStartsWithAllTypesAndTheMonitorNodesShowTheirPages)
@@ -125,7 +126,7 @@ TEST_F(MainFormTest, TheRoutinePageStartsWithAllTypesAndTheMonitorNodesShowTheir
     EXPECT_EQ(form->cbRoutineType->currentText(), "ALL Types");
     const QModelIndex log = form->TreeModel->index(3, 0);
     form->TreeView->setCurrentIndex(log);
-    EXPECT_EQ(form->NB->currentWidget(), form->Monitor.Log);
+    EXPECT_EQ(form->NB->currentWidget(), static_cast<QWidget*>(form->Monitor.Log));
     // Any node but the performance one stops the performance timer.
     form->PerfMonTimer().start();
     form->TreeView->setCurrentIndex(form->TreeModel->index(1, 0));

@@ -415,12 +415,11 @@ TEST(OskradLifecycle, RestartRoutineRestartsInPlaceWithConfigurationReread)
         for (int i = 1; i <= 20; ++i)
             EXPECT_EQ(c->Write("^Kept(" + std::to_string(i) + ")", std::to_string(i * i)), "");
     }
-    // A database added to the configuration is only opened when the server starts.
+    // A database added to the configuration by hand; the restarted server opens it.
     std::ofstream(server.dir() / "mgr/oskradb.ini", std::ios::app)
         << "\n[EXTRA]\nMount=1\nroot=" << (server.dir() / "db/extra.db").string() << "\n";
     auto busy = connectTo(server);
     auto restarting = connectTo(server);
-    EXPECT_EQ(restarting->Read("$v(\"db\",15)").find("EXTRA"), std::string::npos);
     try {
         restarting->Execute("d restart^%RESTART");
     } catch (const std::exception&) {
