@@ -81,19 +81,20 @@ TLogPage::TLogPage(QWidget* parent) : QWidget(parent)
 TPerfMonPage::TPerfMonPage(QWidget* parent) : QWidget(parent)
 {
     auto* splitter = new QSplitter(Qt::Horizontal, this);
-    lwPerfMon = makeReportList(splitter, {"Counter", "Current", "Middle"}, {200, 100, 100});
+    lwPerfMon = makeReportList(splitter, {"Counter", "Current", "Middle"}, {140, 90, 90});
     lwPerfMon->setObjectName("lwPerfMon");
     lwPerfMon->setSelectionMode(QAbstractItemView::ExtendedSelection);
     lwPerfMon->headerItem()->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
     lwPerfMon->headerItem()->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
 
     m_chart = new QChart();
-    m_chart->setTitle("Rates of the selected counters (per second)");
+    m_chart->setTitle("Rates per second");
     m_chart->legend()->setAlignment(Qt::AlignBottom);
     // The axes stay; each refresh replaces only the lines.
     m_timeAxis = new QValueAxis;
     m_timeAxis->setLabelFormat("%d");
     m_timeAxis->setTitleText("seconds");
+    m_timeAxis->setTickCount(4); // -300, -200, -100, 0: labels that fit a narrow chart
     m_rateAxis = new QValueAxis;
     m_rateAxis->setLabelFormat("%.0f");
     m_chart->addAxis(m_timeAxis, Qt::AlignBottom);
@@ -101,12 +102,12 @@ TPerfMonPage::TPerfMonPage(QWidget* parent) : QWidget(parent)
     chartView = new QChartView(m_chart, splitter);
     chartView->setObjectName("chartPerfMon");
     chartView->setRenderHint(QPainter::Antialiasing);
-    chartView->setMinimumWidth(300);
+    chartView->setMinimumWidth(240);
     splitter->addWidget(lwPerfMon);
     splitter->addWidget(chartView);
     splitter->setStretchFactor(1, 1);
     // The list keeps room for its three columns; the chart takes what is left.
-    splitter->setSizes({410, 590});
+    splitter->setSizes({340, 460});
     fillingLayout(this)->addWidget(splitter);
 }
 
