@@ -9,6 +9,7 @@
 #include "controlcenter/MaskHistory.h"
 #include "controlcenter/NodeImages.h"
 #include "controlcenter/NodeTreeModel.h"
+#include "platform/HintedAction.h"
 #include "platform/Settings.h"
 #include "platform/WindowPlacement.h"
 
@@ -37,17 +38,7 @@ using platform::SettingsKey;
 
 namespace {
 
-// A hint is "short| long": the short part is the tool tip, the long one the status text.
-QAction* makeAction(QObject* owner, const char* name, const QString& text, const QString& hint,
-                    const QKeySequence& keys = {})
-{
-    auto* action = new QAction(text, owner);
-    action->setObjectName(name);
-    action->setShortcut(keys);
-    action->setToolTip(hint.section('|', 0, 0).trimmed());
-    action->setStatusTip(hint.section('|', 1).trimmed());
-    return action;
-}
+using platform::makeAction;
 
 QComboBox* makeMaskBox(QWidget* parent, const char* name)
 {

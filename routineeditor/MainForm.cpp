@@ -5,6 +5,7 @@
 
 #include "platform/ApplicationIdle.h"
 #include "platform/DropDownComboBox.h"
+#include "platform/HintedAction.h"
 #include "platform/RecentlyUsedList.h"
 #include "qtbinding/OskConnectBinding.h"
 #include "routineeditor/ChildForm.h"
@@ -91,17 +92,7 @@ void TMainForm::SetAccess(RoutineAccess* access)
 
 namespace {
 
-QAction* makeAction(QObject* owner, const char* name, const QString& text, const QString& hint,
-                    const QKeySequence& keys = {})
-{
-    auto* action = new QAction(text, owner);
-    action->setObjectName(name);
-    action->setShortcut(keys);
-    // The short hint is the tool tip, the long one (after the bar) the status text.
-    action->setToolTip(hint.section('|', 0, 0).trimmed());
-    action->setStatusTip(hint.section('|', 1).trimmed());
-    return action;
-}
+using platform::makeAction;
 
 } // namespace
 
