@@ -2,6 +2,8 @@
 // concatenation in the order the request tables give their arguments.
 #include "routineeditor/RoutineQueries.h"
 
+#include "mvalue/ValueDisplay.h"
+
 #include "protocol/Protocol.h"
 #include "routineeditor/RoutineStorage.h"
 
@@ -169,30 +171,7 @@ std::string RoutineQueries::debugProcessState(const std::string& process)
 
 std::string RoutineQueries::stringLiteral(const std::string& text)
 {
-    std::string expression;
-    std::string run;
-    auto flushRun = [&] {
-        if (run.empty() && !expression.empty())
-            return;
-        expression += (expression.empty() ? "\"" : "_\"") + run + "\"";
-        run.clear();
-    };
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 32 || byte == 127) {
-            if (!run.empty())
-                flushRun();
-            expression +=
-                (expression.empty() ? "" : "_") + std::string("$c(") + std::to_string(byte) + ")";
-        } else {
-            run += c;
-            if (c == '"')
-                run += '"';
-        }
-    }
-    if (!run.empty() || expression.empty())
-        flushRun();
-    return expression;
+    return mvalue::ViewAsText(text);
 }
 
 std::string RoutineQueries::nextName(const std::string& type, const std::string& previous)

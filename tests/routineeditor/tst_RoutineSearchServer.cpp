@@ -94,7 +94,7 @@ TEST_F(RoutineSearchServerTest, QuotesAndBadPatternsReachTheServerSafely)
               (std::vector<std::string>{"Searching for \"quoted\" in QSR*.MAC ",
                                         "File QSR1.MAC, line 1: QSR1 ; \"quoted\"",
                                         "Found 1 occurrence/s in 1 routine/s."}));
-    EXPECT_EQ(RoutineQueries::stringLiteral("a\"b\tc"), "\"a\"\"b\"_$c(9)_\"c\"");
+    EXPECT_EQ(RoutineQueries::stringLiteral("a\"b\tc"), "\"a\"\"b\"_$C(9)_\"c\"");
     EXPECT_EQ(RoutineQueries::stringLiteral(""), "\"\"");
     EXPECT_EQ(connect.Read(RoutineQueries::stringLiteral("a\"b\tc\r")), "a\"b\tc\r");
 
