@@ -8,6 +8,8 @@
 // after it. Implementations are safe to call from several session threads at once.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -46,6 +48,13 @@ public:
     // collation order, after subs (empty subs: before the first node). nullopt when none.
     virtual std::optional<Subscripts> query(const std::string& nspace, const std::string& name,
                                             const Subscripts& subs, int direction) = 0;
+    // Every node with data strictly below subs, in depth-first collation order: visit
+    // receives its subscripts past subs and its value, and returns false to stop. visit
+    // may call the store. The default walks with query() and get(); a store that can read
+    // a range of nodes at once does better.
+    virtual void descendants(
+        const std::string& nspace, const std::string& name, const Subscripts& subs,
+        const std::function<bool(const Subscripts& below, const std::string& value)>& visit);
     // Atomic read-modify-write of one node ($INCREMENT): update receives the current value
     // (nullopt when the node has none) and returns the new one, which is stored and returned.
     virtual std::string
@@ -60,5 +69,21 @@ public:
     // undone by an earlier failed commit: the caller must not report success then.
     virtual void commit() {}
 };
+
+inline void GlobalStore::descendants(
+    const std::string& nspace, const std::string& name, const Subscripts& subs,
+    const std::function<bool(const Subscripts& below, const std::string& value)>& visit)
+{
+    for (std::optional<Subscripts> node = query(nspace, name, subs, 1); node;
+         node = query(nspace, name, *node, 1)) {
+        if (node->size() <= subs.size() || !std::equal(subs.begin(), subs.end(), node->begin()))
+            return;
+        std::optional<std::string> value = get(nspace, name, *node);
+        if (value && !visit(Subscripts(node->begin() + static_cast<std::ptrdiff_t>(subs.size()),
+                                       node->end()),
+                            *value))
+            return;
+    }
+}
 
 } // namespace oskra::server

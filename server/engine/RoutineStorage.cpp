@@ -1,6 +1,8 @@
 // RoutineStorage: reading and writing the routine layout of RoutineStorage.h.
 #include "server/engine/RoutineStorage.h"
 
+#include "server/engine/Collation.h"
+
 namespace oskra::server {
 
 std::string routineGlobal(const std::string& type)
@@ -16,16 +18,17 @@ std::optional<std::vector<std::string>> readRoutineLines(GlobalStore& store, con
                                                          const std::string& global,
                                                          const std::string& name)
 {
-    if (!store.data(ns, global, {name}))
+    // One read of the whole subtree: the stamp at 0 and the lines 1..n in collation order.
+    // A line is every child that collates after the stamp, as a $ORDER walk from 0 finds.
+    bool exists = store.data(ns, global, {name}) != 0;
+    if (!exists)
         return std::nullopt;
     std::vector<std::string> lines;
-    for (std::string i = "0";;) {
-        i = store.order(ns, global, {name, i}, 1);
-        if (i.empty())
-            break;
-        std::string text = store.get(ns, global, {name, i}).value_or("");
-        lines.push_back(text == " " ? std::string() : text);
-    }
+    store.descendants(ns, global, {name}, [&](const Subscripts& below, const std::string& text) {
+        if (below.size() == 1 && compareSubscripts(below[0], "0") > 0)
+            lines.push_back(text == " " ? std::string() : text);
+        return true;
+    });
     return lines;
 }
 

@@ -49,6 +49,8 @@ enum Statement
     stSavepoint,
     stRelease,
     stWalk,
+    stRowsIn,
+    stRowsFrom,
     stCount
 };
 
@@ -66,6 +68,8 @@ constexpr const char* kStatementTexts[stCount] = {
     "SAVEPOINT erase",
     "RELEASE erase",
     "SELECT key FROM nodes WHERE key >= ?1 ORDER BY key",
+    "SELECT key, value FROM nodes WHERE key >= ?1 AND key < ?2 ORDER BY key LIMIT ?3",
+    "SELECT key, value FROM nodes WHERE key >= ?1 ORDER BY key LIMIT ?2",
 };
 
 constexpr const char* kSchema =
@@ -167,6 +171,12 @@ public:
             if (rc == SQLITE_DONE)
                 return false;
             m_connection.fail(sqlite3_sql(m_statement));
+        }
+        Use& bind(int index, std::int64_t number)
+        {
+            if (sqlite3_bind_int64(m_statement, index, number) != SQLITE_OK)
+                m_connection.fail("bind");
+            return *this;
         }
         std::string column(int index) { return columnBlob(m_statement, index); }
 
@@ -534,6 +544,23 @@ std::optional<std::string> Database::edgeKey(const KeyRange& range, bool last)
     if (!use.step())
         return std::nullopt;
     return use.column(0);
+}
+
+std::vector<Row> Database::rows(const KeyRange& range, std::size_t limit)
+{
+    std::vector<Row> found;
+    const bool bounded = !range.hi.empty();
+    if (limit == 0 || (bounded && range.lo >= range.hi))
+        return found;
+    std::lock_guard lock(m_mutex);
+    Connection::Use use(*m_connection, bounded ? stRowsIn : stRowsFrom);
+    use.bind(1, range.lo);
+    if (bounded)
+        use.bind(2, range.hi);
+    use.bind(bounded ? 3 : 2, static_cast<std::int64_t>(limit));
+    while (use.step())
+        found.push_back({use.column(0), use.column(1)});
+    return found;
 }
 
 std::string

@@ -4,7 +4,9 @@
 
 #include "server/storage/internal/KeyEncoding.h"
 
+#include <algorithm>
 #include <exception>
+#include <iterator>
 
 namespace oskra::server {
 
@@ -134,6 +136,25 @@ std::optional<std::string> ExtentSet::lastKey(const KeyRange& range)
             best = std::move(key);
     }
     return best;
+}
+
+std::vector<Row> ExtentSet::rows(const KeyRange& range, std::size_t limit)
+{
+    std::vector<Database*> files = snapshot();
+    if (files.size() == 1)
+        return files.front()->rows(range, limit);
+    // A node lives in one file only, so the first limit rows of all the files together
+    // are among the first limit rows of each.
+    std::vector<Row> merged;
+    for (Database* db : files) {
+        std::vector<Row> part = db->rows(range, limit);
+        std::move(part.begin(), part.end(), std::back_inserter(merged));
+    }
+    std::sort(merged.begin(), merged.end(),
+              [](const Row& a, const Row& b) { return a.key < b.key; });
+    if (merged.size() > limit)
+        merged.resize(limit);
+    return merged;
 }
 
 std::string

@@ -180,6 +180,7 @@ void SqliteGlobalStore::addDatabase(const DatabaseConfig& config)
     auto db = std::make_unique<ExtentSet>(config.file, config.sizeLimit, m_options);
     for (const ExtentConfig& extent : config.extents)
         db->addExtent(extent.file, extent.sizeLimit);
+    db->setReadOnly(config.readOnly);
     std::unique_lock lock(m_mutex);
     for (const Entry& entry : m_databases) {
         if (equalsIgnoreCase(entry.name, name))
@@ -198,6 +199,7 @@ void SqliteGlobalStore::mount(const std::vector<DatabaseConfig>& databases)
             addDatabase(config);
             continue;
         }
+        open->setReadOnly(config.readOnly);
         // Files are matched by position; a changed list is taken as far as it agrees.
         std::vector<std::filesystem::path> files = open->files();
         std::vector<ExtentConfig> wanted{{config.file, config.sizeLimit}};
@@ -213,6 +215,22 @@ void SqliteGlobalStore::mount(const std::vector<DatabaseConfig>& databases)
         for (; i < wanted.size(); ++i)
             open->addExtent(wanted[i].file, wanted[i].sizeLimit);
     }
+}
+
+void SqliteGlobalStore::requireWritable(ExtentSet* db, const std::string& name) const
+{
+    if (!db->readOnly())
+        return;
+    std::string database;
+    {
+        std::shared_lock lock(m_mutex);
+        for (const Entry& entry : m_databases) {
+            if (entry.db.get() == db)
+                database = entry.name;
+        }
+    }
+    throw MError("PROTECT", "",
+                 "^" + name + " in database " + database + ": the database is read only");
 }
 
 void SqliteGlobalStore::setRefresher(std::function<void()> refresher)
@@ -371,8 +389,10 @@ void SqliteGlobalStore::set(const std::string& nspace, const std::string& name,
 {
     const std::vector<Part>& parts = partsOf(nspace, name);
     std::string key = keys::encodeNode(name, subs);
+    ExtentSet* db = partHolding(parts, key).db;
+    requireWritable(db, name);
     try {
-        partHolding(parts, key).db->put(key, value);
+        db->put(key, value);
     } catch (const DatabaseFull&) {
         throw fullError(nspace, name);
     }
@@ -387,6 +407,7 @@ void SqliteGlobalStore::kill(const std::string& nspace, const std::string& name,
     // A subscripted node lies in one Part; the whole global spans all of them, and then
     // only the namespace's own Parts are cleared (the middle one of three is %SYS's).
     ExtentSet* target = partHolding(parts, key).db;
+    requireWritable(target, name);
     std::vector<KeyRange> ranges;
     for (const Part& part : parts) {
         KeyRange slice = intersect(part.range, subtree);
@@ -433,6 +454,33 @@ std::string SqliteGlobalStore::order(const std::string& nspace, const std::strin
     return subscriptsOf(*found, subs.size())[subs.size() - 1];
 }
 
+void SqliteGlobalStore::descendants(
+    const std::string& nspace, const std::string& name, const Subscripts& subs,
+    const std::function<bool(const Subscripts& below, const std::string& value)>& visit)
+{
+    // A copy: visit may call the store, which reuses the thread's cached parts.
+    const std::vector<Part> parts = partsOf(nspace, name);
+    std::string self = keys::encodeNode(name, subs);
+    KeyRange below{keys::immediateSuccessor(self), keys::prefixSuccessor(self)};
+    for (const Part& part : parts) {
+        KeyRange slice = intersect(part.range, below);
+        while (!isEmptyRange(slice)) {
+            std::vector<Row> batch = part.db->rows(slice, kRowsPerRead);
+            for (Row& row : batch) {
+                Subscripts node = subscriptsOf(row.key, subs.size() + 1);
+                if (!visit(Subscripts(std::make_move_iterator(
+                                          node.begin() + static_cast<std::ptrdiff_t>(subs.size())),
+                                      std::make_move_iterator(node.end())),
+                           row.value))
+                    return;
+            }
+            if (batch.size() < kRowsPerRead)
+                break;
+            slice.lo = keys::immediateSuccessor(batch.back().key);
+        }
+    }
+}
+
 std::optional<Subscripts> SqliteGlobalStore::query(const std::string& nspace,
                                                    const std::string& name, const Subscripts& subs,
                                                    int direction)
@@ -462,8 +510,10 @@ std::string SqliteGlobalStore::update(
 {
     const std::vector<Part>& parts = partsOf(nspace, name);
     std::string key = keys::encodeNode(name, subs);
+    ExtentSet* db = partHolding(parts, key).db;
+    requireWritable(db, name);
     try {
-        return partHolding(parts, key).db->update(key, compute);
+        return db->update(key, compute);
     } catch (const DatabaseFull&) {
         throw fullError(nspace, name);
     }

@@ -43,6 +43,7 @@ struct DatabaseConfig
     std::filesystem::path file;             // its root file, created when missing
     std::uint64_t sizeLimit = 0;            // of the root file, bytes; 0 is no limit
     std::vector<ExtentConfig> extents = {}; // further files, in order (see ExtentSet.h)
+    bool readOnly = false;                  // writes fail with <PROTECT>
 };
 
 class SqliteGlobalStore : public GlobalStore
@@ -61,9 +62,9 @@ public:
     void addDatabase(const std::string& name, const std::filesystem::path& file);
     void addDatabase(const DatabaseConfig& config);
     // Brings the open databases up to a configuration read again while the server runs:
-    // new databases are opened, new extents are added to open ones, size limits take the
-    // configured values. Nothing is closed: a database or extent that left the
-    // configuration stays open until the server stops. Throws as addDatabase.
+    // new databases are opened, new extents are added to open ones, size limits and the
+    // read-only mark take the configured values. Nothing is closed: a database or extent that left
+    // the configuration stays open until the server stops. Throws as addDatabase.
     void mount(const std::vector<DatabaseConfig>& databases);
     // Called before namespaces are listed or looked up, to mount what was configured
     // since (the daemon re-reads its database configuration when it changed).
@@ -92,6 +93,10 @@ public:
     // its parent; backward from no subscripts there is nothing.
     std::optional<Subscripts> query(const std::string& nspace, const std::string& name,
                                     const Subscripts& subs, int direction) override;
+    // Reads the subtree a few hundred nodes per statement.
+    void descendants(const std::string& nspace, const std::string& name, const Subscripts& subs,
+                     const std::function<bool(const Subscripts& below, const std::string& value)>&
+                         visit) override;
     // compute runs inside the write transaction; it must not write to this store.
     std::string
     update(const std::string& nspace, const std::string& name, const Subscripts& subs,
@@ -104,6 +109,8 @@ public:
     std::uint64_t commitCount() const;
 
 private:
+    static constexpr std::size_t kRowsPerRead = 256;
+
     // A slice of a global's key space held by one database.
     struct Part
     {
@@ -122,6 +129,8 @@ private:
                                         const KeyRange& range) const;
     std::optional<std::string> lastKey(const std::vector<Part>& parts, const KeyRange& range) const;
     std::vector<ExtentSet*> databases() const;
+    // Throws <PROTECT> when db is read only; name is the global about to be written.
+    void requireWritable(ExtentSet* db, const std::string& name) const;
     void commitPeriodically();
 
     struct Entry

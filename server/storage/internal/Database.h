@@ -65,6 +65,13 @@ struct KeyRange
     std::string hi;
 };
 
+// One stored node: its encoded key and its value.
+struct Row
+{
+    std::string key;
+    std::string value;
+};
+
 class Database
 {
 public:
@@ -94,6 +101,9 @@ public:
     // The smallest (largest) key in range, or nullopt.
     std::optional<std::string> firstKey(const KeyRange& range);
     std::optional<std::string> lastKey(const KeyRange& range);
+    // The first limit rows of range in key order, keys and values in one statement: a
+    // reader of a whole subtree pays one search instead of one per node.
+    std::vector<Row> rows(const KeyRange& range, std::size_t limit);
     // Reads key, calls compute with its value, stores and returns the result; no other
     // writer can come between the read and the write. compute must not call this object.
     std::string

@@ -14,6 +14,7 @@
 
 #include "server/storage/internal/Database.h"
 
+#include <atomic>
 #include <shared_mutex>
 
 namespace oskra::server {
@@ -31,12 +32,16 @@ public:
     void addExtent(const std::filesystem::path& file, std::uint64_t limitBytes);
     // index 0 is the root file; out of range is ignored.
     void setSizeLimit(std::size_t index, std::uint64_t limitBytes);
+    // A read-only database is still read here; its store refuses writes before they come.
+    void setReadOnly(bool readOnly) { m_readOnly.store(readOnly, std::memory_order_relaxed); }
+    bool readOnly() const { return m_readOnly.load(std::memory_order_relaxed); }
 
     std::optional<std::string> get(std::string_view key);
     void put(std::string_view key, std::string_view value);
     void erase(const std::vector<KeyRange>& ranges);
     std::optional<std::string> firstKey(const KeyRange& range);
     std::optional<std::string> lastKey(const KeyRange& range);
+    std::vector<Row> rows(const KeyRange& range, std::size_t limit);
     std::string
     update(std::string_view key,
            const std::function<std::string(const std::optional<std::string>&)>& compute);
@@ -59,6 +64,7 @@ private:
     mutable std::shared_mutex m_filesMutex; // guards m_files
     std::vector<std::unique_ptr<Database>> m_files;
     std::mutex m_writeMutex; // one writer at a time across the files
+    std::atomic<bool> m_readOnly{false};
 };
 
 } // namespace oskra::server

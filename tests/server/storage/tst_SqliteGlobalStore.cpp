@@ -124,6 +124,76 @@ TEST_F(SmallGlobalTest, QueryVisitsNodesWithDataDepthFirst)
     EXPECT_EQ(store().query("USER", "NONE", {}, 1), std::nullopt);
 }
 
+namespace {
+
+using Nodes = std::vector<std::pair<Subscripts, std::string>>;
+
+Nodes descendantsOf(GlobalStore& store, bool rangeRead, const std::string& ns,
+                    const std::string& name, const Subscripts& subs, std::size_t stopAfter = 0)
+{
+    Nodes out;
+    auto visit = [&](const Subscripts& below, const std::string& value) {
+        out.emplace_back(below, value);
+        return stopAfter == 0 || out.size() < stopAfter;
+    };
+    if (rangeRead)
+        store.descendants(ns, name, subs, visit);
+    else
+        store.GlobalStore::descendants(ns, name, subs, visit);
+    return out;
+}
+
+} // namespace
+
+TEST_F(SmallGlobalTest, DescendantsReadTheSubtreeInQueryOrder)
+{
+    struct Case
+    {
+        Subscripts subs;
+        Nodes expected;
+    };
+    const std::vector<Case> cases = {
+        {{},
+         {{{"-1"}, "minus one"},
+          {{"1"}, "one"},
+          {{"1", "a"}, "one-a"},
+          {{"2"}, "two"},
+          {{"10"}, "ten"},
+          {{"01"}, "string 01"},
+          {{"x", "1", "2"}, "deep"}}},
+        {{"1"}, {{{"a"}, "one-a"}}},
+        {{"x"}, {{{"1", "2"}, "deep"}}},
+        {{"2"}, {}},
+        {{"nothing"}, {}},
+    };
+    for (const Case& c : cases) {
+        // The store's range read and the generic walk agree, and on the expected nodes.
+        EXPECT_EQ(descendantsOf(store(), true, "USER", "G", c.subs), c.expected);
+        EXPECT_EQ(descendantsOf(store(), false, "USER", "G", c.subs), c.expected);
+    }
+    EXPECT_EQ(descendantsOf(store(), true, "USER", "G", {}, 2).size(), 2u) << "visit stops it";
+}
+
+TEST_F(StoreTest, DescendantsOfALargeSubtreeSpanSeveralReads)
+{
+    for (int i = 1; i <= 700; ++i)
+        store().set("USER", "R", {"rou", std::to_string(i)}, "line " + std::to_string(i));
+    store().set("USER", "R", {"rov", "1"}, "next routine");
+    Nodes nodes = descendantsOf(store(), true, "USER", "R", {"rou"});
+    ASSERT_EQ(nodes.size(), 700u);
+    for (int i = 1; i <= 700; ++i)
+        ASSERT_EQ(
+            nodes[static_cast<std::size_t>(i - 1)],
+            (std::pair<Subscripts, std::string>{{std::to_string(i)}, "line " + std::to_string(i)}));
+    // visit may write to the store while the walk goes on.
+    std::size_t seen = 0;
+    store().descendants("USER", "R", {"rou"}, [&](const Subscripts& below, const std::string&) {
+        store().set("USER", "COPY", below, "x");
+        return ++seen < 300;
+    });
+    EXPECT_EQ(store().order("USER", "COPY", {""}, -1), "300");
+}
+
 TEST_F(SmallGlobalTest, DataTellsValueAndDescendants)
 {
     struct Case
@@ -245,6 +315,19 @@ TEST_F(RoutineGlobalTest, QueryAndDataSeeTheMergedGlobal)
     EXPECT_EQ(store().data("SAMPLES", "ROUTINE", {"%A"}), 11);
     EXPECT_EQ(store().data("SAMPLES", "ROUTINE", {"ABC"}), 0);
     EXPECT_EQ(store().data("SAMPLES", "rOBJ", {}), 0);
+}
+
+TEST_F(RoutineGlobalTest, DescendantsSeeTheMergedGlobal)
+{
+    const Nodes user = descendantsOf(store(), true, "USER", "ROUTINE", {});
+    EXPECT_EQ(user, descendantsOf(store(), false, "USER", "ROUTINE", {}));
+    std::vector<Subscripts> names;
+    for (const auto& node : user)
+        names.push_back(node.first);
+    EXPECT_EQ(names,
+              (std::vector<Subscripts>{
+                  {"!x"}, {"%A"}, {"%A", "1"}, {"%srv"}, {"&y"}, {"ABC"}, {"ABC", "1"}, {"Zed"}}));
+    EXPECT_EQ(descendantsOf(store(), true, "SAMPLES", "ROUTINE", {"%A"}), (Nodes{{{"1"}, "%A ;"}}));
 }
 
 TEST_F(RoutineGlobalTest, PercentEntriesAreWrittenToSys)
