@@ -159,6 +159,7 @@ std::vector<DatabaseConfig> Installation::databases() const
         for (char& c : upper)
             c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         DatabaseConfig config{upper, fileOf(root), limitBytes(ini.readString(name, "SizeLimit"))};
+        config.readOnly = ini.readString(name, "ReadOnly") == "1";
         // extent1, extent2, ...: the first missing number ends the list.
         for (int n = 1;; ++n) {
             std::string extent = ini.readString(name, "extent" + std::to_string(n));

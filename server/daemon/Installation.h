@@ -26,7 +26,7 @@ public:
     bool create();
 
     // The mounted databases of oskradb.ini, in file order, each with its root file, its
-    // extents and their size limits (relative names are taken from the server's
+    // extents, their size limits and the read-only mark (relative names are taken from the server's
     // directory).
     std::vector<DatabaseConfig> databases() const;
     // The storage options of oskra.ini: [Process] DBCacheSize (bytes) shared evenly by the

@@ -71,12 +71,15 @@ TEST(Installation, DatabasesFollowTheConfiguration)
     ini.load(inst.paths().databaseConfigFile());
     ini.writeString("TEMP", "Mount", "0");
     ini.writeString("extra", "root", "../db/extra.db");
+    ini.writeString("extra", "Readonly", "1"); // the key as the configuration dialog writes it
     ini.save(inst.paths().databaseConfigFile());
     dbs = inst.databases();
     ASSERT_EQ(dbs.size(), 4u);
     EXPECT_EQ(dbs[2].name, "SAMPLES");
+    EXPECT_FALSE(dbs[2].readOnly);
     EXPECT_EQ(dbs[3].name, "EXTRA");
     EXPECT_EQ(dbs[3].file, inst.paths().serverDirectory() / "../db/extra.db");
+    EXPECT_TRUE(dbs[3].readOnly);
 }
 
 TEST(Options, CommandLines)

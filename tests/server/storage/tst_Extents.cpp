@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace oskra::server;
 using oskra::server::testing::TempDir;
 
@@ -81,6 +83,13 @@ TEST(Extents, NewNodesGoToTheNextFileWithRoomAndReadsSeeAllFiles)
     for (int i = 1; i <= stored; ++i)
         ASSERT_EQ(subs[static_cast<std::size_t>(i - 1)], std::to_string(i));
     EXPECT_EQ(store.data("EXT", "G", {}), 10);
+    // So does a range read of the whole global, a few hundred rows at a time.
+    std::vector<std::string> read;
+    store.descendants("EXT", "G", {}, [&](const Subscripts& below, const std::string&) {
+        read.push_back(below.at(0));
+        return true;
+    });
+    EXPECT_EQ(read, subs);
     EXPECT_EQ(store.databaseFiles("EXT"),
               (std::vector<std::filesystem::path>{dir / "root.db", dir / "ext1.db"}));
     // A kill of the whole global clears every file.
@@ -133,6 +142,45 @@ TEST(Extents, MountOpensNewDatabasesAndExtentsAndChangesLimits)
     // Mounting the same configuration again changes nothing.
     store.mount({added});
     EXPECT_EQ(store.databaseFiles("NEWDB").size(), 2u);
+}
+
+TEST(Extents, AReadOnlyDatabaseRefusesEveryWriteAndKeepsItsData)
+{
+    TempDir dir;
+    DatabaseConfig sys{"%SYS", dir / "sys.db"};
+    DatabaseConfig user{"USER", dir / "user.db"};
+    SqliteGlobalStore store({sys, user});
+    store.set("USER", "G", {"1"}, "kept");
+    store.set("USER", "%P", {}, "percent");
+
+    sys.readOnly = true;
+    user.readOnly = true;
+    store.mount({sys, user});
+    const std::vector<std::function<void()>> writes = {
+        [&] { store.set("USER", "G", {"2"}, "x"); },
+        [&] { store.set("USER", "G", {"1"}, "changed"); },
+        [&] { store.kill("USER", "G", {}); },
+        [&] { store.update("USER", "G", {"1"}, [](const auto&) { return std::string("1"); }); },
+        [&] { store.set("USER", "%P", {}, "x"); }, // routed to %SYS, also read only
+    };
+    for (std::size_t i = 0; i < writes.size(); ++i) {
+        try {
+            writes[i]();
+            ADD_FAILURE() << "write " << i << " was allowed";
+        } catch (const MError& e) {
+            EXPECT_NE(e.text().find("<PROTECT>"), std::string::npos) << i << ": " << e.text();
+        }
+    }
+    EXPECT_EQ(store.get("USER", "G", {"1"}), "kept");
+    EXPECT_EQ(store.data("USER", "G", {"2"}), 0);
+    EXPECT_EQ(store.get("USER", "%P", {}), "percent");
+
+    // The mark goes as it came, with the configuration.
+    user.readOnly = false;
+    store.mount({sys, user});
+    store.set("USER", "G", {"2"}, "now");
+    EXPECT_EQ(store.get("USER", "G", {"2"}), "now");
+    EXPECT_THROW(store.set("USER", "%P", {}, "x"), MError);
 }
 
 TEST(Extents, RefresherRunsBeforeNamespacesAreLookedUp)
