@@ -26,6 +26,13 @@ void JobTable::remove(int pid)
         return;
     m_ended.addAll(it->second->counters);
     m_jobs.erase(it);
+    m_removed.notify_all();
+}
+
+bool JobTable::waitRemoved(int pid, std::chrono::milliseconds timeout)
+{
+    std::unique_lock lock(m_mutex);
+    return m_removed.wait_for(lock, timeout, [&] { return !m_jobs.contains(pid); });
 }
 
 std::uint64_t JobTable::counterSum(PerfCounter counter)

@@ -8,6 +8,7 @@
 #include "server/engine/internal/ListValues.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace oskra::server {
 
@@ -174,6 +175,8 @@ std::string ssvnOrder(JobContext& job, const Ref& ref, int direction)
     return {};
 }
 
+constexpr std::chrono::seconds kKillWait{5};
+
 void ssvnKill(JobContext& job, const Ref& ref)
 {
     if (ref.subs.size() != 1)
@@ -190,8 +193,14 @@ void ssvnKill(JobContext& job, const Ref& ref)
             std::lock_guard lock(status->mutex);
             onKill = status->onKill;
         }
-        if (onKill && pid != job.pid)
+        if (pid == job.pid)
+            return;
+        if (onKill)
             onKill();
+        // The job halts at its next command boundary, lock wait or read; the killer is
+        // answered when it has gone, so that a ^$J listed next no longer shows it. A job
+        // stuck longer (a storage call that does not return) is left to end on its own.
+        job.shared.jobs.waitRemoved(pid, kKillWait);
         return;
     }
     case 'L':

@@ -5,6 +5,8 @@
 
 #include "server/engine/PerfCounters.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -22,6 +24,8 @@ public:
     void remove(int pid);
     std::vector<int> pids();
     std::shared_ptr<JobStatus> find(int pid);
+    // Waits until job pid has left the table or timeout has passed; true when it left.
+    bool waitRemoved(int pid, std::chrono::milliseconds timeout);
     // The counter summed over the running jobs and those that ended. A job's counts move
     // to the ended jobs' total under the same lock as its removal, so no reader sees a
     // counter go down.
@@ -29,6 +33,7 @@ public:
 
 private:
     std::mutex m_mutex;
+    std::condition_variable m_removed;
     int m_next = 1000;
     std::map<int, std::shared_ptr<JobStatus>> m_jobs;
     PerfCounterSet m_ended;

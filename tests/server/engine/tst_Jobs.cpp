@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 namespace oskra::server::test {
@@ -108,15 +109,35 @@ TEST_F(Jobs, JobTableShowsEveryJob)
     EXPECT_EQ(value("$ll(" + info + ")"), "5");
 }
 
-TEST_F(Jobs, KillOfAJobEndsItAndTellsItsSession)
+TEST_F(Jobs, KillOfAJobEndsItTellsItsSessionAndReturnsWhenItHasGone)
 {
+    // The session, told of the kill, ends its job on a thread of its own, as a server's
+    // session thread does when its socket closes.
+    std::unique_ptr<Job> victim;
+    std::thread session;
     std::atomic<int> killed{0};
+    std::atomic<bool> halted{false};
     JobOptions options;
-    options.onKill = [&] { ++killed; };
-    auto victim = engine.createJob(options);
-    job->execute("k ^$J(\"" + pid(*victim) + "\")");
+    options.onKill = [&] {
+        ++killed;
+        session = std::thread([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            try {
+                victim->execute("w 1");
+            } catch (const JobHalted&) {
+                halted = true;
+            }
+            victim.reset();
+        });
+    };
+    victim = engine.createJob(options);
+    const std::string victimPid = pid(*victim);
+    job->execute("k ^$J(\"" + victimPid + "\")");
+    // Answered only when the job has left ^$J.
+    EXPECT_EQ(value("$d(^$J(\"" + victimPid + "\"))"), "0");
+    session.join();
     EXPECT_EQ(killed, 1);
-    EXPECT_THROW(victim->execute("w 1"), JobHalted);
+    EXPECT_TRUE(halted);
 }
 
 TEST_F(Jobs, GlobalDirectoryListsNamesWithTheirCaret)

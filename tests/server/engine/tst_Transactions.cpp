@@ -4,6 +4,9 @@
 // transaction. Locals are left as they are.
 #include "EngineFixture.h"
 
+#include <future>
+#include <thread>
+
 namespace oskra::server::test {
 
 namespace {
@@ -128,12 +131,17 @@ TEST_F(Transactions, AJobThatEndsInsideATransactionRollsItBack)
         other.reset();
         EXPECT_EQ(value("^g(1)_\"|\"_^g(2)_\"|\"_$d(^h(5))"), "a,b,c|2|1") << end;
     }
-    // killed through ^$J by another job
-    std::unique_ptr<Job> other = engine.createJob(JobOptions{});
+    // killed through ^$J by another job, whose kill returns when the job has gone
+    std::promise<void> told;
+    JobOptions options;
+    options.onKill = [&] { told.set_value(); };
+    std::unique_ptr<Job> other = engine.createJob(options);
     other->execute("ts  s ^g(1)=\"killed\"");
-    job->execute("k ^$J(" + std::to_string(other->pid()) + ")");
+    std::thread killer([&] { job->execute("k ^$J(" + std::to_string(other->pid()) + ")"); });
+    told.get_future().wait();
     EXPECT_THROW(other->execute("w 1"), JobHalted);
     other.reset();
+    killer.join();
     EXPECT_EQ(value("^g(1)"), "a,b,c");
 }
 
