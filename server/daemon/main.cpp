@@ -56,6 +56,21 @@ std::string readSecretLine(const char* prompt)
 }
 
 // The performance counters kept by the sessions and the storage, read through the engine.
+// The engine's and the store's counts start from zero with every run of serve(); what the
+// runs before a restart in place counted is carried here, so that no counter goes down.
+// The sessions' counts are kept for the whole process and need no carrying.
+PerfCounterSet& carriedCounters()
+{
+    static PerfCounterSet carried;
+    return carried;
+}
+
+bool countedBySessions(PerfCounter counter)
+{
+    return counter == PerfCounter::RequestsServed || counter == PerfCounter::BytesIn ||
+           counter == PerfCounter::BytesOut || counter == PerfCounter::Sessions;
+}
+
 void wireCounters(Engine& engine, SqliteGlobalStore& store)
 {
     const auto net = [](std::atomic<std::uint64_t> NetCounters::*member) {
@@ -65,7 +80,29 @@ void wireCounters(Engine& engine, SqliteGlobalStore& store)
     engine.setCounterSource(PerfCounter::BytesIn, net(&NetCounters::bytesIn));
     engine.setCounterSource(PerfCounter::BytesOut, net(&NetCounters::bytesOut));
     engine.setCounterSource(PerfCounter::Sessions, net(&NetCounters::sessions));
-    engine.setCounterSource(PerfCounter::StorageCommits, [&store] { return store.commitCount(); });
+    for (std::size_t i = 0; i < perfCounterCount; ++i) {
+        const auto counter = static_cast<PerfCounter>(i);
+        if (countedBySessions(counter) || counter == PerfCounter::StorageCommits)
+            continue;
+        engine.setCounterSource(counter, [counter] { return carriedCounters().value(counter); });
+    }
+    engine.setCounterSource(PerfCounter::StorageCommits, [&store] {
+        return carriedCounters().value(PerfCounter::StorageCommits) + store.commitCount();
+    });
+}
+
+// Called when the sessions have stopped, before the engine and the store close.
+void carryCounters(Engine& engine)
+{
+    for (std::size_t i = 0; i < perfCounterCount; ++i) {
+        const auto counter = static_cast<PerfCounter>(i);
+        if (countedBySessions(counter))
+            continue;
+        const std::uint64_t total = engine.counterValue(counter);
+        const std::uint64_t before = carriedCounters().value(counter);
+        if (total > before)
+            carriedCounters().add(counter, total - before);
+    }
 }
 
 int setPassword(Installation& inst, SqliteGlobalStore& store, ServerLog& log,
@@ -160,6 +197,7 @@ Served serve(const DaemonOptions& options, const sigset_t& signals)
                                    : "restart request"));
     listener.stop();
     sessions.stopAll();
+    carryCounters(engine);
     log.write(restart ? "stopped for the restart" : "stopped");
     if (restart)
         return {-1, port};

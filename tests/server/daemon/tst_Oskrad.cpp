@@ -419,6 +419,11 @@ TEST(OskradLifecycle, RestartRoutineRestartsInPlaceWithConfigurationReread)
     std::ofstream(server.dir() / "mgr/oskradb.ini", std::ios::app)
         << "\n[EXTRA]\nMount=1\nroot=" << (server.dir() / "db/extra.db").string() << "\n";
     auto busy = connectTo(server);
+    // Every counter's value before the restart; none may be lower after it.
+    std::vector<long long> countsBefore;
+    const int counters = std::stoi(busy->Read("$v(\"perf\",1)"));
+    for (int i = 1; i <= counters; ++i)
+        countsBefore.push_back(std::stoll(busy->Read("$v(\"perf\",2," + std::to_string(i) + ")")));
     auto restarting = connectTo(server);
     try {
         restarting->Execute("d restart^%RESTART");
@@ -453,6 +458,12 @@ TEST(OskradLifecycle, RestartRoutineRestartsInPlaceWithConfigurationReread)
     EXPECT_NE(c->Read("$v(\"db\",15)").find("EXTRA"), std::string::npos);
     EXPECT_EQ(c->Execute("zn \"EXTRA\" s ^InExtra=1"), "");
     EXPECT_EQ(c->Read("^InExtra"), "1");
+    for (int i = 1; i <= counters; ++i) {
+        const std::string index = std::to_string(i);
+        EXPECT_GE(std::stoll(c->Read("$v(\"perf\",2," + index + ")")),
+                  countsBefore[static_cast<std::size_t>(i - 1)])
+            << c->Read("$v(\"perf\",3," + index + ")");
+    }
     EXPECT_EQ(server.stop(), 0);
 }
 
