@@ -170,6 +170,14 @@ TEST_F(Compiler, ObjectsRoundTripEveryConstruct)
     EXPECT_EQ(run("k ^dt w # d ALL^ALL(2,3)"), fromSource);
 }
 
+// An object with its compile day and second blanked: a rebuild may fall in a later second.
+std::string withoutCompileTime(std::string object)
+{
+    for (std::size_t i = 8; i < 16 && i < object.size(); ++i)
+        object[i] = 0;
+    return object;
+}
+
 TEST_F(Compiler, DamagedOrOlderObjectsAreRebuiltFromSourceOrRefused)
 {
     storeRoutine("DMG", {"DMG w \"ok\" q"});
@@ -184,7 +192,8 @@ TEST_F(Compiler, DamagedOrOlderObjectsAreRebuiltFromSourceOrRefused)
     for (const std::string& bad : damaged) {
         job->setReference("^rOBJ(\"DMG\")", bad);
         EXPECT_EQ(run("d ^DMG"), "ok");
-        EXPECT_EQ(object("DMG"), good) << "rebuilt and stored again";
+        EXPECT_EQ(withoutCompileTime(object("DMG")), withoutCompileTime(good))
+            << "rebuilt and stored again";
     }
     // without a source there is nothing to rebuild from
     job->killReference("^ROUTINE(\"DMG\")");
