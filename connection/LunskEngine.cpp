@@ -7,8 +7,9 @@
 //
 // The data commands pass counted strings of at most CountedTextMax bytes; a longer text
 // is refused with an exception before anything reaches the engine. An M error reported
-// by an entry becomes the result a server's error reply would give ("<ERROR>" and the
-// error text), so a failed command never looks like one that succeeded.
+// by an entry becomes the result a server's error reply gives over TCP ("<ERROR>", the
+// error text and the frame's NUL), so a failed command never looks like one that
+// succeeded.
 //
 // The output callbacks reach the most recently constructed component
 // (TOskConnect::LunskCallbackTarget); only one engine runs in a process, so the binding
@@ -118,6 +119,7 @@ private:
             m_functions->lastErrorText(text.get());
             result += textOf(*text);
         }
+        result += '\0'; // the frame's end, which a TCP result keeps too
         return result;
     }
 

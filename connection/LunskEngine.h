@@ -15,7 +15,8 @@ namespace oskra::connection {
 class TOskConnect;
 
 // Each returns the command's result: empty, the value for Read, or the text a server's
-// error reply would carry ("<ERROR>" and the M error) when the engine reports an error.
+// error reply gives ("<ERROR>", the M error and the frame's NUL) when the engine reports
+// an error.
 class TLunskEngine
 {
 public:

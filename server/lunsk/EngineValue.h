@@ -22,7 +22,8 @@ struct EngineValue
     void assign(std::string_view text)
     {
         length = static_cast<std::uint16_t>(text.size());
-        std::memcpy(bytes, text.data(), text.size());
+        if (!text.empty()) // an empty view may have no data pointer
+            std::memcpy(bytes, text.data(), text.size());
     }
     std::string_view text() const { return {bytes, length}; }
 };

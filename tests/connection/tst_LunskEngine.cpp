@@ -2,7 +2,7 @@
 // data commands run over TCP against oskrad and in-process, with the same results and
 // the same output; the routine-name listing of both kinds; the library refusing an
 // installation a running oskrad holds (and oskrad refusing one the library holds); one
-// engine per process.
+// engine per process; the namespace override.
 #include "connection/Oskconnect.h"
 #include "tests/support/OskradProcess.h"
 #include "tests/support/OskradSuite.h"
@@ -14,6 +14,7 @@
 
 using namespace oskra::connection;
 using oskra::testing::OskradProcess;
+using namespace std::string_literals;
 
 namespace {
 
@@ -89,7 +90,7 @@ const Step Steps[] = {
     {Command::ExecuteTerminal, "w \"a\",!,\"b\",?5,\"c\"", "", "", "a\r\nb    c"},
     {Command::Execute, "s ^LT(\"k\")=1", "", "", ""},
     {Command::Read, "$o(^LT(\"\"))", "", "k", ""},
-    {Command::Read, "$zn", "", "USER", ""},
+    {Command::Read, "$znspace", "", "USER", ""},
 };
 
 const char* commandName(Command command)
@@ -185,8 +186,15 @@ TEST_F(LunskEngine, DataCommandsGiveTheSameResultsInProcessAndOverTcp)
     for (std::size_t i = 0; i < std::size(Steps); ++i) {
         const Outcome overTcp = run(tcp, Steps[i]);
         const Outcome local = run(inProcess, Steps[i]);
-        expectStep(Steps[i], overTcp, "TCP", i);
         expectStep(Steps[i], local, "in-process", i);
+        if (Steps[i].command == Command::ExecuteTerminal) {
+            // Over TCP the result is the final "<OK>" frame; in process the command runs
+            // through Execute, whose result is empty. The output is what counts.
+            EXPECT_EQ(overTcp.result, "<OK>\0"s);
+            EXPECT_EQ(overTcp.output, local.output);
+            continue;
+        }
+        expectStep(Steps[i], overTcp, "TCP", i);
         EXPECT_EQ(local.result, overTcp.result) << "step " << i << ": " << Steps[i].text;
     }
     inProcess.SetActive(false);
@@ -262,10 +270,13 @@ TEST(LunskLibrary, OneEnginePerProcess)
         EXPECT_STREQ(e.what(), "CreateLunskVM: Lunsk virtual machine already been created");
     }
     EXPECT_FALSE(b.GetActive());
-    EXPECT_EQ(a.Read("$zn"), "USER");
+    EXPECT_EQ(a.Read("$znspace"), "USER");
     a.SetActive(false);
+    // The second override text chooses the namespace the engine's job starts in.
+    b.LunskOverrides.SecondText = "SAMPLES";
     activateInProcess(b, second.dir);
-    EXPECT_TRUE(b.GetActive());
+    ASSERT_TRUE(b.GetActive());
+    EXPECT_EQ(b.Read("$znspace"), "SAMPLES");
 }
 
 TEST(LunskLibrary, TextsLongerThanACountedStringAreRefused)
