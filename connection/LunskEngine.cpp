@@ -187,8 +187,8 @@ int formFeedOutput(void*)
 int tabOutput(void*, std::int32_t count)
 {
     return toTarget([count](TOskConnect& target) {
-        if (count > 0)
-            terminalOutput(target, std::string(static_cast<std::size_t>(count), '\t'));
+        for (std::int32_t i = 0; i < count; ++i)
+            terminalOutput(target, "\t");
     });
 }
 

@@ -303,3 +303,14 @@ TEST(LunskLibrary, MissingLibraryFileFailsToLoad)
     }
     EXPECT_FALSE(connect.GetActive());
 }
+
+TEST(LunskLibrary, HaltEndsTheJobAndTheNextCommandRunsInANewOne)
+{
+    TempInstallation inst;
+    TOskConnect connect;
+    activateInProcess(connect, inst.dir);
+    const std::string job = connect.Read("$j");
+    EXPECT_EQ(connect.Execute("s y=1,^KEPT=2 h"), "");
+    EXPECT_NE(connect.Read("$j"), job);
+    EXPECT_EQ(connect.Read("$d(y)_^KEPT"), "02");
+}
