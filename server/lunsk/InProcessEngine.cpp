@@ -2,8 +2,10 @@
 #include "server/lunsk/InProcessEngine.h"
 
 #include "server/daemon/DirectoryLock.h"
+#include "server/daemon/EngineHandler.h"
 #include "server/daemon/Installation.h"
 #include "server/daemon/SampleData.h"
+#include "server/daemon/ServerLog.h"
 #include "server/services/Services.h"
 #include "server/storage/SqliteGlobalStore.h"
 
@@ -17,16 +19,21 @@ struct InProcessEngine::Parts
 {
     explicit Parts(const std::filesystem::path& dir)
         : installation(ServerPaths(dir)), lock(installation.paths()), fresh(installation.create()),
+          log(installation.paths().logFile()),
           store(installation.databases(), installation.databaseOptions()), engine(store)
     {
         if (fresh)
             loadSampleData(store, "SAMPLES");
         registerServices(engine, installation.paths());
+        // M errors go to the installation's log, as oskrad's do.
+        engine.setErrorSink(
+            [this](int pid, const MError& error) { log.write(errorLogLine(pid, error)); });
     }
 
     Installation installation;
     DirectoryLock lock;
     bool fresh;
+    ServerLog log;
     SqliteGlobalStore store;
     Engine engine;
 };
@@ -75,7 +82,8 @@ template <typename Fn> auto InProcessEngine::run(Fn&& fn) -> decltype(fn())
         newJob();
         store.commit();
         return decltype(fn())();
-    } catch (const MError&) {
+    } catch (const MError& e) {
+        m_parts->engine.reportError(m_job->pid(), e);
         store.commit();
         throw;
     }

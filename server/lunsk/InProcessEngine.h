@@ -2,7 +2,8 @@
 // directory's lock (DirectoryLock.h), creates the installation when it is new (with the
 // sample data, as oskrad does), opens its databases, equips the engine with the server
 // routines and $VIEW services, and runs everything in one job whose principal device is
-// the program's. Writes are committed after every call, as a session commits after
+// the program's. M errors are written to the installation's log (mgr/oskra.log) as
+// oskrad writes them. Writes are committed after every call, as a session commits after
 // every request. Used by one thread at a time; knows nothing of the C interface
 // (LunskEntryPoints.cpp).
 #pragma once

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <unistd.h>
 
 using namespace oskra::connection;
@@ -199,6 +200,10 @@ TEST_F(LunskEngine, DataCommandsGiveTheSameResultsInProcessAndOverTcp)
     }
     inProcess.SetActive(false);
     EXPECT_FALSE(inProcess.GetActive());
+    // The M errors are in the installation's log, as a server's are in its own.
+    std::ifstream log(inst.dir / "mgr" / "oskra.log");
+    const std::string logged((std::istreambuf_iterator<char>(log)), {});
+    EXPECT_NE(logged.find(": <UNDEFINED>"), std::string::npos) << logged;
 }
 
 TEST_F(LunskEngine, RoutineNamesAreListedThroughTheOutputCallbacks)
