@@ -66,10 +66,8 @@ std::string TOskConnect::Write(const std::string& Reference, const std::string& 
 {
     if (!CheckConnect())
         return {};
-    if (m_lunsk) {
-        m_lunsk->Write(Reference, Value);
-        return {};
-    }
+    if (m_lunsk)
+        return m_lunsk->Write(Reference, Value);
     return runRequest(oskra::connection::writeRequest(Reference, Value));
 }
 
@@ -77,10 +75,8 @@ std::string TOskConnect::Execute(const std::string& CommandLine)
 {
     if (!CheckConnect())
         return {};
-    if (m_lunsk) {
-        m_lunsk->Execute(CommandLine);
-        return {};
-    }
+    if (m_lunsk)
+        return m_lunsk->Execute(CommandLine);
     std::string result = runRequest(oskra::connection::executeRequest(CommandLine));
     // The last chunk goes to the handler too, so it sees the whole output. A handler
     // that asked to stop is not called again.
@@ -99,10 +95,8 @@ std::string TOskConnect::Kill(const std::string& Reference)
 {
     if (!CheckConnect())
         return {};
-    if (m_lunsk) {
-        m_lunsk->Kill(Reference);
-        return {};
-    }
+    if (m_lunsk)
+        return m_lunsk->Kill(Reference);
     return runRequest(oskra::connection::killRequest(Reference));
 }
 

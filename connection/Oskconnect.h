@@ -226,6 +226,8 @@ public:
     // Replaces the loader used by the next cntLunsk activation (default:
     // oskra::connection::loadLunskEngine).
     void SetLunskEngineLoader(TLunskEngineLoader loader) { m_lunskLoader = std::move(loader); }
+    // Written into the engine library's settings record at the next activation.
+    TLunskOverrides LunskOverrides;
     // The component that receives the engine's output callbacks: the most recently
     // constructed one still alive.
     static TOskConnect* LunskCallbackTarget();

@@ -6,6 +6,7 @@
 // it stores a login instead and exits.
 #include "server/daemon/DataFileServices.h"
 #include "server/daemon/DatabaseRefresher.h"
+#include "server/daemon/DirectoryLock.h"
 #include "server/daemon/EngineHandler.h"
 #include "server/daemon/Installation.h"
 #include "server/daemon/Options.h"
@@ -144,6 +145,8 @@ struct Served
 Served serve(const DaemonOptions& options, const sigset_t& signals)
 {
     Installation inst{ServerPaths(options.dir)};
+    // Before anything is opened: a directory another process serves is left alone.
+    DirectoryLock owner(inst.paths());
     const bool fresh = inst.create();
     ServerLog log(inst.paths().logFile());
     if (!log.isOpen()) {

@@ -18,12 +18,21 @@ struct FakeEngine : TLunskEngine
         log->push_back("read " + e);
         return "value of " + e;
     }
-    void Write(const std::string& r, const std::string& v) override
+    std::string Write(const std::string& r, const std::string& v) override
     {
         log->push_back("write " + r + "=" + v);
+        return {};
     }
-    void Execute(const std::string& c) override { log->push_back("execute " + c); }
-    void Kill(const std::string& r) override { log->push_back("kill " + r); }
+    std::string Execute(const std::string& c) override
+    {
+        log->push_back("execute " + c);
+        return {};
+    }
+    std::string Kill(const std::string& r) override
+    {
+        log->push_back("kill " + r);
+        return {};
+    }
 };
 
 } // namespace
