@@ -65,6 +65,7 @@ void wireCounters(Engine& engine, SqliteGlobalStore& store)
     engine.setCounterSource(PerfCounter::BytesIn, net(&NetCounters::bytesIn));
     engine.setCounterSource(PerfCounter::BytesOut, net(&NetCounters::bytesOut));
     engine.setCounterSource(PerfCounter::Sessions, net(&NetCounters::sessions));
+    engine.setCounterSource(PerfCounter::EventsDropped, net(&NetCounters::eventsDropped));
     engine.setCounterSource(PerfCounter::StorageCommits, [&store] { return store.commitCount(); });
 }
 
