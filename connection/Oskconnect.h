@@ -171,6 +171,23 @@ public:
     // Asks the server to stop a group read, over a second connection to the listener.
     void CancelGroupRead();
 
+    // ---- BLOB transfer (Blob.cpp) ---------------------------------------------------
+    // A stream of bytes kept on the server in the global ^BLOB, in blocks of
+    // BlobBlockSize bytes. Streams are std::iostream (a std::stringstream, or a
+    // std::fstream opened for reading and writing), passed to OnBlobRead/OnBlobWrite.
+    // Each transfer holds LOCK ^BLOB(Id) for its duration and answers Id, or -1 when
+    // the lock was not obtained within 10 seconds (the BLOB is then untouched).
+    static constexpr std::size_t BlobBlockSize = 2048;
+    // The Id of a new BLOB named Name; 0 when the server's answer is not a number.
+    int CreateBLOB(const std::string& Name);
+    int DeleteBLOB(int Id);
+    int ReadBLOB(int Id, std::iostream& Stream);
+    int WriteBLOB(int Id, std::iostream& Stream);
+    // Replaces the stream's bytes from position 0 by the BLOB's, then rewinds it.
+    int ReadUncompressedBLOB(int Id, std::iostream& Stream);
+    // Stores the whole stream (from position 0) as the BLOB's bytes, then rewinds it.
+    int WriteUncompressedBLOB(int Id, std::iostream& Stream);
+
     // ---- session ------------------------------------------------------------------
     bool SessionOpen();
     bool SessionStore();
@@ -252,6 +269,10 @@ private:
     void deactivate();
     void openTransport();
     void setLunskActive(bool value);
+    // BLOB transfer (Blob.cpp): work runs between taking and releasing LOCK ^BLOB(Id);
+    // the lock result variable is set by Write, or by Execute when setByExecute.
+    int lockedBlob(int Id, bool setByExecute, const std::function<void()>& work);
+    std::string lockResultName() const;
     // request layer (Exchange.cpp)
     int Send(const std::string& data);
     void SysPost();

@@ -8,6 +8,7 @@
 #include "connection/Receiver.h"
 #include "connection/Requests.h"
 #include "mvalue/MList.h"
+#include "mvalue/ValueDisplay.h"
 #include "protocol/Protocol.h"
 
 #include <stdexcept>
@@ -141,14 +142,17 @@ void TOskConnect::ServerEventHandler(const std::string& Data)
     }
 }
 
+// The event name travels inside an M string literal: its quotes are doubled so that it
+// arrives as it stands and no part of it runs as M code.
 void TOskConnect::SubscribeEvent(const std::string& EventName, bool Flag)
 {
-    Execute("d SubsMsgs(\"" + EventName + "\",1," + (Flag ? "1" : "0") + ",\"OnMsgCallBack\")");
+    Execute("d SubsMsgs(\"" + DoubleQuotas(EventName) + "\",1," + (Flag ? "1" : "0") +
+            ",\"OnMsgCallBack\")");
 }
 
 void TOskConnect::UnsubscribeEvent(const std::string& EventName)
 {
-    Execute("d SubsMsgs(\"" + EventName + "\",0,0,\"OnMsgCallBack\")");
+    Execute("d SubsMsgs(\"" + DoubleQuotas(EventName) + "\",0,0,\"OnMsgCallBack\")");
 }
 
 } // namespace oskra::connection

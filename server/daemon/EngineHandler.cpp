@@ -2,6 +2,8 @@
 #include "server/daemon/EngineHandler.h"
 
 #include "protocol/ConsoleInput.h"
+#include "server/net/EventQueue.h"
+#include "server/services/EventBroker.h"
 
 namespace oskra::server {
 
@@ -67,6 +69,15 @@ public:
 
     static constexpr long AnswerGraceMs = 10000;
     ReplyChannel* channel = nullptr;
+};
+
+// Server events for this session go into its session's queue.
+class EngineHandler::QueueSink : public EventSink
+{
+public:
+    explicit QueueSink(std::shared_ptr<EventQueue> queue) : queue(std::move(queue)) {}
+    bool post(const std::string& payload) override { return queue->push(payload); }
+    const std::shared_ptr<EventQueue> queue;
 };
 
 EngineHandler::EngineHandler(Engine& engine, const std::string& nspace)
@@ -159,6 +170,19 @@ void EngineHandler::interrupt()
 bool EngineHandler::sendChunk(std::string_view value)
 {
     return m_channel && m_channel->sendChunk(value);
+}
+
+std::shared_ptr<EventSink> EngineHandler::eventSink()
+{
+    if (!m_sink && m_channel)
+        if (std::shared_ptr<EventQueue> queue = m_channel->eventQueue())
+            m_sink = std::make_shared<QueueSink>(std::move(queue));
+    return m_sink;
+}
+
+std::optional<std::string> EngineHandler::callback(std::string_view command)
+{
+    return m_channel ? m_channel->callback(command) : std::nullopt;
 }
 
 std::string errorLogLine(int pid, const MError& error)

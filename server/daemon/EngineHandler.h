@@ -2,7 +2,8 @@
 // session's Job, runs each request in it, turns M errors into the error text of the
 // reply (and hands them to the engine's error sink, which the daemon points at its
 // log), points WRITE output (and, for a console, READ of the principal device) at the
-// request's channel, and is the job's ServiceChannel so that wo^%srv reaches the client.
+// request's channel, and is the job's ServiceChannel so that wo^%srv, the server events
+// and callbacks reach the client.
 // The factory makes one per new session.
 #pragma once
 
@@ -33,6 +34,10 @@ public:
     void interrupt() override;
 
     bool sendChunk(std::string_view value) override;
+    // The session's event queue as the event routines see it; the same sink for the
+    // session's whole life, so its subscriptions end with it.
+    std::shared_ptr<EventSink> eventSink() override;
+    std::optional<std::string> callback(std::string_view command) override;
 
     // $PRINCIPAL of a job whose requests come from the console.
     static constexpr const char* ConsoleDeviceName = "|TRM|";
@@ -43,6 +48,8 @@ private:
 
     class ChannelDevice;
     class ChannelInput;
+    class QueueSink;
+    std::shared_ptr<QueueSink> m_sink;
     std::unique_ptr<ChannelDevice> m_device;
     std::unique_ptr<ChannelInput> m_input;
     std::unique_ptr<Job> m_job;

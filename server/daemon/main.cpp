@@ -56,7 +56,6 @@ std::string readSecretLine(const char* prompt)
     return line;
 }
 
-// The performance counters kept by the sessions and the storage, read through the engine.
 // The engine's and the store's counts start from zero with every run of serve(); what the
 // runs before a restart in place counted is carried here, so that no counter goes down.
 // The sessions' counts are kept for the whole process and need no carrying.
@@ -69,9 +68,11 @@ PerfCounterSet& carriedCounters()
 bool countedBySessions(PerfCounter counter)
 {
     return counter == PerfCounter::RequestsServed || counter == PerfCounter::BytesIn ||
-           counter == PerfCounter::BytesOut || counter == PerfCounter::Sessions;
+           counter == PerfCounter::BytesOut || counter == PerfCounter::Sessions ||
+           counter == PerfCounter::EventsDropped;
 }
 
+// The performance counters kept by the sessions and the storage, read through the engine.
 void wireCounters(Engine& engine, SqliteGlobalStore& store)
 {
     const auto net = [](std::atomic<std::uint64_t> NetCounters::*member) {
@@ -81,6 +82,7 @@ void wireCounters(Engine& engine, SqliteGlobalStore& store)
     engine.setCounterSource(PerfCounter::BytesIn, net(&NetCounters::bytesIn));
     engine.setCounterSource(PerfCounter::BytesOut, net(&NetCounters::bytesOut));
     engine.setCounterSource(PerfCounter::Sessions, net(&NetCounters::sessions));
+    engine.setCounterSource(PerfCounter::EventsDropped, net(&NetCounters::eventsDropped));
     for (std::size_t i = 0; i < perfCounterCount; ++i) {
         const auto counter = static_cast<PerfCounter>(i);
         if (countedBySessions(counter) || counter == PerfCounter::StorageCommits)

@@ -41,6 +41,15 @@ NativeRoutine Engine::Impl::native(const std::string& routine, const std::string
     return it == labels->second.end() ? NativeRoutine() : it->second;
 }
 
+std::string Engine::Impl::commandLineRoutineFor(const std::string& label) const
+{
+    std::shared_lock lock(registryMutex);
+    auto labels = natives.find(commandLineRoutine);
+    if (commandLineRoutine.empty() || labels == natives.end() || !labels->second.count(label))
+        return {};
+    return commandLineRoutine;
+}
+
 ViewService Engine::Impl::view(const std::string& kind) const
 {
     std::shared_lock lock(registryMutex);
@@ -115,6 +124,12 @@ void Engine::registerNative(const std::string& routine, const std::string& label
 {
     std::unique_lock lock(m_impl->registryMutex);
     m_impl->natives[routine][label] = std::move(fn);
+}
+
+void Engine::setCommandLineRoutine(const std::string& routine)
+{
+    std::unique_lock lock(m_impl->registryMutex);
+    m_impl->commandLineRoutine = routine;
 }
 
 void Engine::registerView(const std::string& kind, ViewService fn)

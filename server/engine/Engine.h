@@ -185,6 +185,10 @@ public:
     // Registers label^routine; routine names keep their "%" ("%srv"). Registered entries
     // are found before routines stored in ^rOBJ/^ROUTINE.
     void registerNative(const std::string& routine, const std::string& label, NativeRoutine fn);
+    // The routine whose registered entries an unqualified DO or $$ finds while no routine
+    // runs (a request's own command line, or XECUTE from it): with "%srv",
+    // "d ClearBLOB(1,0)" typed by a client calls ClearBLOB^%srv. None by default.
+    void setCommandLineRoutine(const std::string& routine);
     void registerView(const std::string& kind, ViewService fn);
     // A Z function of the services, e.g. registerFunction("ZDLL", fn) for $zdll(...): fn
     // receives the evaluated arguments. Built-in functions cannot be replaced this way.

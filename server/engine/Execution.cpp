@@ -450,6 +450,10 @@ std::optional<std::string> JobContext::call(const EntryRef& entry,
         values.push_back(std::move(v));
     }
 
+    // A label alone while no routine runs may name an entry of the command-line routine
+    // (the server routines a client calls by label, "d ClearBLOB(1,0)").
+    if (routineName.empty() && !offset && !runningRoutine())
+        routineName = shared.commandLineRoutineFor(label);
     if (!routineName.empty()) {
         NativeRoutine native = shared.native(routineName, label);
         if (native) {

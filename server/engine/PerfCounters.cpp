@@ -9,6 +9,7 @@ std::string_view perfCounterName(PerfCounter counter)
         "Global reads",   "Global writes",  "Global kills",    "Order and query steps",
         "Routine calls",  "Lines executed", "Lock requests",   "Requests served",
         "Bytes received", "Bytes sent",     "Sessions opened", "Storage commits",
+        "Events dropped",
     };
     const auto index = static_cast<std::size_t>(counter);
     return index < names.size() ? names[index] : std::string_view();

@@ -27,6 +27,7 @@ enum class PerfCounter : std::size_t
     BytesOut,       // bytes the sessions sent
     Sessions,       // sessions opened
     StorageCommits, // batches of writes the storage committed
+    EventsDropped,  // server events dropped because a session's queue was full
     Count
 };
 

@@ -49,6 +49,16 @@ std::string callbackFrame(std::string_view identifier, std::string_view payload)
     return frame;
 }
 
+std::string eventFrame(std::string_view payload)
+{
+    std::string frame(protocol::MessageCallbackMarker);
+    frame += "0:";
+    frame += std::to_string(payload.size());
+    frame.push_back('\0');
+    frame += payload;
+    return frame;
+}
+
 std::size_t maxChunkPayload()
 {
     return MaxFrameSize - GoOnPrefix.size() - MaxLengthDigits - 1;

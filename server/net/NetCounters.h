@@ -1,6 +1,6 @@
 // What the server's sockets and sessions have done since the process started: requests
-// served, bytes received and sent, sessions opened. Process-wide, only ever growing;
-// the daemon hands them to the engine's performance counters.
+// served, bytes received and sent, sessions opened, server events dropped. Process-wide, only ever
+// growing; the daemon hands them to the engine's performance counters.
 #pragma once
 
 #include <atomic>
@@ -14,6 +14,7 @@ struct NetCounters
     std::atomic<std::uint64_t> bytesIn{0};
     std::atomic<std::uint64_t> bytesOut{0};
     std::atomic<std::uint64_t> sessions{0};
+    std::atomic<std::uint64_t> eventsDropped{0}; // server events lost to a full session queue
 
     static void add(std::atomic<std::uint64_t>& counter, std::uint64_t n)
     {

@@ -6,11 +6,14 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
 namespace oskra::server {
+
+class EventQueue;
 
 // A request failed; what() is the M error text sent after "<ERROR>".
 class RequestError : public std::runtime_error
@@ -37,6 +40,15 @@ public:
     // WRITE output: the raw terminal stream of a "t" request, dropped otherwise.
     virtual void writeOutput(std::string_view bytes) = 0;
     virtual bool cancelled() const = 0;
+    // The session's queue of server events for its client (null without a session).
+    virtual std::shared_ptr<EventQueue> eventQueue() const { return nullptr; }
+    // A "<CALLBACK>" frame with command to the client inside this request; the client's
+    // answer, or nullopt when the request cannot carry one (terminal output streams, the
+    // client went away, the server stops).
+    virtual std::optional<std::string> callback(std::string_view /*command*/)
+    {
+        return std::nullopt;
+    }
 
     // ---- terminal input, only in a console request
     enum class InputStatus

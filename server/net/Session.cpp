@@ -24,7 +24,14 @@
 //                                                        job halted: the job ends, Ended
 //
 // While it waits, no other request is served (the console sends none); a time-out of
-// the READ bounds the wait, so a silent client cannot hold the job past it.
+// the READ bounds the wait, so a silent client cannot hold the job past it. A plain
+// request's $$Callback^%srv waits the same way for the client's "c" answer.
+//
+// Server events: other sessions push them into this session's EventQueue at any time;
+// the session sends them as "<ONMSGCALLBACK>" frames only while Serving and idle (no
+// request, not even part of one, received), without waiting on a client that does not
+// read: the queue's cap then drops the oldest. A frame begun is finished before the next
+// reply, so an event never lands inside a reply.
 #include "server/net/internal/Session.h"
 #include "server/net/NetCounters.h"
 
@@ -35,6 +42,7 @@
 #include <chrono>
 #include <cstdio>
 #include <optional>
+#include <poll.h>
 #include <sys/random.h>
 
 namespace oskra::server {
@@ -134,6 +142,28 @@ public:
 
     bool cancelled() const override { return m_gone || m_commitFailure || m_cancel.load(); }
 
+    std::shared_ptr<EventQueue> eventQueue() const override { return m_session.m_events; }
+
+    std::optional<std::string> callback(std::string_view command) override
+    {
+        // The terminal stream and the console's frames have no room for a question.
+        if (m_mode != Mode::Plain || m_gone)
+            return std::nullopt;
+        m_out += callbackFrame(std::to_string(++m_session.m_callbacks), command);
+        if (!flush())
+            return std::nullopt;
+        std::string answer;
+        switch (m_session.awaitCallbackAnswer(-1, {}, answer)) {
+        case InputStatus::Answered:
+            return answer;
+        case InputStatus::Gone:
+            m_gone = true;
+            return std::nullopt;
+        default:
+            return std::nullopt;
+        }
+    }
+
     bool interactive() const override { return m_mode == Mode::Console && !m_gone; }
 
     InputStatus askInput(std::string_view wanted, long limitMs, const std::function<bool()>& stop,
@@ -214,7 +244,8 @@ private:
 
 Session::Session(std::uint64_t id, std::unique_ptr<RequestHandler> handler, SessionOptions options)
     : m_id(id), m_handler(std::move(handler)), m_options(std::move(options)),
-      m_reader(m_options.maxRequestLength)
+      m_reader(m_options.maxRequestLength),
+      m_events(std::make_shared<EventQueue>(m_options.eventQueueCapacity))
 {
 }
 
@@ -319,6 +350,7 @@ void Session::run()
                                        : "client closed the connection; session ended");
         break;
     }
+    m_events->close();
     std::lock_guard lock(m_mutex);
     m_state = State::Ended;
     m_listen.reset();
@@ -403,13 +435,39 @@ bool Session::readOneRequest(int fd, Request& request)
     return false;
 }
 
+bool Session::deliverEvents()
+{
+    // A request already on its way (unread bytes) means the client is about to wait
+    // for a reply: the events wait for the end of it.
+    if (m_eventOut.empty() && waitReadable(m_conn.get(), 0))
+        return true;
+    for (;;) {
+        if (m_eventOut.empty()) {
+            std::optional<std::string> payload = m_events->pop();
+            if (!payload)
+                return true;
+            m_eventOut = eventFrame(*payload);
+        }
+        const long sent = sendSome(m_conn.get(), m_eventOut);
+        if (sent < 0)
+            return false;
+        m_eventOut.erase(0, static_cast<std::size_t>(sent));
+        if (!m_eventOut.empty())
+            return true; // the client is not reading now
+    }
+}
+
 Session::ServeEnd Session::serve()
 {
     char buffer[65536];
+    m_eventOut.clear(); // what a closed connection did not take is gone with it
     for (;;) {
         Request request;
         RequestReader::Status st = m_reader.next(request);
         if (st == RequestReader::Status::Complete) {
+            if (!m_eventOut.empty() && !sendAll(m_conn.get(), m_eventOut))
+                return ServeEnd::Closed;
+            m_eventOut.clear();
             ServeEnd end = ServeEnd::Closed;
             if (handle(request, end))
                 return end;
@@ -430,7 +488,20 @@ Session::ServeEnd Session::serve()
         }
         if (m_stop)
             return ServeEnd::Stopped;
-        if (!waitReadable(m_conn.get(), PollSliceMs))
+        // Idle: no part of a request has come in, so the client is not inside a reply.
+        const bool idle = m_reader.buffered() == 0;
+        if (idle && !deliverEvents())
+            return ServeEnd::Closed;
+        pollfd waits[2] = {
+            {m_conn.get(), static_cast<short>(POLLIN | (idle && !m_eventOut.empty() ? POLLOUT : 0)),
+             0},
+            {m_events->wakeDescriptor(), POLLIN, 0},
+        };
+        if (::poll(waits, 2, PollSliceMs) <= 0)
+            continue;
+        if (waits[1].revents != 0)
+            m_events->clearWake();
+        if ((waits[0].revents & (POLLIN | POLLERR | POLLHUP)) == 0)
             continue;
         long n = receiveSome(m_conn.get(), buffer, sizeof buffer);
         if (n <= 0)

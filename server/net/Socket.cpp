@@ -128,6 +128,19 @@ bool sendAll(int fd, std::string_view bytes)
     return true;
 }
 
+long sendSome(int fd, std::string_view bytes)
+{
+    for (;;) {
+        ssize_t n = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return errno == EAGAIN || errno == EWOULDBLOCK ? 0 : -1;
+        NetCounters::add(netCounters().bytesOut, static_cast<std::uint64_t>(n));
+        return static_cast<long>(n);
+    }
+}
+
 NetCounters& netCounters()
 {
     static NetCounters counters;

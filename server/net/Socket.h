@@ -49,5 +49,8 @@ Fd acceptConnection(int listenFd);
 long receiveSome(int fd, char* buffer, std::size_t size);
 // Sends every byte (never raises SIGPIPE); false when the peer is gone.
 bool sendAll(int fd, std::string_view bytes);
+// Sends what the socket takes now without waiting: the count sent (0 when it takes
+// nothing), -1 when the peer is gone.
+long sendSome(int fd, std::string_view bytes);
 
 } // namespace oskra::server

@@ -17,6 +17,9 @@ void registerServices(Engine& engine, const ServerPaths& paths)
     registerTimeRoutine(engine);
     registerGlobalImportRoutine(engine);
     registerRoutineSearchRoutine(engine);
+    registerBlobRoutines(engine);
+    registerEventRoutines(engine);
+    engine.setCommandLineRoutine("%srv");
 }
 
 } // namespace oskra::server

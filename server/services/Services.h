@@ -13,6 +13,13 @@
 //   d restart^%RESTART         the server restarts in place (registered by the daemon)
 //   find^%srv(types,mask,pat,fl) the routine search of Search in Files: only the matching
 //                              lines are streamed, as $LB(type,name,line,text)
+//   $$CreateBLOB(name), ClearBLOB(id,flag), AddBLOBBlock(id,block), DeleteBLOB(id)
+//                              the BLOB store in ^BLOB (BlobRoutines.cpp)
+//   SubsMsgs(name,on,flag,cb), RaiseEvent^%srv(name,params), $$Callback^%srv(command)
+//                              server events between sessions and callbacks to the
+//                              session's own client (EventRoutines.cpp)
+// Every entry of %srv can also be called by its label alone from a client's command line
+// ("d ClearBLOB(1,0)"): registerServices makes %srv the engine's command-line routine.
 // Each family lives in its own file; this header is the one the daemon includes.
 #pragma once
 
@@ -41,6 +48,8 @@ inline constexpr int RestartSignal = SIGUSR1;
 // registerServices), since only it can restart.
 void registerRestartRoutine(Engine& engine, std::function<void()> requestRestart);
 void registerRoutineSearchRoutine(Engine& engine);
+void registerBlobRoutines(Engine& engine);
+void registerEventRoutines(Engine& engine);
 // The time of day, seconds after midnight, as INT^%T writes it into %TIM.
 std::string timeOfDayText(long seconds);
 

@@ -206,11 +206,15 @@ TEST_F(Exchange, SubscriptionCommands)
         .expect(request('x', "d SubsMsgs(\"ev\",1,0,\"OnMsgCallBack\")"))
         .send("<OK>\0"s)
         .expect(request('x', "d SubsMsgs(\"ev\",0,0,\"OnMsgCallBack\")"))
+        .send("<OK>\0"s)
+        // A quote in the name is doubled: the name stays one string literal.
+        .expect(request('x', "d SubsMsgs(\"a\"\") k ^x s y=(\"\"\",1,0,\"OnMsgCallBack\")"))
         .send("<OK>\0"s);
     activate();
     connect.SubscribeEvent("ev", true);
     connect.SubscribeEvent("ev", false);
     connect.UnsubscribeEvent("ev");
+    connect.SubscribeEvent("a\") k ^x s y=(\"", false);
 }
 
 TEST_F(Exchange, FullSizeFramesStreamThroughTheBuffer)

@@ -32,9 +32,12 @@ struct Engine::Impl
     std::map<std::string, ViewService> views;        // kind as registered
     std::map<std::string, ViewService> functions;    // upper-case name without "$"
     std::map<std::string, DeviceOpener> deviceTypes; // name prefix
+    std::string commandLineRoutine;                  // see Engine::setCommandLineRoutine
 
     // Copies of the registered entries (empty functions when none is registered).
     NativeRoutine native(const std::string& routine, const std::string& label) const;
+    // The command-line routine when it has a native entry label, else "".
+    std::string commandLineRoutineFor(const std::string& label) const;
     ViewService view(const std::string& kind) const;
     ViewService function(const std::string& upperName) const;
     DeviceOpener deviceOpener(const std::string& name) const; // by the longest prefix

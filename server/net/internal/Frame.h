@@ -27,6 +27,10 @@ std::string invalidTypeFrame();
 // something within a request (the console's terminal read); payload fits one frame.
 std::string callbackFrame(std::string_view identifier, std::string_view payload);
 
+// "<ONMSGCALLBACK>0:" + N + NUL + payload: a server event for an idle client (identifier
+// 0: no answer is expected); payload fits one frame.
+std::string eventFrame(std::string_view payload);
+
 // The largest payload one "<GO ON>" frame carries.
 std::size_t maxChunkPayload();
 // Appends value as "<GO ON>:N" frames: one frame when it fits, else consecutive chunks of

@@ -2,9 +2,11 @@
 // logon carrying the session's token, then the request loop that runs each request
 // through the session's RequestHandler and frames the reply. A stored session ("st")
 // keeps its handler (the job and its locals) until it is reopened or its time runs out.
+// Server events for the client wait in an EventQueue and go out between requests.
 // Not the listener: the listener creates sessions and hands them reopen and cancel calls.
 #pragma once
 
+#include "server/net/EventQueue.h"
 #include "server/net/RequestHandler.h"
 #include "server/net/Socket.h"
 #include "server/net/internal/RequestReader.h"
@@ -25,6 +27,7 @@ struct SessionOptions
     int logonTimeoutMs = 30000;            // to wait for the logon on the session port
     int storedTimeoutMs = 10 * 60 * 1000;  // a stored session waits this long for "op"
     std::size_t maxRequestLength = RequestReader::DefaultMaxLength;
+    std::size_t eventQueueCapacity = EventQueue::DefaultCapacity; // server events kept
     std::function<void(const std::string&)> log; // one line per event; may be empty
 };
 
@@ -37,6 +40,8 @@ public:
     Session& operator=(const Session&) = delete;
 
     std::uint64_t id() const { return m_id; }
+    // The server events waiting for this session's client.
+    const std::shared_ptr<EventQueue>& events() const { return m_events; }
 
     // Opens the session port with a fresh token and starts the thread. Returns the
     // redirect header "<CONNECT>:port:token", or "" when no port could be opened.
@@ -75,6 +80,9 @@ private:
     // "MR:op" while stored; false on time-out or stop.
     bool awaitClient();
     ServeEnd serve();
+    // Sends queued events while the client's socket takes them without waiting; a frame
+    // the socket took only in part stays in m_eventOut. false when the client is gone.
+    bool deliverEvents();
     // Runs one request and replies; returns true when the session must leave serve().
     bool handle(const Request& request, ServeEnd& end);
     void replyFinal(Exchange& exchange, const std::string& frame);
@@ -97,6 +105,9 @@ private:
     std::uint16_t m_port = 0; // the session port's number
     Fd m_conn;                // the client connection while serving
     RequestReader m_reader;
+    std::shared_ptr<EventQueue> m_events;
+    std::string m_eventOut;        // the rest of an event frame the socket took only in part
+    std::uint64_t m_callbacks = 0; // identifiers of the callbacks sent to the client
 
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_cancel{false};

@@ -18,7 +18,7 @@ namespace oskra::server::test {
 struct RawFrame
 {
     std::string header;  // without its NUL
-    std::string payload; // "<GO ON>" and "<CALLBACK>" frames only
+    std::string payload; // "<GO ON>", "<CALLBACK>" and "<ONMSGCALLBACK>" frames only
 };
 
 class RawClient
@@ -49,7 +49,8 @@ public:
         RawFrame frame{m_buffer.substr(0, nul), {}};
         m_buffer.erase(0, nul + 1);
         const bool goOn = frame.header.rfind("<GO ON>:", 0) == 0;
-        const bool callback = frame.header.rfind("<CALLBACK>", 0) == 0;
+        const bool callback = frame.header.rfind("<CALLBACK>", 0) == 0 ||
+                              frame.header.rfind("<ONMSGCALLBACK>", 0) == 0;
         if (goOn || callback) {
             std::size_t n = std::stoul(frame.header.substr(frame.header.find(':', 1) + 1));
             while (m_buffer.size() < n)

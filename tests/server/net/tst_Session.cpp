@@ -1,9 +1,11 @@
 // The listener and sessions over real loopback sockets, with a fake RequestHandler in
 // place of the M engine: the handshake (bare and session-create, token check), every
 // request form byte-exactly, chunked and terminal replies, error frames, a failed commit,
-// store and reopen,
-// cancelling a stream from a second connection, and malformed or vanishing clients.
+// store and reopen, server events (only between replies, capped for a client that does
+// not read) and callbacks, cancelling a stream from a second connection, and malformed or
+// vanishing clients.
 #include "server/net/Listener.h"
+#include "server/net/NetCounters.h"
 
 #include "RawClient.h"
 
@@ -75,6 +77,17 @@ public:
                 status == ReplyChannel::InputStatus::Stopped)
                 throw SessionHalted();
             channel.writeOutput(std::to_string(static_cast<int>(status)) + ":" + answer);
+            return;
+        }
+        if (cmd.rfind("event ", 0) == 0) { // another session raises an event meanwhile
+            channel.eventQueue()->push(cmd.substr(6));
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            channel.sendChunk("after");
+            return;
+        }
+        if (cmd.rfind("callback ", 0) == 0) {
+            std::optional<std::string> answer = channel.callback(cmd.substr(9));
+            channel.sendChunk(answer ? "answer:" + *answer : "no answer");
             return;
         }
         if (cmd == "sleep") {
@@ -572,4 +585,88 @@ TEST_F(SessionTest, FailedCommitIsTheReplyAndNothingOfTheRequestGoesOut)
     EXPECT_EQ(payloadOf(c.readFrame()), "A");
     std::lock_guard lock(m_logMutex);
     EXPECT_NE(m_log.find("commit failed: <SYSTEM>disk full"), std::string::npos);
+}
+
+TEST_F(SessionTest, EventsWaitForTheEndOfTheReplyAndReachAnIdleClient)
+{
+    std::string id;
+    RawClient c = open(&id);
+    // Raised while the request runs: the whole reply comes first.
+    c.send(dataRequest('x', "event during"));
+    auto first = c.readFrame();
+    EXPECT_EQ(headerOf(first), "<GO ON>:5");
+    EXPECT_EQ(payloadOf(first), "after");
+    expectOk(c);
+    auto during = c.readFrame();
+    EXPECT_EQ(headerOf(during), "<ONMSGCALLBACK>0:6");
+    EXPECT_EQ(payloadOf(during), "during");
+
+    // Raised while the client is idle: sent at once, in order.
+    std::shared_ptr<Session> session = m_sessions.find(id);
+    ASSERT_TRUE(session);
+    session->events()->push("one");
+    session->events()->push(std::string("t\0o", 3));
+    EXPECT_EQ(payloadOf(c.readFrame()), "one");
+    EXPECT_EQ(payloadOf(c.readFrame()), std::string("t\0o", 3));
+    c.send(dataRequest('r', "ns"));
+    EXPECT_EQ(payloadOf(c.readFrame()), "USER");
+    expectOk(c);
+}
+
+TEST_F(SessionTest, AClientThatNeverReadsCostsOnlyItsCappedQueue)
+{
+    std::string id;
+    RawClient c = open(&id);
+    std::shared_ptr<Session> session = m_sessions.find(id);
+    ASSERT_TRUE(session);
+    const std::shared_ptr<EventQueue> queue = session->events();
+    const std::uint64_t droppedBefore = netCounters().eventsDropped.load();
+    // Far more than the socket buffers and the queue hold together.
+    const int raised = 2000;
+    const std::string filler(30000, 'e');
+    for (int i = 0; i < raised; ++i)
+        queue->push(std::to_string(i) + ":" + filler);
+    EXPECT_LE(queue->size(), queue->capacity());
+    EXPECT_GT(queue->dropped(), 0u);
+    EXPECT_EQ(netCounters().eventsDropped.load() - droppedBefore, queue->dropped());
+    expectHealthy(); // other sessions are served meanwhile
+
+    // When the client reads at last, it gets whole frames, the newest event last, and
+    // the reply to its request (between two events, never inside one).
+    c.send(dataRequest('r', "ns"));
+    int received = 0;
+    std::string last;
+    bool replied = false;
+    while (!replied || last != std::to_string(raised - 1)) {
+        auto frame = c.readFrame();
+        ASSERT_TRUE(frame) << received << " events, last " << last;
+        if (frame->header == "<GO ON>:4") {
+            EXPECT_EQ(frame->payload, "USER");
+            expectOk(c);
+            replied = true;
+            continue;
+        }
+        ASSERT_EQ(frame->header.rfind("<ONMSGCALLBACK>0:", 0), 0u) << frame->header;
+        ASSERT_EQ(frame->payload.size() - frame->payload.find(':') - 1, filler.size());
+        last = frame->payload.substr(0, frame->payload.find(':'));
+        ++received;
+    }
+    EXPECT_EQ(static_cast<std::uint64_t>(received) + queue->dropped(),
+              static_cast<std::uint64_t>(raised));
+}
+
+TEST_F(SessionTest, CallbackAsksTheClientInsideThePlainRequest)
+{
+    RawClient c = open();
+    c.send(dataRequest('x', "callback which?"));
+    auto ask = c.readFrame();
+    EXPECT_EQ(headerOf(ask), "<CALLBACK>1:6");
+    EXPECT_EQ(payloadOf(ask), "which?");
+    c.send(dataRequest('c', "this one"));
+    EXPECT_EQ(payloadOf(c.readFrame()), "answer:this one");
+    expectOk(c);
+    // The terminal stream has no room for a question.
+    c.send(dataRequest('t', "callback which?"));
+    EXPECT_EQ(c.readUntilNul(), "no answer");
+    expectOk(c);
 }
