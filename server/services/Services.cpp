@@ -17,6 +17,7 @@ void registerServices(Engine& engine, const ServerPaths& paths)
     registerTimeRoutine(engine);
     registerGlobalImportRoutine(engine);
     registerRoutineSearchRoutine(engine);
+    registerDebugServices(engine);
 }
 
 } // namespace oskra::server

@@ -13,6 +13,7 @@
 //   d restart^%RESTART         the server restarts in place (registered by the daemon)
 //   find^%srv(types,mask,pat,fl) the routine search of Search in Files: only the matching
 //                              lines are streamed, as $LB(type,name,line,text)
+//   $v("dbg",1000..1016)       the debugger's requests (DebugServices.cpp)
 // Each family lives in its own file; this header is the one the daemon includes.
 #pragma once
 
@@ -41,6 +42,7 @@ inline constexpr int RestartSignal = SIGUSR1;
 // registerServices), since only it can restart.
 void registerRestartRoutine(Engine& engine, std::function<void()> requestRestart);
 void registerRoutineSearchRoutine(Engine& engine);
+void registerDebugServices(Engine& engine);
 // The time of day, seconds after midnight, as INT^%T writes it into %TIM.
 std::string timeOfDayText(long seconds);
 
