@@ -162,6 +162,7 @@ std::unique_ptr<Job> Engine::createJob(const JobOptions& options)
     Job::Impl* context = impl.get();
     std::unique_ptr<Job> job(new Job(std::move(impl)));
     context->job = job.get();
+    debugJobCreated(m_impl->debugWaiting, *status);
     m_impl->jobs.add(status);
     return job;
 }

@@ -139,6 +139,7 @@ enum Event : unsigned
     Line = 1,   // a routine line is about to run
     Call = 2,   // DO or $$ entered a routine (frame pushed, parameters bound)
     Return = 4, // a routine frame ends by QUIT or its last line (not when an error unwinds it)
+    All = Line | Call | Return,
 };
 } // namespace hook
 
@@ -224,6 +225,7 @@ private:
     // What the jobs share; reached by the engine's own job code only.
     friend class Job;
     friend class JobContext;
+    friend class Debugger;
     struct Impl;
     Impl& impl() { return *m_impl; }
 

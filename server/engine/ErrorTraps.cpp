@@ -320,6 +320,14 @@ StackEntry JobContext::stackEntry(int level) const
     return entry;
 }
 
+std::vector<StackEntry> JobContext::liveStack() const
+{
+    std::vector<StackEntry> entries;
+    for (std::size_t frame : levelFrames())
+        entries.push_back(liveEntry(frame));
+    return entries;
+}
+
 int JobContext::deepestLevel() const
 {
     return std::max(stackLevel(), static_cast<int>(errorStack.size()) - 1);

@@ -215,21 +215,30 @@ std::string JobContext::evaluateInFrame(std::string_view expression, std::size_t
 void JobContext::setHook(JobHook hook, unsigned events)
 {
     m_hook = std::move(hook);
-    m_hookEvents = m_hook ? events : 0;
+    const unsigned own = m_hook ? (events & hook::All) : 0;
+    // Only this thread changes the low byte; the debugger's bits may change meanwhile.
+    unsigned now = status->hookEvents.load();
+    while (!status->hookEvents.compare_exchange_weak(now, (now & ~hook::All) | own)) {
+    }
 }
 
 void JobContext::callHook(hook::Event event)
 {
-    // Events are off while the hook runs, and back on however it ends.
-    struct Pause
+    if (m_inHook)
+        return;
+    struct InHook
     {
-        unsigned& events;
-        unsigned saved;
-        ~Pause() { events = saved; }
-    } pause{m_hookEvents, m_hookEvents};
-    m_hookEvents = 0;
-    JobHook hook = m_hook; // the hook may replace itself
-    hook(*job, event);
+        bool& flag;
+        ~InHook() { flag = false; }
+    } inHook{m_inHook};
+    m_inHook = true;
+    const unsigned events = status->hookEvents.load(std::memory_order_relaxed);
+    if ((events & event) && m_hook) {
+        JobHook hook = m_hook; // the hook may replace itself
+        hook(*job, event);
+    }
+    if (events & (event << debugEventShift))
+        debugLineStart(*this);
 }
 
 // ---------------------------------------------------------------- running lines

@@ -20,6 +20,7 @@ void registerServices(Engine& engine, const ServerPaths& paths)
     registerBlobRoutines(engine);
     registerEventRoutines(engine);
     engine.setCommandLineRoutine("%srv");
+    registerDebugServices(engine);
 }
 
 } // namespace oskra::server

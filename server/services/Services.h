@@ -20,6 +20,7 @@
 //                              session's own client (EventRoutines.cpp)
 // Every entry of %srv can also be called by its label alone from a client's command line
 // ("d ClearBLOB(1,0)"): registerServices makes %srv the engine's command-line routine.
+//   $v("dbg",1000..1016)       the debugger's requests (DebugServices.cpp)
 // Each family lives in its own file; this header is the one the daemon includes.
 #pragma once
 
@@ -50,6 +51,7 @@ void registerRestartRoutine(Engine& engine, std::function<void()> requestRestart
 void registerRoutineSearchRoutine(Engine& engine);
 void registerBlobRoutines(Engine& engine);
 void registerEventRoutines(Engine& engine);
+void registerDebugServices(Engine& engine);
 // The time of day, seconds after midnight, as INT^%T writes it into %TIM.
 std::string timeOfDayText(long seconds);
 

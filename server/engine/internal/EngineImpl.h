@@ -5,6 +5,7 @@
 
 #include "server/engine/Engine.h"
 #include "server/engine/internal/BackgroundJobs.h"
+#include "server/engine/internal/JobDebug.h"
 #include "server/engine/internal/Jobs.h"
 #include "server/engine/internal/Locks.h"
 
@@ -47,6 +48,8 @@ struct Engine::Impl
 
     std::mutex errorSinkMutex;
     ErrorSink errorSink;
+
+    DebugWaiting debugWaiting;
 
     // Last, so that its threads are joined before the tables they use go away.
     BackgroundJobs background;

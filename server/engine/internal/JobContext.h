@@ -7,6 +7,7 @@
 #include "server/engine/Engine.h"
 #include "server/engine/internal/Ast.h"
 #include "server/engine/internal/Intrinsics.h"
+#include "server/engine/internal/JobDebug.h"
 #include "server/engine/internal/Locals.h"
 #include "server/engine/internal/Transaction.h"
 
@@ -50,6 +51,10 @@ struct JobStatus
     std::atomic<bool> haltRequested{false};
     std::function<void()> onKill;
     PerfCounterSet counters; // written by the job's thread alone
+    // The events the job reports: the job's own hook in the low byte (hook::Event bits),
+    // the debugger's shifted by debugEventShift. Other threads switch the debugger's on.
+    std::atomic<unsigned> hookEvents{0};
+    JobDebug debug; // the debugger's hold on the job
 };
 
 // How a frame came to be; every kind but Trap is a level of $STACK.
@@ -200,12 +205,18 @@ public:
 
     // ---- the hook (Execution.cpp)
     void setHook(JobHook hook, unsigned events);
-    // Reports event to the hook when it asked for it; a single test when none is set.
+    // Reports event to the hook or the debugger when either asked for it; a single test
+    // when neither did.
     void notify(hook::Event event)
     {
-        if (m_hookEvents & event) [[unlikely]]
+        if (status->hookEvents.load(std::memory_order_relaxed) & (event | event << debugEventShift))
+            [[unlikely]]
             callHook(event);
     }
+    // The live stack for a debugger: one entry per $STACK level (not the error stack).
+    std::vector<StackEntry> liveStack() const;
+    // The namespace routine name is loaded from (%-routines may come from %SYS).
+    std::string routineNamespace(const std::string& name);
     void newName(const std::string& name);
     void checkHalt();
     void write(std::string_view text);
@@ -236,11 +247,10 @@ private:
 
     std::vector<Frame> m_frames;
     JobHook m_hook;
-    unsigned m_hookEvents = 0;
+    bool m_inHook = false; // events raised while the hook or the debugger runs are not reported
     std::unordered_map<std::string, LinePtr> m_lineCache;
     std::unordered_map<std::string, NodePtr> m_exprCache;
     std::unordered_map<std::string, NodePtr> m_refCache;
-    std::string routineNamespace(const std::string& name);
     std::unordered_map<std::string, RoutinePtr> m_routines; // by name, in nspace
     std::uint64_t m_routineGeneration = 0;
     std::string m_lastGlobal;

@@ -1,7 +1,7 @@
 // The job hook: the exact sequence of line, call and return events with their places for
-// a routine with calls and returns, the event mask, removing the hook, no events from
-// what the hook itself evaluates, and the frames a hook sees (places, and evaluating in
-// an outer frame, which sees that frame's NEWed variables).
+// a routine with calls and returns, the event mask, removing the hook (also from inside
+// itself), no events from what the hook itself evaluates, and the frames a hook sees
+// (places, and evaluating in an outer frame, which sees that frame's NEWed variables).
 #include "EngineFixture.h"
 
 #include <stdexcept>
@@ -89,6 +89,18 @@ TEST_F(Hook, ReportsOnlyTheEventsAskedFor)
     job->setHook({}, hook::Line | hook::Call | hook::Return);
     run("d main^HOOKT");
     EXPECT_TRUE(seen.empty());
+}
+
+TEST_F(Hook, AHookThatRemovesItselfHearsNoMoreAndTheJobRunsOn)
+{
+    job->setHook(
+        [this](Job& j, hook::Event e) {
+            seen.push_back({e, j.currentPlace().value()});
+            j.setHook({}, 0);
+        },
+        hook::Line | hook::Call);
+    EXPECT_EQ(run("s x=\"top\" d main^HOOKT w \",\",x,\",\",y"), "inner,top,4");
+    EXPECT_EQ(seen, (std::vector<Event>{{hook::Call, at("main", 0, 1)}}));
 }
 
 TEST_F(Hook, WhatTheHookEvaluatesRaisesNoEvents)
