@@ -18,9 +18,9 @@
 //   SubsMsgs(name,on,flag,cb), RaiseEvent^%srv(name,params), $$Callback^%srv(command)
 //                              server events between sessions and callbacks to the
 //                              session's own client (EventRoutines.cpp)
+//   $v("dbg",1000..1016)       the debugger's requests (DebugServices.cpp)
 // Every entry of %srv can also be called by its label alone from a client's command line
 // ("d ClearBLOB(1,0)"): registerServices makes %srv the engine's command-line routine.
-//   $v("dbg",1000..1016)       the debugger's requests (DebugServices.cpp)
 // Each family lives in its own file; this header is the one the daemon includes.
 #pragma once
 
