@@ -1,5 +1,7 @@
 #include "controlcenter/ListViews.h"
 
+#include "platform/ThemedIcon.h"
+
 #include <QButtonGroup>
 #include <QHeaderView>
 #include <QStyle>
@@ -48,11 +50,11 @@ ListViewStyle listViewStyle(const QTreeWidget& view)
 ViewButtons makeViewButtons(QWidget* parent, const QString& prefix)
 {
     auto make = [parent](const QString& name, const QString& text, const QString& hint,
-                         QStyle::StandardPixmap icon) {
+                         const char* themeName, QStyle::StandardPixmap icon) {
         auto* button = new QToolButton(parent);
         button->setObjectName(name);
         button->setText(text);
-        button->setIcon(parent->style()->standardIcon(icon));
+        button->setIcon(platform::themedIcon(themeName, parent, icon));
         button->setCheckable(true);
         button->setAutoRaise(true);
         button->setToolTip(text);
@@ -61,10 +63,10 @@ ViewButtons makeViewButtons(QWidget* parent, const QString& prefix)
     };
     ViewButtons buttons;
     buttons.list = make(prefix + "ViewList", "View As List", "Show list of items as list.",
-                        QStyle::SP_FileDialogListView);
+                        "view-list-icons", QStyle::SP_FileDialogListView);
     buttons.report =
         make(prefix + "ViewReport", "Detailed View", "Show list of items as detailed report.",
-             QStyle::SP_FileDialogDetailedView);
+             "view-list-details", QStyle::SP_FileDialogDetailedView);
     auto* group = new QButtonGroup(parent);
     group->setExclusive(true);
     group->addButton(buttons.list);

@@ -11,6 +11,7 @@
 #include "controlcenter/NodeTreeModel.h"
 #include "platform/HintedAction.h"
 #include "platform/Settings.h"
+#include "platform/ThemedIcon.h"
 #include "platform/WindowPlacement.h"
 
 #include <QAction>
@@ -158,25 +159,25 @@ void TMainForm::createToolBar()
     QToolBar* bar = addToolBar("Toolbar");
     bar->setObjectName("ToolBar");
     bar->setMovable(false);
-    auto button = [this, bar](const char* name, QAction* action, QStyle::StandardPixmap icon) {
-        action->setIcon(style()->standardIcon(icon));
+    auto button = [this, bar](const char* name, QAction* action, const char* themeName,
+                              QStyle::StandardPixmap icon) {
+        action->setIcon(platform::themedIcon(themeName, this, icon));
         bar->addAction(action);
         auto* created = qobject_cast<QToolButton*>(bar->widgetForAction(action));
         created->setObjectName(name);
         return created;
     };
-    sbReconnect = button("sbReconnect", miReconnect, QStyle::SP_BrowserReload);
+    sbReconnect = button("sbReconnect", miReconnect, "network-wired", QStyle::SP_DriveNetIcon);
     bar->addSeparator();
-    sbRefresh = button("sbRefresh", miRefresh, QStyle::SP_BrowserReload);
-    sbDelete = button("sbDelete", miDelete, QStyle::SP_TrashIcon);
-    sbImport = button("sbImport", miImport, QStyle::SP_ArrowDown);
-    sbExport = button("sbExport", miExport, QStyle::SP_ArrowUp);
+    sbRefresh = button("sbRefresh", miRefresh, "view-refresh", QStyle::SP_BrowserReload);
+    sbDelete = button("sbDelete", miDelete, "edit-delete", QStyle::SP_TrashIcon);
+    sbImport = button("sbImport", miImport, "document-import", QStyle::SP_ArrowDown);
+    sbExport = button("sbExport", miExport, "document-export", QStyle::SP_ArrowUp);
     bar->addSeparator();
     sbServerConfiguration =
-        button("sbServerConfiguration", miServerConfiguration, QStyle::SP_ComputerIcon);
-    sbDatabaseConfiguration =
-        button("sbDatabaseConfiguration", miDatabaseConfiguration, QStyle::SP_DriveHDIcon);
-    sbReconnect->setIcon(style()->standardIcon(QStyle::SP_DriveNetIcon));
+        button("sbServerConfiguration", miServerConfiguration, "computer", QStyle::SP_ComputerIcon);
+    sbDatabaseConfiguration = button("sbDatabaseConfiguration", miDatabaseConfiguration,
+                                     "drive-harddisk", QStyle::SP_DriveHDIcon);
 }
 
 QWidget* TMainForm::createListPage(const char* name, QTreeWidget* list, QComboBox* filter,

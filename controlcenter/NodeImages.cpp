@@ -2,9 +2,7 @@
 // with a letter, so that images stay distinct where no icon theme is installed.
 #include "controlcenter/NodeImages.h"
 
-#include <QFont>
-#include <QPainter>
-#include <QPixmap>
+#include "platform/ThemedIcon.h"
 
 #include <array>
 
@@ -34,36 +32,14 @@ constexpr std::array kImages{
     ImageEntry{NodeImage::Performance, "utilities-system-monitor", "P", 0xffad1457},
 };
 
-QIcon drawnImage(const ImageEntry& entry)
-{
-    QIcon icon;
-    for (int size : {16, 24, 32}) {
-        QPixmap pixmap(size, size);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor::fromRgba(entry.colour));
-        painter.drawRoundedRect(QRectF(1, 1, size - 2, size - 2), size / 5.0, size / 5.0);
-        QFont font = painter.font();
-        font.setBold(true);
-        font.setPixelSize(size * 2 / 3);
-        painter.setFont(font);
-        painter.setPen(Qt::white);
-        painter.drawText(pixmap.rect(), Qt::AlignCenter, QString::fromLatin1(entry.letter));
-        painter.end();
-        icon.addPixmap(pixmap);
-    }
-    return icon;
-}
-
 } // namespace
 
 QIcon NodeImageIcon(int index)
 {
     for (const ImageEntry& entry : kImages)
         if (entry.index == index)
-            return QIcon::fromTheme(QString::fromLatin1(entry.themeName), drawnImage(entry));
+            return platform::themedTile(entry.themeName, entry.colour,
+                                        QString::fromLatin1(entry.letter));
     return {};
 }
 

@@ -4,6 +4,7 @@
 
 #include "globaleditor/DropDownComboBox.h"
 #include "globaleditor/GlobalTreeModel.h"
+#include "platform/ThemedIcon.h"
 #include "qtbinding/OskConnectBinding.h"
 
 #include <QAction>
@@ -104,14 +105,14 @@ void TForm1::createMenus()
 
 namespace {
 
-QToolButton* speedButton(QWidget* parent, const char* name, const char* hint,
+QToolButton* speedButton(QWidget* parent, const char* name, const char* hint, const char* themeName,
                          QStyle::StandardPixmap icon)
 {
     auto* button = new QToolButton(parent);
     button->setObjectName(name);
     button->setToolTip(hint);
     button->setStatusTip(hint);
-    button->setIcon(parent->style()->standardIcon(icon));
+    button->setIcon(platform::themedIcon(themeName, parent, icon));
     button->setAutoRaise(true);
     return button;
 }
@@ -151,8 +152,8 @@ void TForm1::createWidgets()
     lblGlobalName = new QLabel("&Global Name:", top);
     lblGlobalName->setObjectName("lblGlobalName");
     lblGlobalName->setBuddy(cbGlobals);
-    sbReload = speedButton(top, "sbReload", "Reload", QStyle::SP_BrowserReload);
-    sbNext = speedButton(top, "sbNext", "Fetch next", QStyle::SP_ArrowForward);
+    sbReload = speedButton(top, "sbReload", "Reload", "view-refresh", QStyle::SP_BrowserReload);
+    sbNext = speedButton(top, "sbNext", "Fetch next", "go-next", QStyle::SP_ArrowForward);
     cbDatabases = new DropDownComboBox(top);
     cbDatabases->setObjectName("cbDatabases");
     cbDatabases->setMinimumContentsLength(12);
@@ -190,8 +191,9 @@ void TForm1::createWidgets()
     memoList = memo(ValuePages, "memoList");
     ValuePages->addTab(memoString, "As String");
     ValuePages->addTab(memoList, "As List");
-    sbWrite = speedButton(bottom, "sbWrite", "Write Data", QStyle::SP_DialogSaveButton);
-    sbKill = speedButton(bottom, "sbKill", "Kill Data", QStyle::SP_TrashIcon);
+    sbWrite =
+        speedButton(bottom, "sbWrite", "Write Data", "document-save", QStyle::SP_DialogSaveButton);
+    sbKill = speedButton(bottom, "sbKill", "Kill Data", "edit-delete", QStyle::SP_TrashIcon);
     auto* buttons = new QVBoxLayout;
     buttons->addWidget(sbWrite);
     buttons->addWidget(sbKill);

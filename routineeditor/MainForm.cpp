@@ -7,6 +7,7 @@
 #include "platform/DropDownComboBox.h"
 #include "platform/HintedAction.h"
 #include "platform/RecentlyUsedList.h"
+#include "platform/ThemedIcon.h"
 #include "qtbinding/OskConnectBinding.h"
 #include "routineeditor/ChildForm.h"
 #include "routineeditor/SetupEditor.h"
@@ -322,6 +323,9 @@ void TMainForm::createToolBar()
     ToolBar->setMovable(false);
     ToolBar->setIconSize(QSize(20, 20));
     QStyle* look = style();
+    auto themed = [this](const char* themeName, QStyle::StandardPixmap fallback) {
+        return platform::themedIcon(themeName, this, fallback);
+    };
     auto button = [this](const char* name, QAction* action, const QIcon& icon) {
         auto* created = new QToolButton(ToolBar);
         created->setObjectName(name);
@@ -346,26 +350,20 @@ void TMainForm::createToolBar()
         }
         return static_cast<QAction*>(nullptr);
     };
-    sbNew = button("sbNew", miNew, look->standardIcon(QStyle::SP_FileIcon));
-    sbOpen = button("sbOpen", miOpen, look->standardIcon(QStyle::SP_DialogOpenButton));
+    sbNew = button("sbNew", miNew, themed("document-new", QStyle::SP_FileIcon));
+    sbOpen = button("sbOpen", miOpen, themed("document-open", QStyle::SP_DialogOpenButton));
     ToolBar->addSeparator();
-    sbSave = button("sbSave", miSave, look->standardIcon(QStyle::SP_DialogSaveButton));
-    sbSaveAll = button("sbSaveAll", miSaveAll, look->standardIcon(QStyle::SP_DriveFDIcon));
+    sbSave = button("sbSave", miSave, themed("document-save", QStyle::SP_DialogSaveButton));
+    sbSaveAll = button("sbSaveAll", miSaveAll, themed("document-save-all", QStyle::SP_DriveFDIcon));
     sbPrintPreview = button("sbPrintPreview", miPrintPreview,
-                            look->standardIcon(QStyle::SP_FileDialogContentsView));
+                            themed("document-print-preview", QStyle::SP_FileDialogContentsView));
     ToolBar->addSeparator();
-    sbCut =
-        button("sbCut", miCut,
-               QIcon::fromTheme("edit-cut", look->standardIcon(QStyle::SP_DialogDiscardButton)));
-    sbCopy =
-        button("sbCopy", miCopy,
-               QIcon::fromTheme("edit-copy", look->standardIcon(QStyle::SP_FileDialogNewFolder)));
-    sbPaste =
-        button("sbPaste", miPaste,
-               QIcon::fromTheme("edit-paste", look->standardIcon(QStyle::SP_DialogApplyButton)));
+    sbCut = button("sbCut", miCut, themed("edit-cut", QStyle::SP_DialogDiscardButton));
+    sbCopy = button("sbCopy", miCopy, themed("edit-copy", QStyle::SP_FileDialogNewFolder));
+    sbPaste = button("sbPaste", miPaste, themed("edit-paste", QStyle::SP_DialogApplyButton));
     ToolBar->addSeparator();
-    sbUndo = button("sbUndo", miUndo, look->standardIcon(QStyle::SP_ArrowBack));
-    sbRedo = button("sbRedo", miRedo, look->standardIcon(QStyle::SP_ArrowForward));
+    sbUndo = button("sbUndo", miUndo, themed("edit-undo", QStyle::SP_ArrowBack));
+    sbRedo = button("sbRedo", miRedo, themed("edit-redo", QStyle::SP_ArrowForward));
     ToolBar->addSeparator();
     sbTools = button("sbTools", nullptr, look->standardIcon(QStyle::SP_TitleBarShadeButton));
     sbTools->setCheckable(true);
@@ -383,8 +381,8 @@ void TMainForm::createToolBar()
     cbLabel->setStatusTip("Enter label name and offset (optionally) to go to");
     cbLabel->installEventFilter(this);
     ToolBar->addWidget(cbLabel);
-    sbCompile = button("sbCompile", miCompileSelected, look->standardIcon(QStyle::SP_CommandLink));
-    sbReload = button("sbReload", miReload, look->standardIcon(QStyle::SP_BrowserReload));
+    sbCompile = button("sbCompile", miCompileSelected, themed("run-build", QStyle::SP_CommandLink));
+    sbReload = button("sbReload", miReload, themed("view-refresh", QStyle::SP_BrowserReload));
     ToolBar->addSeparator();
     sbRun = button("sbRun", debugAction("miRun"), look->standardIcon(QStyle::SP_MediaPlay));
     sbPause = button("sbPause", debugAction("miPause"), look->standardIcon(QStyle::SP_MediaPause));

@@ -1,36 +1,24 @@
-// Drawn type pictures; see RoutineTypeIcons.h.
+// Type pictures from the icon theme, else drawn; see RoutineTypeIcons.h.
 #include "routineeditor/RoutineTypeIcons.h"
 
-#include <QPainter>
-#include <QPixmap>
+#include "platform/ThemedIcon.h"
 
 namespace oskra::routineeditor {
 
 QIcon routineTypeIcon(int image)
 {
+    // The same theme names as the Control Center's routine images.
     struct Look
     {
-        QColor colour;
+        const char* themeName;
+        QRgb colour;
         const char* letter;
     };
-    static const Look looks[] = {{QColor(0x2e, 0x6d, 0xb4), "I"},
-                                 {QColor(0x2e, 0x8b, 0x3e), "M"},
-                                 {QColor(0xb0, 0x6a, 0x1c), "C"}};
+    static const Look looks[] = {{"text-x-script", 0xff2e6db4, "I"},
+                                 {"text-x-makefile", 0xff2e8b3e, "M"},
+                                 {"text-x-chdr", 0xffb06a1c, "C"}};
     const Look& look = looks[image >= 0 && image < 3 ? image : 0];
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(look.colour);
-    painter.setPen(Qt::NoPen);
-    painter.drawRoundedRect(QRectF(0.5, 0.5, 15, 15), 3, 3);
-    QFont font = painter.font();
-    font.setPixelSize(11);
-    font.setBold(true);
-    painter.setFont(font);
-    painter.setPen(Qt::white);
-    painter.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, look.letter);
-    return QIcon(pixmap);
+    return platform::themedTile(look.themeName, look.colour, QString::fromLatin1(look.letter));
 }
 
 } // namespace oskra::routineeditor

@@ -1,5 +1,6 @@
-// The pictures of the three routine types (imgINT, imgMAC, imgINC): a small coloured tile
-// with the type's letter, used as the icon of editor windows and in the routine list.
+// The pictures of the three routine types (imgINT, imgMAC, imgINC), used as the icon of
+// editor windows and in the routine list: the icon theme's, else a small coloured tile with
+// the type's letter.
 #pragma once
 
 #include <QIcon>

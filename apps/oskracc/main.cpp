@@ -5,6 +5,8 @@
 #include "controlcenter/MainForm.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramArguments.h"
+#include "platform/ThemedIcon.h"
+#include "version/ProgramVersion.h"
 
 #include <QApplication>
 
@@ -13,8 +15,11 @@ using namespace oskra::platform;
 
 int main(int argc, char* argv[])
 {
+    if (oskra::version::printVersionIfAsked(argc, argv, "oskracc"))
+        return 0;
     ProgramArguments arguments(argc, argv, controlCenterOptions());
     QApplication application(arguments.qtArgc(), arguments.qtArgv());
+    applyProgramIcon("org.oskra.oskracc", 0xff2e7d32, QStringLiteral("C"));
     QApplication::setApplicationName("Oskra Control Center");
 
     try {

@@ -19,6 +19,7 @@
 #include "server/services/PasswordHash.h"
 #include "server/services/Services.h"
 #include "server/storage/SqliteGlobalStore.h"
+#include "version/ProgramVersion.h"
 
 #include <csignal>
 #include <cstdio>
@@ -31,7 +32,7 @@ using namespace oskra::server;
 
 namespace {
 
-constexpr const char* Version = "oskrad 0.1.0";
+const std::string Version = std::string("oskrad ") + oskra::version::Version;
 
 // One line from standard input; echo is off while a terminal is read.
 std::string readSecretLine(const char* prompt)
@@ -189,7 +190,7 @@ Served serve(const DaemonOptions& options, const sigset_t& signals)
     }
     const int port = listener.port();
     const std::string where = options.bind + ":" + std::to_string(port);
-    log.write(std::string(Version) + " started on " + where + ", directory " +
+    log.write(Version + " started on " + where + ", directory " +
               inst.paths().serverDirectoryText());
     std::cout << "oskrad: listening on " << where << std::endl;
 
