@@ -115,6 +115,15 @@ TEST_F(Installation, EveryProgramIsInBinWithItsManPageAndNothingElse)
     }
 }
 
+TEST_F(Installation, TheInProcessEngineIsInTheLibraryFolder)
+{
+    const std::string engine = OSKRA_INSTALLED_ENGINE;
+    if (engine.empty())
+        GTEST_SKIP() << "no in-process engine in this build";
+    const fs::path library = tree->onDisk(engine);
+    EXPECT_TRUE(fs::is_regular_file(library)) << library;
+}
+
 TEST_F(Installation, EachGuiProgramHasDesktopEntryIconAndMetadata)
 {
     for (const auto& [program, id] : DesktopPrograms) {
