@@ -63,6 +63,7 @@ TMainForm::TMainForm(QWidget* parent)
     createActions();
     createToolBar();
     createPages();
+    createObjectListMenus();
 
     TreeModel = new TNodeTreeModel(this);
     TreeView = new QTreeView(this);
@@ -91,6 +92,7 @@ TMainForm::TMainForm(QWidget* parent)
     m_perfMonTimer->setInterval(1000);
 
     connectSignals();
+    connectObjectListSignals();
     FormCreate();
 }
 
