@@ -9,6 +9,8 @@
 #include "controlcenter/BaseNode.h"
 #include "controlcenter/objectlists/ObjectRows.h"
 
+#include <QString>
+
 #include <string>
 #include <vector>
 

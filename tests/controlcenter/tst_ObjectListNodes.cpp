@@ -6,16 +6,23 @@
 #include "MonitorHost.h"
 
 #include "tests/harness/MessageBoxScript.h"
+#include "tests/harness/ModalScript.h"
 
 #include "controlcenter/ObjectListNodes.h"
 #include "controlcenter/objectlists/CompileRun.h"
+#include "controlcenter/objectlists/ObjectListQueries.h"
 #include "controlcenter/objectlists/ObjectListServer.h"
 #include "routineeditor/RoutineAccess.h"
 #include "routineeditor/RoutineQueries.h"
+#include "transfer/dialogs/BCListForm.h"
+#include "transfer/dialogs/ImportGlobalsForm.h"
+#include "transfer/dialogs/RouImportForm.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFileDialog>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -23,6 +30,9 @@
 using namespace oskra::controlcenter;
 using oskra::routineeditor::OskConnectRoutineAccess;
 using oskra::routineeditor::RoutineQueries;
+using oskra::transfer::TBCListForm;
+using oskra::transfer::TImportGlobalsForm;
+using oskra::transfer::TRouImportForm;
 
 namespace {
 
@@ -181,7 +191,7 @@ TEST_F(ObjectListNodesOnServer, BytecodeListsCompiledRoutinesWithTheirCompileDat
     node.Activate();
     ASSERT_EQ(captions(page.list), (QStringList{"OLTK", "OLTSHORT"}));
     const QString date = page.list.topLevelItem(0)->text(1);
-    EXPECT_EQ(date.toStdString(), other.Read("$zd(+$h,3)")) << date.toStdString();
+    EXPECT_EQ(date.left(10).toStdString(), other.Read("$zd(+$h,3)")) << date.toStdString();
     // "yyyy-mm-dd   hh:mm:ss"
     EXPECT_EQ(date.size(), 10 + 3 + 8) << date.toStdString();
     EXPECT_EQ(page.list.topLevelItem(1)->text(1), "");
@@ -354,4 +364,108 @@ TEST_F(ObjectListNodesOnServer, EditStartsTheEditorWithTheConnectionAndTheName)
     EXPECT_EQ(arguments(), (QStringList{"oskrage", "-host", "127.0.0.1", "-port", port, "-database",
                                         "USER", "-name", "^OLTG1"}));
     qputenv("PATH", path);
+}
+
+namespace {
+
+ModalScript::Action openFile(const QString& path)
+{
+    return [path](QDialog* dialog) {
+        static_cast<QFileDialog*>(dialog)->selectFile(path);
+        dialog->accept();
+    };
+}
+
+ModalScript::Action saveFile(const QString& path)
+{
+    return [path](QDialog* dialog) {
+        static_cast<QFileDialog*>(dialog)->selectFile(path);
+        dialog->accept();
+    };
+}
+
+} // namespace
+
+TEST_F(ObjectListNodesOnServer, ExportAndImportOfEachKindFromThePages)
+{
+    QTemporaryDir dir;
+    MessageBoxScript boxes;
+    ModalScript script;
+
+    // Routines: the selected one goes out, comes back after being killed.
+    put("OLTA", "INT", {"OLTA ; exported", " q"});
+    put("OLTB", "INT", {"OLTB ; left out", " q"});
+    TRoutines routines(host, page.controls(), "USER");
+    page.mask.setEditText("OLT*");
+    routines.Activate();
+    routines.Export(); // nothing selected
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.calls()[0].text, "Select at least one item.");
+    select(page.list, {"OLTA.INT"});
+    const QString routineFile = dir.filePath("r.rou");
+    script.expect("RouSaveDialog", saveFile(routineFile));
+    routines.Export();
+    EXPECT_EQ(script.pending(), 0);
+    other.Execute("k ^ROUTINE(\"OLTA\"),^ROUTINE(\"OLTB\")");
+    script.expect("OpenDialog", openFile(routineFile));
+    script.expect("RouImportForm", [](QDialog* dialog) {
+        auto* wizard = static_cast<TRouImportForm*>(dialog);
+        wizard->btnNext->click();
+        wizard->cbCompile->setChecked(false);
+        wizard->btnNext->click();
+        wizard->btnClose->click();
+    });
+    routines.Import();
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_EQ(other.Read("$g(^ROUTINE(\"OLTA\",1))"), "OLTA ; exported");
+    EXPECT_EQ(other.Read("$d(^ROUTINE(\"OLTB\"))"), "0");
+    EXPECT_EQ(captions(page.list), QStringList{"OLTA.INT"}); // refreshed
+
+    // Globals: the export's information line names the Control Center.
+    other.Execute("s ^OLTG1(1)=\"one\",^OLTG2=2");
+    TGlobals globals(host, page.controls(), "USER");
+    page.mask.setEditText("^OLTG*");
+    globals.Activate();
+    select(page.list, {"^OLTG1"});
+    const QString globalFile = dir.filePath("g.gsa");
+    script.expect("GlbSaveDialog", saveFile(globalFile));
+    globals.Export();
+    EXPECT_EQ(script.pending(), 0);
+    QFile exported(globalFile);
+    ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(exported.readAll().contains("OskraCC "));
+    exported.close();
+    other.Execute("k ^OLTG1,^OLTG2");
+    script.expect("OpenDialog", openFile(globalFile));
+    script.expect("ImportGlobalsForm", [](QDialog* dialog) {
+        static_cast<TImportGlobalsForm*>(dialog)->btnImport->click();
+    });
+    globals.Import();
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_EQ(boxes.calls().back().text, "Global's import done.");
+    EXPECT_EQ(other.Read("$g(^OLTG1(1))"), "one");
+    EXPECT_EQ(other.Read("$d(^OLTG2)"), "0");
+    EXPECT_EQ(captions(page.list), QStringList{"^OLTG1"});
+
+    // Compiled routines.
+    put("OLTK", "INT", {"OLTK ; k", " q 1"});
+    ASSERT_EQ(other.Execute("s x=$v(\"rou\",\"c\",\"OLTK\")"), "");
+    const std::string object = other.Read("^rOBJ(\"OLTK\")");
+    TBytecode objects(host, page.controls(), "USER");
+    page.mask.setEditText("OLTK");
+    objects.Activate();
+    select(page.list, {"OLTK"});
+    const QString objectFile = dir.filePath("b.oko");
+    script.expect("BCSaveDialog", saveFile(objectFile));
+    objects.Export();
+    EXPECT_EQ(script.pending(), 0);
+    other.Execute("k ^rOBJ(\"OLTK\")");
+    script.expect("OpenDialog", openFile(objectFile));
+    script.expect("BCListForm",
+                  [](QDialog* dialog) { static_cast<TBCListForm*>(dialog)->btnOK->click(); });
+    objects.Import();
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_EQ(boxes.calls().back().text, "Compiled routine's import done.");
+    EXPECT_EQ(other.Read("^rOBJ(\"OLTK\")"), object);
+    EXPECT_EQ(captions(page.list), QStringList{"OLTK"});
 }
