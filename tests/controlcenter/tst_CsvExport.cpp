@@ -41,8 +41,10 @@ ModalScript::Action saveCsv(const QString& file, const QString& delimiter, bool 
     return [=](QDialog* dialog) {
         auto* csv = static_cast<TCSVSaveDialog*>(dialog);
         csv->edtDelimiter->setText(delimiter);
-        csv->cbTab->setChecked(tab);
-        csv->cbHeader->setChecked(header);
+        if (csv->cbTab->isChecked() != tab)
+            csv->cbTab->click();
+        if (csv->cbHeader->isChecked() != header)
+            csv->cbHeader->click();
         EXPECT_EQ(csv->edtDelimiter->isEnabled(), !tab);
         csv->selectFile(file);
         dialog->accept();

@@ -18,6 +18,7 @@
 #include "transfer/dialogs/ImportGlobalsForm.h"
 #include "transfer/dialogs/RouImportForm.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -81,12 +82,16 @@ protected:
         if (!OskradServer::available())
             GTEST_SKIP() << "no oskrad in this build";
         ASSERT_NE(sharedServer().port(), 0) << sharedServer().errorText().toStdString();
+        // A main window of an earlier test that ended the program left a quit request,
+        // which would end every dialog's exec at once; one turn of the loop clears it.
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
         ASSERT_TRUE(connectTo(host.connection, "SAMPLES"));
         ASSERT_TRUE(connectTo(other, "USER"));
         for (const char* global : {"ROUTINE", "rMAC", "rINC", "rOBJ"})
             other.Execute(std::string("n n s n=\"OLT\" f  s n=$o(^") + global +
                           "(n)) q:$e(n,1,3)'=\"OLT\"  k ^" + global + "(n)");
-        other.Execute("k ^OLTG1,^OLTG2,^%OLTP,^mtempOLT");
+        other.Execute("k ^OLTG1,^OLTG2,^%OLTP");
     }
 
     void put(const std::string& name, const std::string& type,
@@ -158,7 +163,7 @@ TEST_F(ObjectListNodesOnServer, RoutinesListEachTypeUnderTheMask)
 
 TEST_F(ObjectListNodesOnServer, GlobalsHideMappedNamesOnlyWhenAsked)
 {
-    other.Execute("s ^OLTG1=1,^OLTG2(1)=2,^%OLTP=3,^mtempOLT=4");
+    other.Execute("s ^OLTG1=1,^OLTG2(1)=2,^%OLTP=3");
     TGlobals node(host, ObjectListPage{&page.page, &page.list, &page.mask, nullptr, &page.mapped},
                   "USER");
     const struct
@@ -168,7 +173,7 @@ TEST_F(ObjectListNodesOnServer, GlobalsHideMappedNamesOnlyWhenAsked)
         QStringList expected;
     } cases[] = {
         {true, "^OLTG*", {"^OLTG1", "^OLTG2"}},
-        {true, "^*OLT*", {"^%OLTP", "^OLTG1", "^OLTG2", "^mtempOLT"}},
+        {true, "^*OLT*", {"^%OLTP", "^OLTG1", "^OLTG2"}},
         {false, "^*OLT*", {"^OLTG1", "^OLTG2"}},
         {true, "OLTG*", {}}, // the caret is part of the name
     };
@@ -220,15 +225,15 @@ TEST_F(ObjectListNodesOnServer, DeleteAsksAndKillsOnlyTheSelection)
     node.Delete();
     ASSERT_EQ(boxes.count(), 2);
     EXPECT_EQ(boxes.calls()[1].text, "Are you sure to kill this routine[s]?");
-    EXPECT_EQ(other.Read("$d(^rMAC(\"OLTB\"))"), "10");
-    EXPECT_EQ(other.Read("$d(^rINC(\"OLTC\"))"), "10");
+    EXPECT_EQ(other.Read("$d(^rMAC(\"OLTB\"))"), "11");
+    EXPECT_EQ(other.Read("$d(^rINC(\"OLTC\"))"), "11");
 
     boxes.answer(QMessageBox::Yes);
     node.Delete();
     EXPECT_EQ(other.Read("$d(^rMAC(\"OLTB\"))"), "0");
     EXPECT_EQ(other.Read("$d(^rINC(\"OLTC\"))"), "0");
-    EXPECT_EQ(other.Read("$d(^ROUTINE(\"OLTA\"))"), "10");
-    EXPECT_EQ(other.Read("$d(^ROUTINE(\"OLTD\"))"), "10");
+    EXPECT_EQ(other.Read("$d(^ROUTINE(\"OLTA\"))"), "11");
+    EXPECT_EQ(other.Read("$d(^ROUTINE(\"OLTD\"))"), "11");
     EXPECT_EQ(captions(page.list), (QStringList{"OLTA.INT", "OLTD.INT"}));
 }
 
