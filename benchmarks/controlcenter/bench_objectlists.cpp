@@ -64,10 +64,13 @@ struct Setup
         connection.Execute("zn \"USER\"");
         // Names BOL1 .. BOL20000 of each kind; a routine has its stamp and one line, an
         // object a 26-byte header with its compile day and second.
-        connection.Execute(
+        // Day 66000 and second 3723 as the header's little-endian 4-byte integers.
+        const std::string reply = connection.Execute(
             "f i=1:1:" + std::to_string(Items) +
             " s n=\"BOL\"_i,@(\"^\"_n)=i,^ROUTINE(n,0)=\"66000,3723\",^ROUTINE(n,1)=n_\" ; r\","
-            "^ROUTINE(n)=\"1,9\",^rOBJ(n)=\"OSKO\"_$c(1,0,0,0)_$zlc(66000)_$zlc(3723)_$j(\"\",10)");
+            "^ROUTINE(n)=\"1,9\",^rOBJ(n)=\"OSKO\"_$c(1,0,0,0,208,1,1,0,139,14,0,0)_$j(\"\",10)");
+        if (!reply.empty())
+            std::fprintf(stderr, "bench_objectlists: setup: %s\n", reply.c_str());
     }
 
     oskra::testing::OskradProcess server;
