@@ -64,6 +64,7 @@ TMainForm::TMainForm(QWidget* parent)
     createActions();
     createToolBar();
     createPages();
+    createObjectListMenus();
 
     TreeModel = new TNodeTreeModel(this);
     TreeView = new QTreeView(this);
@@ -92,6 +93,7 @@ TMainForm::TMainForm(QWidget* parent)
     m_perfMonTimer->setInterval(1000);
 
     connectSignals();
+    connectObjectListSignals();
     FormCreate();
 }
 

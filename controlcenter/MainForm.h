@@ -105,6 +105,9 @@ public:
         *miImport, *miExport, *miShowHints, *miServerConfiguration, *miDatabaseConfiguration,
         *miAbout;
     QTimer* ConnectTimer;
+    // The pop-up menus of the routines, globals and bytecode lists.
+    QMenu *pmRoutines, *pmGlobals, *pmBytecode;
+    QAction *pmrEdit, *pmrFirstLine, *pmrCompile, *pmgEdit;
 
 public slots:
     void TreeViewChange(const QModelIndex& current);
@@ -129,6 +132,10 @@ public slots:
     void cbGlobalsFilterClick();
     void cbBytecodeFilterClick();
     void cbRoutineTypeChange();
+    void pmrFirstLineClick();
+    void pmrCompileClick();
+    // "Edit" of a pop-up menu and a double-click in the routines or globals list.
+    void lvObjectsEditClick();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -142,6 +149,8 @@ private:
     QWidget* createListPage(const char* name, QTreeWidget* list, QComboBox* filter,
                             const ViewButtons& view, QWidget* extra);
     void connectSignals();
+    void createObjectListMenus();
+    void connectObjectListSignals();
 
     // Applies the record, arms ConnectTimer and activates; true when active.
     bool activate(const savedconnections::TConnection& record);

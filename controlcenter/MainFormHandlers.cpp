@@ -15,6 +15,7 @@
 #include "controlcenter/ObjectListNodes.h"
 #include "controlcenter/config/DatabaseConfigForm.h"
 #include "controlcenter/config/ServerConfigForm.h"
+#include "controlcenter/objectlists/CsvFile.h"
 #include "platform/ByteText.h"
 #include "platform/LeadingNumber.h"
 #include "platform/MessageBox.h"
@@ -23,10 +24,12 @@
 #include "savedconnections/ApplyConnection.h"
 #include "savedconnections/ConnectForm.h"
 #include "savedconnections/LoginToServer.h"
+#include "transfer/dialogs/SaveDialogs.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QStackedWidget>
@@ -301,12 +304,22 @@ void TMainForm::BuildTree()
         const QModelIndex node =
             TreeModel->addNode(root, platform::toQString(name), std::move(database));
         payload->SetTreeNode(node);
-        TreeModel->addNode(node, "Routines",
-                           std::make_unique<TRoutines>(*this, *tsRoutines, *lvRoutines, name));
-        TreeModel->addNode(node, "Globals",
-                           std::make_unique<TGlobals>(*this, *tsGlobals, *lvGlobals, name));
-        TreeModel->addNode(node, "Bytecode",
-                           std::make_unique<TBytecode>(*this, *tsBytecode, *lvBytecode, name));
+        TreeModel->addNode(
+            node, "Routines",
+            std::make_unique<TRoutines>(
+                *this,
+                ObjectListPage{tsRoutines, lvRoutines, cbRoutinesFilter, cbRoutineType, nullptr},
+                name));
+        TreeModel->addNode(
+            node, "Globals",
+            std::make_unique<TGlobals>(
+                *this,
+                ObjectListPage{tsGlobals, lvGlobals, cbGlobalsFilter, nullptr, cbGlobalsSystem},
+                name));
+        TreeModel->addNode(
+            node, "Bytecode",
+            std::make_unique<TBytecode>(
+                *this, ObjectListPage{tsBytecode, lvBytecode, cbBytecodeFilter}, name));
         if (static_cast<int>(i) == wanted)
             remembered = node;
     }
@@ -391,7 +404,18 @@ void TMainForm::miExporttocsvClick()
     TBaseNode* payload = SelectedPayload();
     if (!payload || !payload->CanExportCSV())
         return;
-    // The save dialog with its delimiter and header choices comes with the object lists.
+    transfer::TCSVSaveDialog dialog(this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const QString file = dialog.FileName();
+    if (file.isEmpty())
+        return;
+    const char separator = dialog.TabSeparator ? '\t' : dialog.Separator;
+    guarded(this, [&] {
+        std::vector<std::string> lines;
+        payload->ExportCSV(lines, separator, dialog.Header);
+        SaveCsvFile(QFile::encodeName(file).toStdString(), lines);
+    });
 }
 
 void TMainForm::miShowHintsClick()

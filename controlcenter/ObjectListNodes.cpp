@@ -1,29 +1,155 @@
 #include "controlcenter/ObjectListNodes.h"
 
+#include "connection/Oskconnect.h"
+#include "controlcenter/MainForm.h"
 #include "controlcenter/NodeHost.h"
 #include "controlcenter/NodeImages.h"
+#include "controlcenter/objectlists/CompileForm.h"
+#include "controlcenter/objectlists/EditCommand.h"
+#include "controlcenter/objectlists/FirstLinesForm.h"
+#include "controlcenter/objectlists/ObjectListQueries.h"
+#include "controlcenter/objectlists/ObjectListServer.h"
 #include "mvalue/ValueDisplay.h"
 #include "platform/ByteText.h"
+#include "platform/HourglassCursor.h"
+#include "platform/MessageBox.h"
+#include "platform/Shell.h"
+#include "routineeditor/RoutineAccess.h"
+#include "transfer/dialogs/TransferCommands.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHash>
 #include <QTreeWidget>
 
 namespace oskra::controlcenter {
 
-TObjectListNode::TObjectListNode(TNodeHost& host, QWidget& page, QTreeWidget& list,
-                                 std::string database)
-    : m_host(host), m_page(page), m_list(list), m_database(std::move(database))
+namespace {
+
+// The routine access of the window's connection for the length of one command.
+class NodeServer
+{
+public:
+    NodeServer(TNodeHost& host, const std::string& database)
+        : access(host.Connection()), server(access, database)
+    {
+    }
+    routineeditor::OskConnectRoutineAccess access;
+    ObjectListServer server;
+};
+
+// The two texts that name the Control Center in the files it exports.
+transfer::ExportSource exportSource()
+{
+    transfer::ExportSource source;
+    source.routineProgram = "Oskra Control Center export";
+    source.globalTag = "OskraCC";
+    return source;
+}
+
+EditTarget editTarget(TNodeHost& host, const std::string& database)
+{
+    const connection::TOskConnect& connection = host.Connection();
+    return {connection.GetHost(), connection.GetServerAddress(), connection.GetServerPort(),
+            database};
+}
+
+void start(QWidget* parent, const EditCommand& command)
+{
+    QStringList arguments;
+    for (const std::string& argument : command.arguments)
+        arguments << platform::toQString(argument);
+    if (!platform::startProgram(QString::fromStdString(command.program), arguments))
+        platform::showMessage(parent, parent->window()->windowTitle(),
+                              "Cannot start " + QString::fromStdString(command.program) + ".",
+                              QMessageBox::Critical);
+}
+
+} // namespace
+
+TObjectListNode::TObjectListNode(TNodeHost& host, const ObjectListPage& page, std::string database)
+    : m_host(host), m_page(page), m_database(std::move(database))
 {
 }
 
 void TObjectListNode::Activate()
 {
-    m_host.ShowPage(&m_page);
+    m_host.ShowPage(m_page.page);
     Refresh();
 }
 
 void TObjectListNode::Refresh()
 {
-    m_list.clear();
+    platform::HourglassCursor hourglass;
+    QTreeWidget& list = *m_page.list;
+    list.clear();
+    NodeServer node(m_host, m_database);
+    const std::vector<ObjectRow> rows = listRows(node.server);
+    // One insertion for the whole list: the view lays out once, not once per row.
+    QList<QTreeWidgetItem*> items;
+    items.reserve(static_cast<qsizetype>(rows.size()));
+    QHash<int, QIcon> icons;
+    for (const ObjectRow& row : rows) {
+        auto* item = new QTreeWidgetItem(
+            QStringList{platform::toQString(row.caption), platform::toQString(row.date)});
+        const int image = rowImage(row);
+        auto icon = icons.find(image);
+        if (icon == icons.end())
+            icon = icons.insert(image, NodeImageIcon(image));
+        item->setIcon(0, *icon);
+        items << item;
+    }
+    list.addTopLevelItems(items);
+}
+
+std::vector<std::string> TObjectListNode::SelectedCaptions() const
+{
+    std::vector<std::string> captions;
+    const QTreeWidget& list = *m_page.list;
+    for (int i = 0; i < list.topLevelItemCount(); ++i)
+        if (list.topLevelItem(i)->isSelected())
+            captions.push_back(platform::toBytes(list.topLevelItem(i)->text(0)));
+    return captions;
+}
+
+QString TObjectListNode::caption() const
+{
+    return m_host.DialogParent()->window()->windowTitle();
+}
+
+bool TObjectListNode::requireSelection(const std::vector<std::string>& captions) const
+{
+    if (!captions.empty())
+        return true;
+    platform::showMessage(m_host.DialogParent(), caption(), "Select at least one item.",
+                          QMessageBox::Information);
+    return false;
+}
+
+std::string TObjectListNode::mask() const
+{
+    return platform::toBytes(m_page.mask->currentText().trimmed());
+}
+
+void TObjectListNode::switchDatabase()
+{
+    NodeServer(m_host, m_database).server.switchDatabase();
+}
+
+void TObjectListNode::Delete()
+{
+    NodeServer node(m_host, m_database);
+    node.server.switchDatabase();
+    const std::vector<std::string> captions = SelectedCaptions();
+    if (!requireSelection(captions))
+        return;
+    const int answer =
+        platform::showMessage(m_host.DialogParent(), caption(), deleteQuestion(),
+                              QMessageBox::Question, QMessageBox::Yes | QMessageBox::No);
+    if (answer != QMessageBox::Yes)
+        return;
+    kill(node.server, captions);
+    Refresh();
 }
 
 void TObjectListNode::exportList(std::vector<std::string>& lines, char separator, bool withHeader,
@@ -32,8 +158,9 @@ void TObjectListNode::exportList(std::vector<std::string>& lines, char separator
     lines.clear();
     if (withHeader)
         lines.push_back(mvalue::GetCommaText(header, separator));
-    for (int i = 0; i < m_list.topLevelItemCount(); ++i) {
-        const QTreeWidgetItem* item = m_list.topLevelItem(i);
+    const QTreeWidget& list = *m_page.list;
+    for (int i = 0; i < list.topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = list.topLevelItem(i);
         if (header.size() == 1) {
             // A one-column list writes its names as they stand.
             lines.push_back(platform::toBytes(item->text(0)));
@@ -46,6 +173,8 @@ void TObjectListNode::exportList(std::vector<std::string>& lines, char separator
     }
 }
 
+// ---- routines -----------------------------------------------------------------------------
+
 void TRoutines::ExportCSV(std::vector<std::string>& lines, char separator, bool withHeader)
 {
     exportList(lines, separator, withHeader, {"Routine Name", "Date Change"});
@@ -55,6 +184,96 @@ int TRoutines::GetImageIndex() const
 {
     return NodeImage::Routine;
 }
+
+std::vector<ObjectRow> TRoutines::listRows(ObjectListServer& server)
+{
+    const int index = m_page.types ? m_page.types->currentIndex() : 4;
+    const auto types = static_cast<RoutineTypeChoice>(index < 0 || index > 4 ? 4 : index);
+    return server.routines(types, mask());
+}
+
+int TRoutines::rowImage(const ObjectRow& row) const
+{
+    if (row.type == "MAC")
+        return NodeImage::MacroRoutine;
+    if (row.type == "INC")
+        return NodeImage::IncludeRoutine;
+    return NodeImage::Routine;
+}
+
+const char* TRoutines::deleteQuestion() const
+{
+    return "Are you sure to kill this routine[s]?";
+}
+
+void TRoutines::kill(ObjectListServer& server, const std::vector<std::string>& captions)
+{
+    server.killRoutines(captions);
+}
+
+void TRoutines::Import()
+{
+    switchDatabase();
+    QWidget* parent = m_host.DialogParent();
+    const QString file = transfer::ChooseRoutineFile(parent);
+    if (file.trimmed().isEmpty())
+        return;
+    transfer::RunRoutineImport(parent, m_host.Connection(), file);
+    Refresh();
+}
+
+void TRoutines::Export()
+{
+    switchDatabase();
+    const std::vector<std::string> captions = SelectedCaptions();
+    if (!requireSelection(captions))
+        return;
+    transfer::RunRoutineExport(m_host.DialogParent(), m_host.Connection(), captions,
+                               exportSource());
+}
+
+void TRoutines::Edit()
+{
+    const std::vector<std::string> captions = SelectedCaptions();
+    if (captions.empty())
+        return;
+    start(m_host.DialogParent(),
+          EditRoutineCommand(editTarget(m_host, m_database), captions.front()));
+}
+
+void TRoutines::Compile()
+{
+    const std::vector<std::string> captions = SelectedCaptions();
+    if (!requireSelection(captions))
+        return;
+    switchDatabase();
+    routineeditor::OskConnectRoutineAccess access(m_host.Connection());
+    TCompileForm form(access, captions, ControlCenterKey, m_host.DialogParent());
+    form.exec();
+}
+
+void TRoutines::FirstLines()
+{
+    const std::vector<std::string> captions = SelectedCaptions();
+    if (captions.empty()) {
+        platform::showMessage(m_host.DialogParent(), caption(), "No routines selected.",
+                              QMessageBox::Critical);
+        return;
+    }
+    FirstLineRows rows;
+    {
+        platform::HourglassCursor hourglass;
+        NodeServer node(m_host, m_database);
+        const std::vector<std::string> lines = node.server.firstLines(captions);
+        for (std::size_t i = 0; i < captions.size(); ++i)
+            rows.emplace_back(captions[i], lines[i]);
+    }
+    TFirstLinesForm form(m_host.DialogParent());
+    form.SetRows(rows);
+    form.exec();
+}
+
+// ---- globals ------------------------------------------------------------------------------
 
 void TGlobals::ExportCSV(std::vector<std::string>& lines, char separator, bool withHeader)
 {
@@ -66,6 +285,58 @@ int TGlobals::GetImageIndex() const
     return NodeImage::Global;
 }
 
+std::vector<ObjectRow> TGlobals::listRows(ObjectListServer& server)
+{
+    const bool showMapped = !m_page.showMapped || m_page.showMapped->isChecked();
+    return server.globals(mask(), showMapped);
+}
+
+int TGlobals::rowImage(const ObjectRow&) const
+{
+    return NodeImage::Global;
+}
+
+const char* TGlobals::deleteQuestion() const
+{
+    return "Are you sure to kill this global[s]?";
+}
+
+void TGlobals::kill(ObjectListServer& server, const std::vector<std::string>& captions)
+{
+    server.killGlobals(captions);
+}
+
+void TGlobals::Import()
+{
+    switchDatabase();
+    QWidget* parent = m_host.DialogParent();
+    const QString file = transfer::ChooseGlobalFile(parent);
+    if (file.trimmed().isEmpty())
+        return;
+    if (transfer::RunGlobalImport(parent, m_host.Connection(), file.trimmed()))
+        Refresh();
+}
+
+void TGlobals::Export()
+{
+    const std::vector<std::string> captions = SelectedCaptions();
+    if (!requireSelection(captions))
+        return;
+    switchDatabase();
+    transfer::RunGlobalExport(m_host.DialogParent(), m_host.Connection(), captions, exportSource());
+}
+
+void TGlobals::Edit()
+{
+    const std::vector<std::string> captions = SelectedCaptions();
+    if (captions.empty())
+        return;
+    start(m_host.DialogParent(),
+          EditGlobalCommand(editTarget(m_host, m_database), captions.front()));
+}
+
+// ---- compiled routines --------------------------------------------------------------------
+
 void TBytecode::ExportCSV(std::vector<std::string>& lines, char separator, bool withHeader)
 {
     exportList(lines, separator, withHeader, {"Routine Name", "Date Change"});
@@ -74,6 +345,46 @@ void TBytecode::ExportCSV(std::vector<std::string>& lines, char separator, bool 
 int TBytecode::GetImageIndex() const
 {
     return NodeImage::CompiledRoutine;
+}
+
+std::vector<ObjectRow> TBytecode::listRows(ObjectListServer& server)
+{
+    return server.bytecode(mask());
+}
+
+int TBytecode::rowImage(const ObjectRow&) const
+{
+    return NodeImage::CompiledRoutine;
+}
+
+const char* TBytecode::deleteQuestion() const
+{
+    return "Are you sure to kill this compiled routine[s]?";
+}
+
+void TBytecode::kill(ObjectListServer& server, const std::vector<std::string>& captions)
+{
+    server.killObjects(captions);
+}
+
+void TBytecode::Import()
+{
+    switchDatabase();
+    QWidget* parent = m_host.DialogParent();
+    const QString file = transfer::ChooseBytecodeFile(parent);
+    if (file.trimmed().isEmpty())
+        return;
+    if (transfer::RunBytecodeImport(parent, m_host.Connection(), file.trimmed()))
+        Refresh();
+}
+
+void TBytecode::Export()
+{
+    switchDatabase();
+    const std::vector<std::string> captions = SelectedCaptions();
+    if (!requireSelection(captions))
+        return;
+    transfer::RunBytecodeExport(m_host.DialogParent(), m_host.Connection(), captions, true);
 }
 
 } // namespace oskra::controlcenter

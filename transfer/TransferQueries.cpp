@@ -59,6 +59,18 @@ std::string ObjectValue(const std::string& N)
     return "$g(^rOBJ(\"" + N + "\"))";
 }
 
+std::string KillObject(const std::string& N)
+{
+    return "k ^rOBJ(\"" + N + "\")";
+}
+
+std::string ListObjects()
+{
+    return "n n,o s n=\"\" f  s n=$o(^rOBJ(n)) q:n=\"\"  s o=$g(^rOBJ(n)) "
+           "d wo^%srv($lb(n,$s($l(o)<16:\"\",1:$zd($zla($e(o,9,12)),3)_\"   \"_"
+           "$zt($zla($e(o,13,16)),1))))";
+}
+
 std::string PreprocessMacro(const std::string& N)
 {
     return "i $$COMP^%MPP(\"" + N + "\")";

@@ -23,6 +23,12 @@ std::string SetRoutineHeader(const std::string& G, const std::string& N, long li
 std::string ObjectNode(const std::string& N); // ^rOBJ("N")
 std::string ObjectExists(const std::string& N);
 std::string ObjectValue(const std::string& N); // $g(^rOBJ("N"))
+// k ^rOBJ("N")
+std::string KillObject(const std::string& N);
+// Streams $lb(name, compile date) for every object of ^rOBJ: the date of the object's
+// header (day at bytes 9 to 12, second at 13 to 16) as "yyyy-mm-dd   hh:mm:ss", empty for
+// an object too short to hold one.
+std::string ListObjects();
 std::string PreprocessMacro(const std::string& N);
 std::string CompileRoutine(const std::string& N);
 std::string RoutineStamp(const std::string& G, const std::string& N); // $g(^G("N",0))
