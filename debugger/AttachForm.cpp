@@ -59,10 +59,18 @@ TAttachForm::TAttachForm(const std::vector<JobRow>& jobs, platform::SettingsKey 
     layout->addWidget(buttons);
 
     switch (m_settings.readIntegerOr("AttachType", 0)) {
-    case 1: rbAttachNextRun->setChecked(true); break;
-    case 2: rbAttachConsole->setChecked(true); break;
-    case 3: rbAttachNextJob->setChecked(true); break;
-    default: rbAttachProcess->setChecked(true); break;
+    case 1:
+        rbAttachNextRun->setChecked(true);
+        break;
+    case 2:
+        rbAttachConsole->setChecked(true);
+        break;
+    case 3:
+        rbAttachNextJob->setChecked(true);
+        break;
+    default:
+        rbAttachProcess->setChecked(true);
+        break;
     }
     enableOwnControl();
     resize(460, 420);

@@ -252,8 +252,7 @@ void TWatchesForm::deleteAll()
 {
     if (m_debugger.Watches.empty())
         return;
-    if (platform::showMessage(this, "Watch List", "Remove all this watches?",
-                              QMessageBox::Question,
+    if (platform::showMessage(this, "Watch List", "Remove all this watches?", QMessageBox::Question,
                               QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
     m_debugger.Watches.clear();
@@ -312,8 +311,8 @@ void TSVNForm::Redisplay()
         return;
     }
     for (std::size_t i = 0; i < m_debugger.SystemValues.size(); ++i)
-        lwSVN->addTopLevelItem(new QTreeWidgetItem(
-            {toQString(std::string(SystemVariableNames[i])), toQString(m_debugger.SystemValues[i])}));
+        lwSVN->addTopLevelItem(new QTreeWidgetItem({toQString(std::string(SystemVariableNames[i])),
+                                                    toQString(m_debugger.SystemValues[i])}));
 }
 
 } // namespace oskra::debugger

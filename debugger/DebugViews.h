@@ -24,8 +24,7 @@ class TDebugView : public QWidget
     Q_OBJECT
 
 public:
-    TDebugView(TOskraDebugger& debugger, const char* name, const QString& caption,
-               QWidget* parent);
+    TDebugView(TOskraDebugger& debugger, const char* name, const QString& caption, QWidget* parent);
     // Shows the session's current data.
     virtual void Redisplay() = 0;
 

@@ -21,8 +21,6 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <QAction>
-#include <algorithm>
-#include <cstdlib>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -33,6 +31,8 @@
 #include <QThread>
 #include <QTimer>
 #include <QToolTip>
+#include <algorithm>
+#include <cstdlib>
 
 namespace oskra::routineeditor {
 
@@ -173,8 +173,8 @@ public:
             return window->Lines();
         return std::nullopt;
     }
-    std::optional<std::vector<std::string>>
-    OpenSourceWindow(const std::string& nameSpace, const std::string& routine) override
+    std::optional<std::vector<std::string>> OpenSourceWindow(const std::string& nameSpace,
+                                                             const std::string& routine) override
     {
         m_form.OpenRoutine(routine, "INT", nameSpace);
         m_shown = m_form.FindRoutineWindow(routine, "INT", nameSpace);
@@ -191,7 +191,8 @@ public:
             return;
         QsciScintilla& editor = *m_shown->SynEdit;
         editor.setCursorPosition(lineIndex, 0);
-        const int visible = static_cast<int>(editor.SendScintilla(QsciScintilla::SCI_LINESONSCREEN));
+        const int visible =
+            static_cast<int>(editor.SendScintilla(QsciScintilla::SCI_LINESONSCREEN));
         editor.setFirstVisibleLine(std::max(0, lineIndex - visible / 2));
         m_form.FocusTarget = m_shown.data();
         m_form.ToFocus->start();
@@ -261,19 +262,29 @@ QAction* TMainForm::DebugAction(const char* name) const
     return nullptr;
 }
 
-bool TMainForm::DebuggerPaused() const { return Debugger && Debugger->State == dsPaused; }
+bool TMainForm::DebuggerPaused() const
+{
+    return Debugger && Debugger->State == dsPaused;
+}
 
 void TMainForm::UpdateDebugActions()
 {
     const TDebugState state = Debugger->State;
     const std::pair<const char*, bool> enabled[] = {
-        {"miAttach", state == dsDetached},      {"miReset", state != dsDetached},
-        {"miDetach", state != dsDetached},      {"miRun", state == dsPaused},
-        {"miStepOver", state == dsPaused},      {"miStepInto", state == dsPaused},
-        {"miRunToCursor", state == dsPaused},   {"miPause", state == dsRunning},
-        {"miToggleBreakpoint", true},           {"miViewBreakpoints", true},
-        {"miViewStack", true},                  {"miViewSysVars", true},
-        {"miViewWatches", true},                {"miAddWatch", true},
+        {"miAttach", state == dsDetached},
+        {"miReset", state != dsDetached},
+        {"miDetach", state != dsDetached},
+        {"miRun", state == dsPaused},
+        {"miStepOver", state == dsPaused},
+        {"miStepInto", state == dsPaused},
+        {"miRunToCursor", state == dsPaused},
+        {"miPause", state == dsRunning},
+        {"miToggleBreakpoint", true},
+        {"miViewBreakpoints", true},
+        {"miViewStack", true},
+        {"miViewSysVars", true},
+        {"miViewWatches", true},
+        {"miAddWatch", true},
     };
     for (const auto& [name, on] : enabled) {
         if (QAction* action = DebugAction(name); action && action->isEnabled() != on)
@@ -320,8 +331,8 @@ void TMainForm::UpdateDebugMarks()
             const int lines = editor.lines();
             wanted.reserve(lines);
             for (int line = 1; line <= lines; ++line)
-                wanted.push_back(static_cast<int>(
-                    Debugger->GetLineMarks(nameSpace, window->RoutineName, line)));
+                wanted.push_back(
+                    static_cast<int>(Debugger->GetLineMarks(nameSpace, window->RoutineName, line)));
         }
         // Markers move with edited text; they are put again only when the marks changed.
         // Replacing the text drops them, hence the second test.
@@ -347,7 +358,10 @@ void TMainForm::UpdateDebugMarks()
 
 // ---- commands -----------------------------------------------------------------------------
 
-DebugQueries& TMainForm::DebugRequests() { return *m_debugQueries; }
+DebugQueries& TMainForm::DebugRequests()
+{
+    return *m_debugQueries;
+}
 
 void TMainForm::runDebugCommand(const std::function<void()>& command)
 {
@@ -616,9 +630,9 @@ void TMainForm::HintTimerTimer(TChildForm& window)
     QsciScintilla& editor = *window.SynEdit;
     const QPoint point = editor.viewport()->mapFromGlobal(QCursor::pos());
     QString expression;
-    const long position = editor.SendScintilla(QsciScintilla::SCI_POSITIONFROMPOINTCLOSE,
-                                               static_cast<unsigned long>(point.x()),
-                                               static_cast<long>(point.y()));
+    const long position =
+        editor.SendScintilla(QsciScintilla::SCI_POSITIONFROMPOINTCLOSE,
+                             static_cast<unsigned long>(point.x()), static_cast<long>(point.y()));
     if (editor.hasSelectedText() && position >= 0 &&
         position >= editor.SendScintilla(QsciScintilla::SCI_GETSELECTIONSTART) &&
         position < editor.SendScintilla(QsciScintilla::SCI_GETSELECTIONEND))

@@ -28,8 +28,8 @@ public:
 
     static bool isDebug(const std::string& text)
     {
-        return text.find("$v(\"dbg\"") != std::string::npos || text == "dbg" ||
-               text == "dbgerr" || text == "tmp" || text == "$zchild";
+        return text.find("$v(\"dbg\"") != std::string::npos || text == "dbg" || text == "dbgerr" ||
+               text == "tmp" || text == "$zchild";
     }
 
     std::string Read(const std::string& e) override

@@ -10,18 +10,23 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QLineEdit>
 #include <QTreeWidget>
 
 using namespace oskra::debugger;
 
 namespace {
 
-const std::vector<std::string> DebugRoutine{
-    "DBGT ; routine of the debugger tests", " s x=1", "START s y=2", " d SUB",
-    " s z=3",  " q", "SUB s w=4", " q"};
+const std::vector<std::string> DebugRoutine{"DBGT ; routine of the debugger tests",
+                                            " s x=1",
+                                            "START s y=2",
+                                            " d SUB",
+                                            " s z=3",
+                                            " q",
+                                            "SUB s w=4",
+                                            " q"};
 
 class MainFormDebugTest : public MainFormTest
 {
@@ -170,8 +175,8 @@ TEST_F(MainFormDebugTest, WatchesShowTheirValuesInThreeStylesAndUpdateAtEverySto
 
 TEST_F(MainFormDebugTest, SystemVariablesShowFifteenRowsInOrderWithEmptyValues)
 {
-    script->systemValues = {"", "1", "", "/dev/null", "77", "", "/dev/null", "", "", "1",
-                            "1", "0", "0", "0", ""};
+    script->systemValues = {"", "1", "",  "/dev/null", "77", "",  "/dev/null", "",
+                            "", "1", "1", "0",         "0",  "0", ""};
     attach();
     command("miViewSysVars")->trigger();
     ASSERT_TRUE(form->SVNForm);
