@@ -170,7 +170,7 @@ TEST_F(MainFormDebugTest, WatchesShowTheirValuesInThreeStylesAndUpdateAtEverySto
     script->replies["dbg"] = "2";
     stopAt({{"", "START+2^DBGT", " s z=3"}});
     EXPECT_EQ(list->topLevelItem(0)->text(1), "2");
-    EXPECT_EQ(list->topLevelItem(1)->text(1), "2");
+    EXPECT_EQ(list->topLevelItem(1)->text(1), "\"2\"");
 }
 
 TEST_F(MainFormDebugTest, SystemVariablesShowFifteenRowsInOrderWithEmptyValues)

@@ -19,11 +19,15 @@ protected:
         MainFormTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
+        // A debug service says "1" (no such process) for a job number nobody has.
+        std::string probe;
         try {
-            connect.Read("$v(\"dbg\",1000,\"1\")");
+            probe = connect.Read("$v(\"dbg\",1001,\"999999\")");
         } catch (const std::exception& error) {
-            GTEST_SKIP() << "the server has no debug service: " << error.what();
+            probe = error.what();
         }
+        if (probe != "1")
+            GTEST_SKIP() << "the server has no debug service (1001 gave \"" << probe << "\")";
         // The job loops until ^DBGJ("stop") is set.
         putRoutine("DBGJ", "INT",
                    {"DBGJ ; job of the debugger tests", "LOOP s n=$g(n)+1", " h 0.01",
