@@ -269,6 +269,12 @@ bool TChildForm::eventFilter(QObject* watched, QEvent* event)
         auto* mouse = static_cast<QMouseEvent*>(event);
         SynEditMouseDown(mouse->button(), mouse->position().toPoint());
     }
+    if (SynEdit && watched == SynEdit->viewport()) {
+        if (event->type() == QEvent::MouseMove && OnEditorMouseMove)
+            OnEditorMouseMove(*this, static_cast<QMouseEvent*>(event)->position().toPoint());
+        else if (event->type() == QEvent::Leave && OnEditorLeave)
+            OnEditorLeave(*this);
+    }
     return QWidget::eventFilter(watched, event);
 }
 

@@ -78,6 +78,9 @@ public:
     std::unique_ptr<TDebugSupportPlugin> DebugPlugin;
     // A click in the gutter (line 0-based); the debugger toggles a breakpoint there.
     std::function<void(TChildForm& form, int line)> OnGutterClick;
+    // The mouse over the editor's text area, and its leaving it (the value hint).
+    std::function<void(TChildForm& form, const QPoint& point)> OnEditorMouseMove;
+    std::function<void(TChildForm& form)> OnEditorLeave;
 
     // ---- components -------------------------------------------------------------
     QsciScintilla* SynEdit;

@@ -3,6 +3,8 @@
 // the wiring. Routine commands are in MainFormRoutines.cpp, the rest in MainFormCommands.cpp.
 #include "routineeditor/MainForm.h"
 
+#include "debugger/DebugViews.h"
+
 #include "platform/ApplicationIdle.h"
 #include "platform/DropDownComboBox.h"
 #include "platform/HintedAction.h"
@@ -56,12 +58,18 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
     connectSignals();
     createCompileCommands();
     createSearchCommands();
+    createDebugger();
     resize(788, 574);
 }
 
 TMainForm::~TMainForm()
 {
     m_idle.reset();
+    // The views show the session; they go before it.
+    delete BreakpointsForm.data();
+    delete WatchesForm.data();
+    delete StackForm.data();
+    delete SVNForm.data();
     // Editor windows go before the connection and the default highlighter.
     for (TChildForm* window : ChildForms())
         delete window->SubWindow();

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "connection/Oskconnect.h"
+#include "debugger/OskraDebugger.h"
 #include "routineeditor/EditorSettings.h"
 #include "routineeditor/RoutineAccess.h"
 #include "routineeditor/SynHighlighterMumpsMAC.h"
@@ -19,6 +20,8 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
+
+#include <functional>
 
 #include <memory>
 #include <string>
@@ -39,6 +42,12 @@ class QToolBar;
 class QToolButton;
 class QsciScintilla;
 
+namespace oskra::debugger {
+class TBreakpointsForm;
+class TStackForm;
+class TSVNForm;
+class TWatchesForm;
+} // namespace oskra::debugger
 namespace oskra::platform {
 class ApplicationIdle;
 class DropDownComboBox;
@@ -54,6 +63,7 @@ using connection::TOskConnect;
 
 class TChildForm;
 class TSaveRoutineForm;
+class MainFormDebugHost;
 struct SearchInFilesRequest;
 
 class TMainForm : public QMainWindow
@@ -162,8 +172,25 @@ public:
     void GoToLabelOffset(const QString& text);
     // Caption and application title after a connection.
     void SetCaption();
-    // The debugger is in its paused state (editors read-only); false until it exists.
-    bool DebuggerPaused() const { return false; }
+    // ---- the debugger (MainFormDebug.cpp) ---------------------------------------------
+    std::unique_ptr<debugger::TOskraDebugger> Debugger;
+    QPointer<debugger::TBreakpointsForm> BreakpointsForm;
+    QPointer<debugger::TWatchesForm> WatchesForm;
+    QPointer<debugger::TStackForm> StackForm;
+    QPointer<debugger::TSVNForm> SVNForm;
+    // The debugger is in its paused state (editors read-only).
+    bool DebuggerPaused() const;
+    debugger::DebugQueries& DebugRequests();
+    QAction* DebugAction(const char* name) const;
+    void AttachToProcess(int pid);
+    void ShowSourcePlace(const std::string& place, bool isExecPoint);
+    void EndDebugSession();
+    // Gutter glyphs and line colours of every INT window, put again where they changed.
+    void UpdateDebugMarks();
+    // The Debug menu's enabled states by the session's state.
+    void UpdateDebugActions();
+    void CreateStackForm();
+    void FocusDebugView(QWidget* view);
 
 public slots:
     void miNewClick();
@@ -215,6 +242,21 @@ public slots:
     void miExportRoutinesClick();
     void miExportGlobalsClick();
     void miExportBytecodeClick();
+    // ---- the debugger (MainFormDebug.cpp) ---------------------------------------------
+    void miRunAttachClick();
+    void miRunRunClick();
+    void miPauseClick();
+    void miResetClick();
+    void miDetachClick();
+    void miStepOverClick();
+    void miStepIntoClick();
+    void miRuntoCursorClick();
+    void miToggleBreakpointClick();
+    void miViewBreakpointsClick();
+    void miViewStackClick();
+    void miViewSVNClick();
+    void miViewWatchesClick();
+    void miAddWatchClick();
     // The debugger's breakpoint-change event: repaints the line's gutter cell.
     void OnBreakpointChange(const std::string& nameSpace, int line, const std::string& routine);
     // The compile-list writer: the server's output while compiling and the editor's own
@@ -251,7 +293,18 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    friend class MainFormDebugHost;
     void FormCreate();
+    void createDebugger();
+    // Gutter clicks, markers and the value hint of a new editor window.
+    void BindDebugger(TChildForm& window);
+    // One debugger command with the poll and the change check stopped; afterwards the poll
+    // runs while the job runs and the change check waits while a session exists.
+    void runDebugCommand(const std::function<void()>& command);
+    void toggleBreakpointIn(TChildForm& window, int line);
+    template <typename View> View* addDebugView(QPointer<View>& slot);
+    void SynEditMouseMove(TChildForm& window, const QPoint& point);
+    void HintTimerTimer(TChildForm& window);
     void createSearchCommands();
     // The dialog procedure of Search and Replace.
     void ShowSearchDialog(bool replace);
@@ -298,6 +351,11 @@ private:
     // A failed login or reconnect ends the program without the exit questions.
     bool m_endAtOnce = false;
     CompileList m_compileList;
+    std::unique_ptr<RoutineAccess> m_debugAccess;
+    std::unique_ptr<debugger::DebugQueries> m_debugQueries;
+    std::unique_ptr<debugger::DebugHost> m_debugHost;
+    // The change check ran before the session paused it.
+    bool m_checkPausedBySession = false;
 };
 
 } // namespace oskra::routineeditor

@@ -81,6 +81,8 @@ QString TMainForm::editorCaption(const TChildForm& window) const
 
 void TMainForm::AppIdle()
 {
+    UpdateDebugActions();
+    UpdateDebugMarks();
     TChildForm* active = ActiveChild();
     for (TChildForm* window : ChildForms()) {
         const QString caption = editorCaption(*window);
@@ -392,11 +394,6 @@ void TMainForm::OnBreakpointChange(const std::string& nameSpace, int line,
         window->SynEdit->update();
 }
 
-void TMainForm::DebugWaitTimer()
-{
-    // The debugger polls its running process here.
-}
-
 // ---- start-up timers ----------------------------------------------------------------------
 
 void TMainForm::Timer1Timer()
@@ -453,31 +450,15 @@ void TMainForm::ConnectTimerTimer()
                 showMessage(this, windowTitle(),
                             "\"" + toQString(routine.name) + "\"\n\n is not valid routine name.",
                             QMessageBox::Critical);
-        } else if (!StartDebugProcess.empty()) {
-            const QString process = toQString(StartDebugProcess);
-            const std::string state =
-                RoutineQueries(*m_access).debugProcessState(StartDebugProcess);
-            if (state == "1")
-                showMessage(this, windowTitle(),
-                            "The process number " + process + " already is terminated.",
-                            QMessageBox::Critical);
-            else if (state == "2")
-                showMessage(this, windowTitle(),
-                            "The process number " + process + " already is debugged.",
-                            QMessageBox::Critical);
-            else
-                showMessage(this, windowTitle(),
-                            "The debugger is not part of this build yet; the process number " +
-                                process + " was not attached.",
-                            QMessageBox::Information);
         }
     } catch (const std::exception& error) {
         showError(error);
     }
-    // Without a debugger to end an attach, the change check starts with the connection.
     CheckUpdate->start();
+    // "-debug": the session pauses the change check until it ends.
+    if (StartRoutineName.empty() && !StartDebugProcess.empty())
+        runDebugCommand([this] { Debugger->AttachFromCommandLine(StartDebugProcess); });
 }
-
 void TMainForm::ToFocusTimer()
 {
     ToFocus->stop();
@@ -565,6 +546,9 @@ void TMainForm::closeEvent(QCloseEvent* event)
             return;
         }
         platform::saveWindowPlacement(this, routineEditorKey().path());
+        // The debugged job runs on without this program.
+        if (Debugger->State != debugger::dsDetached)
+            runDebugCommand([this] { Debugger->Detach(); });
         MRUManager->save(routineEditorKey().path());
     }
     CheckUpdate->stop();

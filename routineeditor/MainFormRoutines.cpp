@@ -189,6 +189,7 @@ TChildForm* TMainForm::NewChild()
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowIcon(routineTypeIcon(0));
     SetupEditor(*window->SynEdit);
+    BindDebugger(*window);
     CopyHighlighterColors(*window->SynMumps);
     CopyHighlighterColors(*window->SynMumpsMAC);
     window->Lexer->attributesChanged();

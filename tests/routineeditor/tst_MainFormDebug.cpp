@@ -1,0 +1,234 @@
+// The Routine Editor's debugger in the main window, offscreen against the test program's
+// oskrad: routines come from the server, the debugged job is played by a script of the
+// server's debug replies, so every stop is known in advance.
+#include "tests/routineeditor/MainFormFixture.h"
+#include "tests/routineeditor/ScriptedDebugAccess.h"
+
+#include "debugger/Breakpoint.h"
+#include "debugger/DebugViews.h"
+#include "debugger/OskraDebugger.h"
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTreeWidget>
+
+using namespace oskra::debugger;
+
+namespace {
+
+const std::vector<std::string> DebugRoutine{"DBGT ; routine of the debugger tests",
+                                            " s x=1",
+                                            "START s y=2",
+                                            " d SUB",
+                                            " s z=3",
+                                            " q",
+                                            "SUB s w=4",
+                                            " q"};
+
+class MainFormDebugTest : public MainFormTest
+{
+protected:
+    void SetUp() override
+    {
+        MainFormTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        putRoutine("DBGT", "INT", DebugRoutine);
+        script = std::make_unique<ScriptedDebugAccess>(*formRecorder);
+        form->SetAccess(script.get());
+        script->frames = {{"", "START+1^DBGT", " d SUB"}};
+    }
+
+    void TearDown() override
+    {
+        if (form)
+            form->SetAccess(formRecorder.get());
+        MainFormTest::TearDown();
+    }
+
+    // Attached to job 77 the way the Control Center hands a job over: "-debug 77".
+    void attach()
+    {
+        form->StartDebugProcess = "77";
+        form->ConnectTimerTimer();
+        ASSERT_EQ(form->Debugger->State, dsPaused);
+    }
+
+    QAction* command(const char* name) { return form->DebugAction(name); }
+
+    // The job stops where the script's frames now say; the poll notices.
+    void stopAt(std::vector<std::vector<std::string>> frames)
+    {
+        script->frames = std::move(frames);
+        script->replies["$v(\"dbg\",1000,\"77\")"] = "7";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form->Debugger->State == dsPaused; }, 5000));
+        script->replies.erase("$v(\"dbg\",1000,\"77\")");
+    }
+
+    TChildForm* activeWindow() { return form->ActiveChild(); }
+
+    static int caretLine(TChildForm& window)
+    {
+        int line = 0;
+        int column = 0;
+        window.SynEdit->getCursorPosition(&line, &column);
+        return line;
+    }
+
+    std::unique_ptr<ScriptedDebugAccess> script;
+    MessageBoxScript boxes;
+};
+
+} // namespace
+
+TEST_F(MainFormDebugTest, AttachShowsTheExecutionPointInTheRoutinesWindowWithItsGlyph)
+{
+    attach();
+    TChildForm* window = activeWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->RoutineName, "DBGT");
+    EXPECT_EQ(caretLine(*window), 3);
+    EXPECT_EQ(form->Debugger->ExecLine, 4);
+    EXPECT_TRUE(window->ReadOnly());
+    form->UpdateDebugMarks();
+    const unsigned markers = window->SynEdit->markersAtLine(3);
+    EXPECT_TRUE(markers & (1u << GutterGlyph::ExecutionPoint));
+    EXPECT_TRUE(window->SynEdit->markersAtLine(0) & (1u << GutterGlyph::SessionLine));
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.calls()[0].text.toStdString(), DebugText::Attached);
+    EXPECT_EQ(script->requests.at(0), "R $v(\"dbg\",1001,\"77\")");
+    // The commands follow the state; the change check waits for the session's end.
+    EXPECT_TRUE(command("miRun")->isEnabled());
+    EXPECT_FALSE(command("miPause")->isEnabled());
+    EXPECT_FALSE(command("miAttach")->isEnabled());
+    EXPECT_FALSE(form->CheckUpdate->isActive());
+    EXPECT_TRUE(form->StackForm);
+}
+
+TEST_F(MainFormDebugTest, StepsAndRunToCursorMoveTheExecutionPoint)
+{
+    attach();
+    script->replies["$v(\"dbg\",1010,\"77\")"] = "0";
+    // F8 over a one-frame stack sends level 0.
+    command("miStepOver")->trigger();
+    EXPECT_EQ(script->count("R $v(\"dbg\",1004,77,0,\"\",-1,-1,\"\",\"\")"), 1);
+    EXPECT_EQ(form->Debugger->State, dsRunning);
+    EXPECT_TRUE(form->DebugWait->isActive());
+    EXPECT_TRUE(command("miPause")->isEnabled());
+    stopAt({{"", "START+2^DBGT", " s z=3"}});
+    EXPECT_EQ(form->Debugger->ExecLine, 5);
+    EXPECT_EQ(caretLine(*activeWindow()), 4);
+    EXPECT_EQ(script->count("R $v(\"dbg\",1005,77,-1,\"\",\"\")"), 1);
+
+    // F7 into SUB: two frames.
+    command("miStepInto")->trigger();
+    EXPECT_EQ(script->count("R $v(\"dbg\",1004,77,-1,\"\",-1,-1,\"\",\"\")"), 1);
+    stopAt({{"", "START+1^DBGT", " d SUB"}, {"", "SUB^DBGT", "SUB s w=4"}});
+    EXPECT_EQ(form->Debugger->ExecLine, 7);
+    EXPECT_EQ(form->StackForm->lwStack->topLevelItemCount(), 2);
+
+    // F4 on the last line sends a temporary breakpoint at SUB+1.
+    activeWindow()->SynEdit->setCursorPosition(7, 0);
+    command("miRunToCursor")->trigger();
+    EXPECT_EQ(script->count("R $v(\"dbg\",1004,77,-2,\"SUB\",1,8,\"SAMPLES\",\"DBGT\")"), 1);
+    stopAt({{"", "START+1^DBGT", " d SUB"}, {"", "SUB+1^DBGT", " q"}});
+    EXPECT_EQ(form->Debugger->ExecLine, 8);
+    EXPECT_FALSE(form->Debugger->CursorBreakpoint.has_value());
+    EXPECT_EQ(script->count("R $v(\"dbg\",1005,77,8,\"SAMPLES\",\"DBGT\")"), 1);
+}
+
+TEST_F(MainFormDebugTest, WatchesShowTheirValuesInThreeStylesAndUpdateAtEveryStop)
+{
+    attach();
+    command("miViewWatches")->trigger();
+    ASSERT_TRUE(form->WatchesForm);
+    script->replies["$v(\"dbg\",1006,\"77\",\"x\")"] = "0";
+    script->replies["dbg"] = "a\"b";
+    const TWatchViewStyle styles[] = {TWatchViewStyle::AsIs, TWatchViewStyle::AsString,
+                                      TWatchViewStyle::AsList};
+    for (TWatchViewStyle style : styles) {
+        form->WatchesForm->RunDialog = [style](TWatchEditForm& dialog) {
+            dialog.edtExpression->setText("  x ");
+            dialog.SetStyle(style);
+            return true;
+        };
+        form->WatchesForm->miAdd->trigger();
+    }
+    QTreeWidget* list = form->WatchesForm->lwWatches;
+    ASSERT_EQ(list->topLevelItemCount(), 3);
+    EXPECT_EQ(list->topLevelItem(0)->text(0), "x");
+    EXPECT_EQ(list->topLevelItem(0)->text(1), "a\"b");
+    EXPECT_EQ(list->topLevelItem(1)->text(1), "\"a\"\"b\"");
+    EXPECT_EQ(list->topLevelItem(2)->text(1), "\"a\"\"b\"");
+
+    script->replies["$v(\"dbg\",1010,\"77\")"] = "0";
+    command("miRun")->trigger();
+    EXPECT_EQ(list->topLevelItem(0)->text(1), "Process is not accessible.");
+    script->replies["dbg"] = "2";
+    stopAt({{"", "START+2^DBGT", " s z=3"}});
+    EXPECT_EQ(list->topLevelItem(0)->text(1), "2");
+    EXPECT_EQ(list->topLevelItem(1)->text(1), "\"2\"");
+}
+
+TEST_F(MainFormDebugTest, SystemVariablesShowFifteenRowsInOrderWithEmptyValues)
+{
+    script->systemValues = {"", "1", "",  "/dev/null", "77", "",  "/dev/null", "",
+                            "", "1", "1", "0",         "0",  "0", ""};
+    attach();
+    command("miViewSysVars")->trigger();
+    ASSERT_TRUE(form->SVNForm);
+    QTreeWidget* list = form->SVNForm->lwSVN;
+    ASSERT_EQ(list->topLevelItemCount(), 15);
+    for (int row = 0; row < 15; ++row) {
+        EXPECT_EQ(list->topLevelItem(row)->text(0).toStdString(), SystemVariableNames[row]);
+        EXPECT_EQ(list->topLevelItem(row)->text(1).toStdString(), script->systemValues[row]);
+    }
+}
+
+TEST_F(MainFormDebugTest, AJobKilledElsewhereEndsTheSessionWithTheMessage)
+{
+    attach();
+    boxes.clear();
+    script->replies["$v(\"dbg\",1010,\"77\")"] = "0";
+    command("miRun")->trigger();
+    script->replies["$v(\"dbg\",1000,\"77\")"] = "1";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->Debugger->State == dsDetached; }, 5000));
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.calls()[0].text, "Debugged process does not exists.\r\nDebugger detached.");
+    EXPECT_EQ(boxes.calls()[0].icon, QMessageBox::Information);
+    EXPECT_FALSE(form->DebugWait->isActive());
+    EXPECT_FALSE(activeWindow()->ReadOnly());
+    EXPECT_EQ(form->StackForm->lwStack->topLevelItem(0)->text(1), "Process is not accessible");
+}
+
+TEST_F(MainFormDebugTest, BreakpointsToggleFromTheMenuAndListWithLabelAndOffset)
+{
+    attach();
+    TChildForm* window = activeWindow();
+    window->SynEdit->setCursorPosition(4, 0);
+    command("miToggleBreakpoint")->trigger();
+    EXPECT_EQ(script->count("R $v(\"dbg\",1004,77,-3,\"START\",2,5,\"SAMPLES\",\"DBGT\")"), 1);
+    command("miViewBreakpoints")->trigger();
+    ASSERT_TRUE(form->BreakpointsForm);
+    QTreeWidget* list = form->BreakpointsForm->lwBreakpoints;
+    ASSERT_EQ(list->topLevelItemCount(), 1);
+    EXPECT_EQ(list->topLevelItem(0)->text(0), "START+2");
+    EXPECT_EQ(list->topLevelItem(0)->text(1), "DBGT");
+    form->UpdateDebugMarks();
+    EXPECT_TRUE(window->SynEdit->markersAtLine(4) & (1u << GutterGlyph::Breakpoint));
+    list->setCurrentItem(list->topLevelItem(0));
+    form->BreakpointsForm->miDelete->trigger();
+    EXPECT_EQ(list->topLevelItemCount(), 0);
+    EXPECT_EQ(script->count("R $v(\"dbg\",1005,77,5,\"SAMPLES\",\"DBGT\")"), 1);
+}
+
+TEST_F(MainFormDebugTest, ClosingTheMainWindowWhilePausedDetachesTheJob)
+{
+    attach();
+    form->close();
+    EXPECT_EQ(script->count("R $v(\"dbg\",1002,\"77\")"), 1);
+    EXPECT_EQ(form->Debugger->State, dsDetached);
+}
