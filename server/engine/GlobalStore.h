@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -63,12 +64,29 @@ public:
     // Names of the globals visible from a namespace (its own and the percent globals), in
     // collation order, without the caret.
     virtual std::vector<std::string> globalNames(const std::string& nspace) = 0;
+    // The name that follows (direction 1) or precedes (-1) from among globalNames(nspace);
+    // from == "" starts before the first (after the last). "" when there is none. The
+    // default lists every name; a store that can seek does better.
+    virtual std::string nextGlobalName(const std::string& nspace, const std::string& from,
+                                       int direction);
 
     // Makes every write made so far durable, before a client is told anything that may
     // depend on it. Throws when that fails, and when a write of the calling thread was
     // undone by an earlier failed commit: the caller must not report success then.
     virtual void commit() {}
 };
+
+inline std::string GlobalStore::nextGlobalName(const std::string& nspace,
+                                               const std::string& from, int direction)
+{
+    const std::vector<std::string> names = globalNames(nspace);
+    if (direction >= 0) {
+        auto it = from.empty() ? names.begin() : std::upper_bound(names.begin(), names.end(), from);
+        return it == names.end() ? std::string() : *it;
+    }
+    auto it = from.empty() ? names.end() : std::lower_bound(names.begin(), names.end(), from);
+    return it == names.begin() ? std::string() : *std::prev(it);
+}
 
 inline void GlobalStore::descendants(
     const std::string& nspace, const std::string& name, const Subscripts& subs,

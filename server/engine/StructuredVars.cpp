@@ -31,15 +31,22 @@ std::string stepThrough(const std::vector<std::string>& sorted, const std::strin
     return it == sorted.begin() ? std::string() : *std::prev(it);
 }
 
-std::vector<std::string> globalDirectory(JobContext& job)
+// $ORDER over ^$G, whose entries are "^" and a global name: past the caret a step compares
+// names, which the store seeks; any other subscript collates before or after every entry.
+std::string globalOrder(JobContext& job, const std::string& from, int direction)
 {
-    std::vector<std::string> names = job.shared.store.globalNames(job.nspace);
-    for (std::string& n : names)
-        n.insert(0, "^");
-    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-        return compareSubscripts(a, b) < 0;
-    });
-    return names;
+    GlobalStore& store = job.shared.store;
+    auto entry = [](const std::string& name) { return name.empty() ? name : "^" + name; };
+    if (from.empty())
+        return entry(store.nextGlobalName(job.nspace, "", direction));
+    if (from == "^")
+        return direction >= 0 ? entry(store.nextGlobalName(job.nspace, "", 1)) : std::string();
+    if (from[0] == '^')
+        return entry(store.nextGlobalName(job.nspace, from.substr(1), direction));
+    const bool beforeAll = compareSubscripts(from, "^") < 0;
+    if (beforeAll != (direction >= 0))
+        return {};
+    return entry(store.nextGlobalName(job.nspace, "", direction));
 }
 
 // Routine names: candidates from ^ROUTINE and ^rOBJ of the job's namespace, and the
@@ -124,8 +131,8 @@ std::optional<std::string> ssvnGet(JobContext& job, const Ref& ref)
     const std::string& key = ref.subs[0];
     switch (ref.name[0]) {
     case 'G': {
-        auto names = globalDirectory(job);
-        if (std::find(names.begin(), names.end(), key) == names.end())
+        if (key.size() < 2 || key[0] != '^' ||
+            job.shared.store.data(job.nspace, key.substr(1), {}) == 0)
             return std::nullopt;
         return std::string();
     }
@@ -163,7 +170,7 @@ std::string ssvnOrder(JobContext& job, const Ref& ref, int direction)
     const std::string& from = ref.subs[0];
     switch (ref.name[0]) {
     case 'G':
-        return stepThrough(globalDirectory(job), from, direction);
+        return globalOrder(job, from, direction);
     case 'R':
         return routineOrder(job, from, direction);
     case 'J':

@@ -536,14 +536,7 @@ std::vector<std::string> SqliteGlobalStore::globalNames(const std::string& nspac
         }
         return names;
     };
-    // A name is listed when this namespace sees data under it.
-    auto visible = [&](const std::string& name) {
-        for (const Part& part : partsOf(nspace, name)) {
-            if (part.db->firstKey(part.range))
-                return true;
-        }
-        return false;
-    };
+    auto visible = [&](const std::string& name) { return visibleFrom(nspace, name); };
 
     std::vector<std::string> names;
     for (std::string& name : namesIn(own)) {
@@ -559,6 +552,59 @@ std::vector<std::string> SqliteGlobalStore::globalNames(const std::string& nspac
     std::sort(names.begin(), names.end());
     names.erase(std::unique(names.begin(), names.end()), names.end());
     return names;
+}
+
+// A name is listed when this namespace sees data under it.
+bool SqliteGlobalStore::visibleFrom(const std::string& nspace, const std::string& name) const
+{
+    for (const Part& part : partsOf(nspace, name)) {
+        if (part.db->firstKey(part.range))
+            return true;
+    }
+    return false;
+}
+
+std::string SqliteGlobalStore::nextGlobalName(const std::string& nspace, const std::string& from,
+                                              int direction)
+{
+    ExtentSet* own = requireDatabase(nspace);
+    ExtentSet* sys = findDatabase(kSystemNamespace);
+    // The nearest name of db past from that accept takes, one seek per name skipped.
+    auto nearest = [&](ExtentSet* db, const auto& accept) -> std::string {
+        if (direction >= 0) {
+            std::string lo = from.empty() ? std::string() : keys::prefixSuccessor(keys::encodeName(from));
+            if (!from.empty() && lo.empty())
+                return {};
+            while (std::optional<std::string> key = db->firstKey({lo, {}})) {
+                std::string name = keys::decodeKey(*key).name;
+                if (accept(name))
+                    return name;
+                lo = keys::prefixSuccessor(keys::encodeName(name));
+                if (lo.empty())
+                    break;
+            }
+            return {};
+        }
+        std::string hi = from.empty() ? std::string() : keys::encodeName(from);
+        while (std::optional<std::string> key = db->lastKey({std::string(), hi})) {
+            std::string name = keys::decodeKey(*key).name;
+            if (accept(name))
+                return name;
+            hi = keys::encodeName(name);
+        }
+        return {};
+    };
+    std::string found =
+        nearest(own, [&](const std::string& name) { return visibleFrom(nspace, name); });
+    if (sys && sys != own) {
+        std::string percent = nearest(sys, [&](const std::string& name) {
+            return isPercentName(name) || (isRoutineGlobal(name) && visibleFrom(nspace, name));
+        });
+        if (!percent.empty() &&
+            (found.empty() || (direction >= 0 ? percent < found : percent > found)))
+            found = std::move(percent);
+    }
+    return found;
 }
 
 } // namespace oskra::server

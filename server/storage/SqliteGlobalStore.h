@@ -102,6 +102,10 @@ public:
     update(const std::string& nspace, const std::string& name, const Subscripts& subs,
            const std::function<std::string(const std::optional<std::string>&)>& compute) override;
     std::vector<std::string> globalNames(const std::string& nspace) override;
+    // A few seeks: the nearest listed name past from in the namespace's database and in
+    // %SYS, whichever comes first.
+    std::string nextGlobalName(const std::string& nspace, const std::string& from,
+                               int direction) override;
     // Commits every database; then throws StorageError when a write of the calling thread
     // was undone by a failed commit.
     void commit() override;
@@ -129,6 +133,8 @@ private:
                                         const KeyRange& range) const;
     std::optional<std::string> lastKey(const std::vector<Part>& parts, const KeyRange& range) const;
     std::vector<ExtentSet*> databases() const;
+    // Whether nspace sees data under global name (it is one of its globalNames).
+    bool visibleFrom(const std::string& nspace, const std::string& name) const;
     // Throws <PROTECT> when db is read only; name is the global about to be written.
     void requireWritable(ExtentSet* db, const std::string& name) const;
     void commitPeriodically();

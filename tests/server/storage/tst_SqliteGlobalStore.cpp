@@ -362,6 +362,37 @@ TEST_F(RoutineGlobalTest, GlobalNamesListRoutineGlobalsSeenThroughSys)
               (std::vector<std::string>{"ROUTINE", "SYSDATA", "rMAC"}));
 }
 
+TEST_F(RoutineGlobalTest, NextGlobalNameStepsThroughTheListedNames)
+{
+    store().set("%SYS", "SYSDATA", {}, "1");
+    store().set("%SYS", "%P", {"1"}, "1");
+    store().set("USER", "A", {}, "1");
+    store().set("USER", "zz", {"1"}, "1");
+    store().set("USER", "mtemp9", {}, "in TEMP");
+    store().set("SAMPLES", "M", {"x"}, "1");
+    for (const std::string ns : {"USER", "SAMPLES", "TEMP", "%SYS"}) {
+        const std::vector<std::string> listed = store().globalNames(ns);
+        for (bool seeking : {true, false}) {
+            auto next = [&](const std::string& from, int direction) {
+                return seeking ? store().nextGlobalName(ns, from, direction)
+                               : store().GlobalStore::nextGlobalName(ns, from, direction);
+            };
+            std::vector<std::string> forward, backward;
+            for (std::string n = next("", 1); !n.empty(); n = next(n, 1))
+                forward.push_back(n);
+            for (std::string n = next("", -1); !n.empty(); n = next(n, -1))
+                backward.insert(backward.begin(), n);
+            EXPECT_EQ(forward, listed) << ns << (seeking ? " seeking" : " generic");
+            EXPECT_EQ(backward, listed) << ns << (seeking ? " seeking" : " generic");
+        }
+    }
+    // From a name that is not there, and past both ends.
+    EXPECT_EQ(store().nextGlobalName("USER", "B", 1), "ROUTINE");
+    EXPECT_EQ(store().nextGlobalName("USER", "B", -1), "A");
+    EXPECT_EQ(store().nextGlobalName("USER", "zz", 1), "");
+    EXPECT_EQ(store().nextGlobalName("USER", "%P", -1), "");
+}
+
 TEST_F(StoreTest, NamespacesAreTheDatabasesInOrder)
 {
     EXPECT_EQ(store().namespaces(), (std::vector<std::string>{"%SYS", "USER", "TEMP", "SAMPLES"}));
