@@ -20,15 +20,17 @@ std::optional<std::vector<std::string>> readRoutineLines(GlobalStore& store, con
 {
     // One read of the whole subtree: the stamp at 0 and the lines 1..n in collation order.
     // A line is every child that collates after the stamp, as a $ORDER walk from 0 finds.
-    bool exists = store.data(ns, global, {name}) != 0;
-    if (!exists)
-        return std::nullopt;
+    // Only a routine with nothing below its header needs a second look.
     std::vector<std::string> lines;
-    store.descendants(ns, global, {name}, [&](const Subscripts& below, const std::string& text) {
-        if (below.size() == 1 && compareSubscripts(below[0], "0") > 0)
+    bool below = false;
+    store.descendants(ns, global, {name}, [&](const Subscripts& node, const std::string& text) {
+        below = true;
+        if (node.size() == 1 && compareSubscripts(node[0], "0") > 0)
             lines.push_back(text == " " ? std::string() : text);
         return true;
     });
+    if (!below && store.data(ns, global, {name}) == 0)
+        return std::nullopt;
     return lines;
 }
 
