@@ -76,8 +76,8 @@ public:
     virtual void commit() {}
 };
 
-inline std::string GlobalStore::nextGlobalName(const std::string& nspace,
-                                               const std::string& from, int direction)
+inline std::string GlobalStore::nextGlobalName(const std::string& nspace, const std::string& from,
+                                               int direction)
 {
     const std::vector<std::string> names = globalNames(nspace);
     if (direction >= 0) {

@@ -572,7 +572,8 @@ std::string SqliteGlobalStore::nextGlobalName(const std::string& nspace, const s
     // The nearest name of db past from that accept takes, one seek per name skipped.
     auto nearest = [&](ExtentSet* db, const auto& accept) -> std::string {
         if (direction >= 0) {
-            std::string lo = from.empty() ? std::string() : keys::prefixSuccessor(keys::encodeName(from));
+            std::string lo =
+                from.empty() ? std::string() : keys::prefixSuccessor(keys::encodeName(from));
             if (!from.empty() && lo.empty())
                 return {};
             while (std::optional<std::string> key = db->firstKey({lo, {}})) {

@@ -146,10 +146,10 @@ TEST_F(Jobs, GlobalDirectoryListsNamesWithTheirCaret)
     EXPECT_EQ(run("s n=\"\" f  s n=$o(^$G(n)) q:n=\"\"  w n,\";\""), "^%z;^a;^b;^mtemp5;");
     EXPECT_EQ(value("$o(^$g(\"^a\"))"), "^b");
     // Subscripts that are not "^name" collate before or after every entry.
-    const char* edges[][2] = {{"$o(^$G(\"A\"))", "^%z"},    {"$o(^$G(1))", "^%z"},
-                              {"$o(^$G(\"A\"),-1)", ""},    {"$o(^$G(\"z\"),-1)", "^mtemp5"},
-                              {"$o(^$G(\"z\"))", ""},       {"$o(^$G(\"^\"),-1)", ""},
-                              {"$o(^$G(\"^\"))", "^%z"},    {"$o(^$G(\"^c\"),-1)", "^b"}};
+    const char* edges[][2] = {{"$o(^$G(\"A\"))", "^%z"}, {"$o(^$G(1))", "^%z"},
+                              {"$o(^$G(\"A\"),-1)", ""}, {"$o(^$G(\"z\"),-1)", "^mtemp5"},
+                              {"$o(^$G(\"z\"))", ""},    {"$o(^$G(\"^\"),-1)", ""},
+                              {"$o(^$G(\"^\"))", "^%z"}, {"$o(^$G(\"^c\"),-1)", "^b"}};
     for (const auto& [expression, expected] : edges)
         EXPECT_EQ(value(expression), expected) << expression;
     EXPECT_EQ(value("$d(^$G(\"^a\"))"), "1");
