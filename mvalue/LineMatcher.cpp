@@ -1,10 +1,10 @@
-// Plain patterns are found with a Boyer-Moore-Horspool searcher over the line (folded into
-// a scratch buffer when case is ignored); with whole words every occurrence is tried until
-// one stands between non-word bytes. A regular expression is compiled once per matcher.
+// Plain patterns are found with std::string_view::find over the line (folded into a scratch
+// buffer when case is ignored): lines are short, and a skip table built per line cost more
+// than the search itself. With whole words every occurrence is tried until one stands
+// between non-word bytes. A regular expression is compiled once per matcher.
 #include "mvalue/LineMatcher.h"
 
 #include <algorithm>
-#include <functional>
 
 // GCC 12 warns inside <regex> itself (a std::function member it cannot see initialised
 // when optimising); the warning is about the library's code, not this file's.
@@ -102,16 +102,13 @@ bool LineMatcher::plainMatches(std::string_view line) const
         std::transform(folded.begin(), folded.end(), folded.begin(), lowerByte);
         haystack = folded;
     }
-    const std::boyer_moore_horspool_searcher searcher(m_pattern.begin(), m_pattern.end());
-    auto from = haystack.begin();
-    for (;;) {
-        const auto found = std::search(from, haystack.end(), searcher);
-        if (found == haystack.end())
+    for (std::size_t from = 0;; ++from) {
+        const std::size_t begin = haystack.find(m_pattern, from);
+        if (begin == std::string_view::npos)
             return false;
-        const auto begin = static_cast<std::size_t>(found - haystack.begin());
         if (!m_options.wholeWords || standsAlone(haystack, begin, begin + m_pattern.size()))
             return true;
-        from = found + 1;
+        from = begin;
     }
 }
 

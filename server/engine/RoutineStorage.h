@@ -6,6 +6,7 @@
 
 #include "server/engine/GlobalStore.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +21,13 @@ std::string routineGlobal(const std::string& type);
 std::optional<std::vector<std::string>> readRoutineLines(GlobalStore& store, const std::string& ns,
                                                          const std::string& global,
                                                          const std::string& name);
+
+// Every routine in global, in name order, with its lines as readRoutineLines gives them:
+// one read of the whole global instead of a name step and a read per routine. visit
+// returns false to stop the walk.
+void forEachRoutine(GlobalStore& store, const std::string& ns, const std::string& global,
+                    const std::function<bool(const std::string& name,
+                                             const std::vector<std::string>& lines)>& visit);
 
 // Replaces NAME in global with lines, its header and stamp. Not atomic: a reader may see
 // the routine half written. Code that jobs run must then be reloaded (Engine::routinesChanged).

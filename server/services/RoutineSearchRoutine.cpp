@@ -2,7 +2,8 @@
 // Files, run where the routines are, so only the matching lines cross the network.
 //   types    "INT", "MAC", "INC" joined by commas, searched in that order
 //   mask     a routine name, or a mask with "*" (any run) and "?" (one character); a mask
-//            walks the type's global in name order, a plain name reads that routine only
+//            walks the type's global in name order (one read of the whole global when it
+//            starts with a wildcard), a plain name reads that routine only
 //   pattern  the text searched for; flags: "c" case sensitive, "w" whole words, "r" the
 //            pattern is a regular expression (mvalue/LineMatcher.h, the editor's engine)
 // Each matching line goes to the client as one wo^%srv chunk, $LB(type,name,line,text),
@@ -55,25 +56,42 @@ public:
         GlobalStore& store = m_job.engine().store();
         const std::string& ns = m_job.nspace();
         const std::string global = routineGlobal(type);
-        if (mask.find_first_of("*?") == std::string::npos) {
-            searchRoutine(type, global, mask);
+        const std::size_t wildcard = mask.find_first_of("*?");
+        if (wildcard == std::string::npos) {
+            if (!mask.empty())
+                searchStored(type, global, mask);
+            return;
+        }
+        if (wildcard == 0) {
+            // Most routines are searched: one read of the whole global.
+            forEachRoutine(store, ns, global,
+                           [&](const std::string& name, const std::vector<std::string>& lines) {
+                               if (mvalue::MatchString(name, mask))
+                                   searchLines(type, name, &lines);
+                               return true;
+                           });
             return;
         }
         for (std::string name = store.order(ns, global, {""}, 1); !name.empty();
              name = store.order(ns, global, {name}, 1))
             if (mvalue::MatchString(name, mask))
-                searchRoutine(type, global, name);
+                searchStored(type, global, name);
     }
 
     long found() const { return m_found; }
 
 private:
-    void searchRoutine(const std::string& type, const std::string& global, const std::string& name)
+    void searchStored(const std::string& type, const std::string& global, const std::string& name)
     {
-        if (name.empty())
-            return;
         const std::optional<std::vector<std::string>> lines =
             readRoutineLines(m_job.engine().store(), m_job.nspace(), global, name);
+        searchLines(type, name, lines ? &*lines : nullptr);
+    }
+
+    // lines is null for a routine that is not there.
+    void searchLines(const std::string& type, const std::string& name,
+                     const std::vector<std::string>* lines)
+    {
         if (lines) {
             for (std::size_t i = 0; i < lines->size(); ++i)
                 if (m_matcher.matches((*lines)[i]))

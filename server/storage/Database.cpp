@@ -75,12 +75,17 @@ constexpr const char* kStatementTexts[stCount] = {
 constexpr const char* kSchema =
     "CREATE TABLE nodes(key BLOB PRIMARY KEY, value BLOB NOT NULL) WITHOUT ROWID";
 
-std::string columnBlob(sqlite3_stmt* statement, int column)
+std::string_view columnView(sqlite3_stmt* statement, int column)
 {
     const void* data = sqlite3_column_blob(statement, column);
     int size = sqlite3_column_bytes(statement, column);
-    return data ? std::string(static_cast<const char*>(data), static_cast<std::size_t>(size))
-                : std::string();
+    return data ? std::string_view(static_cast<const char*>(data), static_cast<std::size_t>(size))
+                : std::string_view();
+}
+
+std::string columnBlob(sqlite3_stmt* statement, int column)
+{
+    return std::string(columnView(statement, column));
 }
 
 } // namespace
@@ -179,6 +184,11 @@ public:
             return *this;
         }
         std::string column(int index) { return columnBlob(m_statement, index); }
+        // Valid until the next step.
+        std::string_view columnView(int index)
+        {
+            return oskra::server::columnView(m_statement, index);
+        }
 
     private:
         Connection& m_connection;
@@ -546,21 +556,27 @@ std::optional<std::string> Database::edgeKey(const KeyRange& range, bool last)
     return use.column(0);
 }
 
-std::vector<Row> Database::rows(const KeyRange& range, std::size_t limit)
+void Database::rows(const KeyRange& range, std::size_t limit, std::vector<Row>& into)
 {
-    std::vector<Row> found;
+    std::size_t count = 0;
     const bool bounded = !range.hi.empty();
-    if (limit == 0 || (bounded && range.lo >= range.hi))
-        return found;
-    std::lock_guard lock(m_mutex);
-    Connection::Use use(*m_connection, bounded ? stRowsIn : stRowsFrom);
-    use.bind(1, range.lo);
-    if (bounded)
-        use.bind(2, range.hi);
-    use.bind(bounded ? 3 : 2, static_cast<std::int64_t>(limit));
-    while (use.step())
-        found.push_back({use.column(0), use.column(1)});
-    return found;
+    if (limit > 0 && !(bounded && range.lo >= range.hi)) {
+        std::lock_guard lock(m_mutex);
+        Connection::Use use(*m_connection, bounded ? stRowsIn : stRowsFrom);
+        use.bind(1, range.lo);
+        if (bounded)
+            use.bind(2, range.hi);
+        use.bind(bounded ? 3 : 2, static_cast<std::int64_t>(limit));
+        while (use.step()) {
+            if (count == into.size())
+                into.emplace_back();
+            // assign() keeps the capacity of the row that was there.
+            into[count].key.assign(use.columnView(0));
+            into[count].value.assign(use.columnView(1));
+            ++count;
+        }
+    }
+    into.resize(count);
 }
 
 std::string

@@ -138,23 +138,26 @@ std::optional<std::string> ExtentSet::lastKey(const KeyRange& range)
     return best;
 }
 
-std::vector<Row> ExtentSet::rows(const KeyRange& range, std::size_t limit)
+void ExtentSet::rows(const KeyRange& range, std::size_t limit, std::vector<Row>& into)
 {
     std::vector<Database*> files = snapshot();
-    if (files.size() == 1)
-        return files.front()->rows(range, limit);
+    if (files.size() == 1) {
+        files.front()->rows(range, limit, into);
+        return;
+    }
     // A node lives in one file only, so the first limit rows of all the files together
     // are among the first limit rows of each.
     std::vector<Row> merged;
+    std::vector<Row> part;
     for (Database* db : files) {
-        std::vector<Row> part = db->rows(range, limit);
+        db->rows(range, limit, part);
         std::move(part.begin(), part.end(), std::back_inserter(merged));
     }
     std::sort(merged.begin(), merged.end(),
               [](const Row& a, const Row& b) { return a.key < b.key; });
     if (merged.size() > limit)
         merged.resize(limit);
-    return merged;
+    into = std::move(merged);
 }
 
 std::string

@@ -250,31 +250,37 @@ std::string encodeNode(std::string_view name, const std::vector<std::string>& su
     return key;
 }
 
-DecodedKey decodeKey(std::string_view key)
+void decodeSubscripts(std::string_view encoded, std::vector<std::string>& out)
 {
-    DecodedKey out;
     std::size_t pos = 0;
-    out.name = readEscaped(key, pos);
-    while (pos < key.size()) {
-        unsigned char tag = static_cast<unsigned char>(key[pos++]);
+    while (pos < encoded.size()) {
+        unsigned char tag = static_cast<unsigned char>(encoded[pos++]);
         switch (tag) {
         case kTagEmpty:
-            out.subscripts.emplace_back();
+            out.emplace_back();
             break;
         case kTagZero:
-            out.subscripts.emplace_back("0");
+            out.emplace_back("0");
             break;
         case kTagNegative:
         case kTagPositive:
-            out.subscripts.push_back(readNumber(key, pos, tag == kTagNegative));
+            out.push_back(readNumber(encoded, pos, tag == kTagNegative));
             break;
         case kTagString:
-            out.subscripts.push_back(readEscaped(key, pos));
+            out.push_back(readEscaped(encoded, pos));
             break;
         default:
             throw BadKey("bad subscript tag in a stored key");
         }
     }
+}
+
+DecodedKey decodeKey(std::string_view key)
+{
+    DecodedKey out;
+    std::size_t pos = 0;
+    out.name = readEscaped(key, pos);
+    decodeSubscripts(key.substr(pos), out.subscripts);
     return out;
 }
 

@@ -460,18 +460,21 @@ void SqliteGlobalStore::descendants(
 {
     // A copy: visit may call the store, which reuses the thread's cached parts.
     const std::vector<Part> parts = partsOf(nspace, name);
-    std::string self = keys::encodeNode(name, subs);
-    KeyRange below{keys::immediateSuccessor(self), keys::prefixSuccessor(self)};
+    const std::string self = keys::encodeNode(name, subs);
+    const KeyRange subtree{keys::immediateSuccessor(self), keys::prefixSuccessor(self)};
+    Subscripts below;
+    std::vector<Row> batch;
     for (const Part& part : parts) {
-        KeyRange slice = intersect(part.range, below);
+        KeyRange slice = intersect(part.range, subtree);
         while (!isEmptyRange(slice)) {
-            std::vector<Row> batch = part.db->rows(slice, kRowsPerRead);
+            part.db->rows(slice, kRowsPerRead, batch);
             for (Row& row : batch) {
-                Subscripts node = subscriptsOf(row.key, subs.size() + 1);
-                if (!visit(Subscripts(std::make_move_iterator(
-                                          node.begin() + static_cast<std::ptrdiff_t>(subs.size())),
-                                      std::make_move_iterator(node.end())),
-                           row.value))
+                // Every key of the range starts with self: only what follows is decoded.
+                below.clear();
+                keys::decodeSubscripts(std::string_view(row.key).substr(self.size()), below);
+                if (below.empty())
+                    throw keys::BadKey("a stored key is shorter than the range it was found in");
+                if (!visit(below, row.value))
                     return;
             }
             if (batch.size() < kRowsPerRead)

@@ -102,8 +102,10 @@ public:
     std::optional<std::string> firstKey(const KeyRange& range);
     std::optional<std::string> lastKey(const KeyRange& range);
     // The first limit rows of range in key order, keys and values in one statement: a
-    // reader of a whole subtree pays one search instead of one per node.
-    std::vector<Row> rows(const KeyRange& range, std::size_t limit);
+    // reader of a whole subtree pays one search instead of one per node. The rows replace
+    // those of into, whose strings keep their room: a reader that passes the same vector
+    // batch after batch allocates nothing once it has grown.
+    void rows(const KeyRange& range, std::size_t limit, std::vector<Row>& into);
     // Reads key, calls compute with its value, stores and returns the result; no other
     // writer can come between the read and the write. compute must not call this object.
     std::string

@@ -41,7 +41,7 @@ public:
     void erase(const std::vector<KeyRange>& ranges);
     std::optional<std::string> firstKey(const KeyRange& range);
     std::optional<std::string> lastKey(const KeyRange& range);
-    std::vector<Row> rows(const KeyRange& range, std::size_t limit);
+    void rows(const KeyRange& range, std::size_t limit, std::vector<Row>& into);
     std::string
     update(std::string_view key,
            const std::function<std::string(const std::optional<std::string>&)>& compute);

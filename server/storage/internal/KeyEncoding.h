@@ -48,6 +48,10 @@ struct DecodedKey
 // The exact inverse of encodeNode. Throws BadKey for bytes no encoder produces.
 DecodedKey decodeKey(std::string_view key);
 
+// Appends the subscripts encoded in encoded, a key with its name and leading subscripts
+// cut off (what follows encodeNode(name, leading) in a key of that subtree).
+void decodeSubscripts(std::string_view encoded, std::vector<std::string>& out);
+
 // The smallest byte string greater than every string that starts with prefix: the
 // exclusive upper bound of a subtree. "" when there is none (prefix is all 0xFF).
 std::string prefixSuccessor(std::string_view prefix);

@@ -124,6 +124,9 @@ const FindCase findCases[] = {
     {"INC,MAC", "ABC*", "x", "", {"INC|ABC3|1| w \"x\"", "MAC|ABC1|2| w \"x\" w \"X\""}},
     // "?" is one character; XYZ does not match the mask
     {"MAC", "ABC?", "w", "", {"MAC|ABC1|2| w \"x\" w \"X\"", "MAC|ABC2|3| w total"}},
+    // a mask that starts with a wildcard reads the whole global, and still filters by name
+    {"MAC", "?BC*", "w", "", {"MAC|ABC1|2| w \"x\" w \"X\"", "MAC|ABC2|3| w total"}},
+    {"MAC,INC", "*2", "t", "", {"MAC|ABC2|2| s total=1", "MAC|ABC2|3| w total"}},
     // a name without wildcards reads that routine only, in each type
     {"INT,MAC", "ABC1", "abc1", "", {"INT|ABC1|1|ABC1 ; compiled", "MAC|ABC1|1|ABC1 ; one"}},
     {"MAC", "NONE", "x", "", {}},
@@ -167,9 +170,15 @@ TEST_F(RoutineSearchRoutineTest, ProgressChunksLetTheClientCancelWhileNothingMat
 {
     for (int i = 0; i < 120; ++i)
         put("rMAC", "P" + std::to_string(1000 + i), {" q"});
-    m_job->execute("d find^%srv(\"MAC\",\"P*\",\"nothing\",\"\")");
-    // Two progress chunks: after the 50th and the 100th routine.
-    EXPECT_EQ(decoded(), (std::vector<std::string>{"MAC|P1049", "MAC|P1099"}));
+    // Two progress chunks: after the 50th and the 100th routine searched, whether the
+    // names are stepped through or the whole global is read (ABC1 and ABC2 come first).
+    for (const auto& [mask, progress] :
+         {std::pair<const char*, std::vector<std::string>>{"P*", {"MAC|P1049", "MAC|P1099"}},
+          {"*", {"MAC|P1047", "MAC|P1097"}}}) {
+        m_channel.chunks.clear();
+        m_job->execute(std::string("d find^%srv(\"MAC\",\"") + mask + "\",\"nothing\",\"\")");
+        EXPECT_EQ(decoded(), progress) << mask;
+    }
 
     m_channel.chunks.clear();
     m_channel.limit = 1; // the client cancels at the first chunk
