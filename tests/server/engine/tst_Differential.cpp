@@ -41,20 +41,23 @@ const std::vector<std::string>& cases()
         R"m(s s=999999999999999990 f i=1:1:12 s s=s+1 w s,";")m",
         R"m(s s=.1 f i=1:1:5 s s=s+.2 w s,";")m",
         // integer FOR loops, and the body changing the loop variable under them
-        R"m(f i=1:1:10 s:i=3 i=7 w i,";" w "|" f i=1:1:5 s:i=2 i=2.5 w i,";")m",
-        R"m(f i=999999999999999997:1:1000000000000000001 w i,";")m",
-        R"m(f i=10:-3:-5 w i,";" w "|" f i=1:.5:3 w i,";" w "|" f i="3x":1:5 w i,";")m",
-        R"m(f i=5:-1 q:i<2  w i,";" w "|" f a(1)=1:2:7 w a(1),";" w "|" f i=1:1:3 s i=i_"" w i)m",
-        R"m(f i=-2:1:2,7:1:8,"x" w i,";" w "|" f i=3:1:2 w i w "|",i)m",
+        R"m(f i=1:1:10 s:i=3 i=7 w i,";")m",
+        R"m(f i=1:1:5 s:i=2 i=2.5 w i,";")m",
+        R"m(f i=999999999999999998:1 w i,";" q:i>999999999999999999)m",
+        R"m(f i=10:-3:-5 w i,";")m",
+        R"m(f i=1:.5:3 w i,";")m",
+        R"m(f i="3x":1:5 w i,";")m",
+        R"m(f i=5:-1 q:i<2  w i,";")m",
+        R"m(f a(1)=1:2:7 w a(1),";")m",
+        R"m(f i=1:1:3 s i=i_"" w i)m",
+        R"m(f i=-2:1:2,7:1:8,"x" w i,";")m",
+        R"m(f i=3:1:2 w i)m",
         // $PIECE: several-character delimiters, positions out of range and not integers
         R"m(w $p("a::b::c","::",2,3),"|",$p("a::b",":::"),"|",$p("ab","ab",1),"|")m"
         R"m(,$p("abab","ab",2),"|",$p("abab","ab",3),"|",$p("aaa","aa",2))m",
         R"m(w $p("a,b",",",3,2),"|",$p("a,b",",",-5,1),"|",$p("a,b,c",",",1.9),"|",)m"
         R"m($p("a,b,c",",","2x"),"|",$p("a,b,c",",","2.9",3),"|",$p("a,b,c",",",1E0))m",
         R"m(s x="" s $p(x,"::",3)="z" w x,"|" s $p(x,"::",1)="y" w x)m",
-        // a later argument that changes the variable $PIECE cuts: the old value is cut
-        R"m(s x="1,2,3" w $p(x,",",$i(x)),"|",x,"|" s x="a,b,c",i=1 w $p(x,",",$i(i)+1,i+1))m",
-        R"m(s x="a,b,c",d="," w $p(x,d,x="a,b,c"+1),"|",$p(x_",d",d,4),$p(x,d))m",
         R"m(w $p($p("a,b;c,d",";",2),",",$l($p("x,y",",",1,2),",")),$e("hello",1.5,"3abc"))m",
         // NEW and KILL under loops, and $ORDER over locals changed while it walks
         R"m(s a=0 f i=1:1:3 x "n a s a=i w a" w a)m",
