@@ -32,6 +32,10 @@ void assign(JobContext& job, const Node& target, const std::string& value)
         target.special->set(job, value);
         return;
     }
+    if (target.kind == NodeKind::Local && target.kids.empty()) {
+        job.setLocal(target, value);
+        return;
+    }
     if (target.kind != NodeKind::Function) {
         job.set(job.resolve(target), value);
         return;
@@ -305,13 +309,28 @@ Flow cmdFor(JobContext& job, const Line& line, std::size_t index)
         if (r.limit)
             limit = canonic(job.eval(*r.limit));
         bool up = increment[0] != '-';
+        // Integer loops, the common case, count in a long long for as long as the body
+        // leaves the variable as the loop set it.
+        long long n = 0, step = 0, last = 0;
+        bool counting = plainInteger(value, n) && plainInteger(increment, step) &&
+                        (!limit || plainInteger(*limit, last));
         for (;;) {
-            if (limit && (up ? lessThan(*limit, value) : lessThan(value, *limit)))
+            if (counting ? limit && (up ? last < n : n < last)
+                         : limit && (up ? lessThan(*limit, value) : lessThan(value, *limit)))
                 break;
             job.set(var, value);
             if (!forBody(job, line, index, out))
                 return out;
-            value = add(job.fetch(var), increment);
+            std::string now = job.fetch(var);
+            long long next = 0;
+            if (counting && now == value && !__builtin_add_overflow(n, step, &next) &&
+                next <= maxExactInteger && next >= -maxExactInteger) {
+                n = next;
+                value = integerToString(n);
+                continue;
+            }
+            counting = false;
+            value = add(now, increment);
         }
     }
     return Flow::SkipLine;

@@ -157,17 +157,60 @@ const std::string& JobContext::inPlace(const Node& node)
     return node.kind == NodeKind::Literal ? node.text : localValue(node);
 }
 
+const std::string& JobContext::operand(const Node& node, std::string& holder)
+{
+    if (readInPlace(node))
+        return inPlace(node);
+    if (node.kind == NodeKind::Omitted)
+        holder.clear();
+    else
+        holder = eval(node);
+    return holder;
+}
+
+bool JobContext::changesNothing(const Node& node)
+{
+    switch (node.kind) {
+    case NodeKind::Literal:
+    case NodeKind::Local:
+    case NodeKind::Unary:
+    case NodeKind::Binary:
+        return std::all_of(node.kids.begin(), node.kids.end(),
+                           [](const NodePtr& k) { return changesNothing(*k); });
+    case NodeKind::Omitted:
+        return true;
+    default:
+        return false;
+    }
+}
+
+const Subscripts& JobContext::evalSubscripts(const Node& local, Subscripts& into)
+{
+    into.resize(local.kids.size());
+    for (std::size_t i = 0; i < local.kids.size(); ++i)
+        into[i] = eval(*local.kids[i]);
+    return into;
+}
+
 const std::string& JobContext::localValue(const Node& node)
 {
     // The commonest read of all, without building a Ref.
-    Subscripts subs;
-    subs.reserve(node.kids.size());
-    for (const NodePtr& k : node.kids)
-        subs.push_back(eval(*k));
-    const LocalNode* found = locals.find(node.text, subs);
+    ScratchList list(*this);
+    const Subscripts& subs = evalSubscripts(node, *list);
+    const LocalNode* found = locals.find(node.text, subs, nameIdOf(node));
     if (!found || !found->value)
         throw MError("UNDEFINED", place(), nameText(Ref{Ref::Kind::Local, node.text, {}, subs}));
     return *found->value;
+}
+
+std::string JobContext::orderLocal(const Node& local)
+{
+    ScratchList list(*this);
+    const Subscripts& subs = evalSubscripts(local, *list);
+    if (subs.empty() ||
+        std::any_of(subs.begin(), subs.end() - 1, [](const std::string& s) { return s.empty(); }))
+        throw MError("SUBSCRIPT", place(), nameText(Ref{Ref::Kind::Local, local.text, {}, subs}));
+    return locals.order(local.text, subs, 1, nameIdOf(local));
 }
 
 // ---------------------------------------------------------------- references
@@ -184,6 +227,7 @@ Ref JobContext::resolve(const Node& node)
     case NodeKind::Local:
         ref.kind = Ref::Kind::Local;
         ref.name = node.text;
+        ref.nameId = nameIdOf(node);
         evalSubs(0);
         return ref;
     case NodeKind::Global:
@@ -258,7 +302,7 @@ std::optional<std::string> JobContext::get(const Ref& ref)
 {
     switch (ref.kind) {
     case Ref::Kind::Local: {
-        const LocalNode* node = locals.find(ref.name, ref.subs);
+        const LocalNode* node = locals.find(ref.name, ref.subs, ref.nameId);
         if (!node || !node->value)
             return std::nullopt;
         return node->value;
@@ -290,7 +334,7 @@ void JobContext::set(const Ref& ref, const std::string& value)
         throw MError("SUBSCRIPT", place(), nameText(ref));
     switch (ref.kind) {
     case Ref::Kind::Local:
-        locals.make(ref.name, ref.subs).value = value;
+        locals.make(ref.name, ref.subs, ref.nameId).value = value;
         return;
     case Ref::Kind::Global: {
         noteGlobal(ref.name);
@@ -306,6 +350,22 @@ void JobContext::set(const Ref& ref, const std::string& value)
     case Ref::Kind::Ssvn:
         throw MError("PROTECT", place(), nameText(ref));
     }
+}
+
+void JobContext::setLocal(const Node& local, std::string value)
+{
+    checkLength(value);
+    locals.make(local.text, {}, nameIdOf(local)).value = std::move(value);
+}
+
+std::uint32_t JobContext::nameIdOf(const Node& local)
+{
+    std::uint32_t id = local.nameId.get();
+    if (id == 0) {
+        id = localNameId(local.text);
+        local.nameId.note(id == 0 ? maxNameIds : id); // beyond the numbered names: none
+    }
+    return id;
 }
 
 void JobContext::kill(const Ref& ref)
@@ -335,7 +395,7 @@ int JobContext::data(const Ref& ref)
 {
     switch (ref.kind) {
     case Ref::Kind::Local:
-        return locals.data(ref.name, ref.subs);
+        return locals.data(ref.name, ref.subs, ref.nameId);
     case Ref::Kind::Global:
         noteGlobal(ref.name);
         count(PerfCounter::GlobalReads);
@@ -357,7 +417,7 @@ std::string JobContext::order(const Ref& ref, int direction)
         throw MError("SUBSCRIPT", place(), nameText(ref));
     switch (ref.kind) {
     case Ref::Kind::Local:
-        return locals.order(ref.name, ref.subs, direction);
+        return locals.order(ref.name, ref.subs, direction, ref.nameId);
     case Ref::Kind::Global:
         noteGlobal(ref.name);
         count(PerfCounter::OrderSteps);
@@ -436,15 +496,8 @@ std::string JobContext::callFunction(const Node& call)
         return result;
     }
     if (def->flags & FnEvaluateArgs) {
-        if (m_argumentDepth == m_argumentLists.size())
-            m_argumentLists.emplace_back();
-        std::vector<std::string>& args = m_argumentLists[m_argumentDepth];
-        struct Depth
-        {
-            std::size_t& depth;
-            explicit Depth(std::size_t& d) : depth(d) { ++depth; }
-            ~Depth() { --depth; }
-        } depth(m_argumentDepth);
+        ScratchList list(*this);
+        std::vector<std::string>& args = *list;
         args.resize(call.kids.size());
         for (std::size_t i = 0; i < call.kids.size(); ++i) {
             const Node& k = *call.kids[i];

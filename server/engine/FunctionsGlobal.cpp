@@ -45,7 +45,11 @@ std::string fnGet(JobContext& job, const Node& call)
 
 std::string fnOrder(JobContext& job, const Node& call)
 {
-    Ref ref = job.resolve(*call.kids[0]);
+    // The loop over a local array, the commonest walk, needs no Ref.
+    const Node& target = *call.kids[0];
+    if (target.kind == NodeKind::Local && call.kids.size() == 1)
+        return job.orderLocal(target);
+    Ref ref = job.resolve(target);
     return job.order(ref, direction(job, call));
 }
 

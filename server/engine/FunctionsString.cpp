@@ -169,11 +169,33 @@ std::string piece(const std::string& s, const std::string& d, long long from, lo
     return {};
 }
 
-std::string fnPiece(JobContext&, Args& a)
+// $PIECE evaluates its own arguments so that a record in a local or a literal is cut
+// where it is stored instead of being copied first. That is safe only when nothing
+// evaluated after it can change the local.
+long long position(JobContext& job, const Node& call, std::size_t i, long long fallback)
 {
-    long long from = arg(a, 2, 1);
-    long long to = a.size() > 3 ? arg(a, 3, 0) : from;
-    return piece(a[0], a[1], from, to);
+    if (i >= call.kids.size() || call.kids[i]->kind == NodeKind::Omitted)
+        return fallback;
+    std::string holder;
+    const std::string& text = job.operand(*call.kids[i], holder);
+    return text.empty() ? fallback : toInteger(text);
+}
+
+std::string fnPiece(JobContext& job, const Node& call)
+{
+    const auto& kids = call.kids;
+    bool inPlace = std::all_of(kids.begin() + 1, kids.end(),
+                               [](const NodePtr& k) { return JobContext::changesNothing(*k); });
+    std::string subjectHolder, delimiterHolder;
+    const std::string* subject = &job.operand(*kids[0], subjectHolder);
+    if (!inPlace && subject != &subjectHolder)
+        subject = &(subjectHolder = *subject);
+    const std::string* delimiter = &job.operand(*kids[1], delimiterHolder);
+    if (!inPlace && delimiter != &delimiterHolder)
+        delimiter = &(delimiterHolder = *delimiter);
+    long long from = position(job, call, 2, 1);
+    long long to = kids.size() > 3 ? position(job, call, 3, 0) : from;
+    return piece(*subject, *delimiter, from, to);
 }
 
 std::string fnReverse(JobContext&, Args& a)
@@ -359,7 +381,7 @@ const std::vector<FunctionDef>& stringFunctions()
         {"FNUMBER", "FN", 2, 3, FnEvaluateArgs, fnFnumber, nullptr},
         {"JUSTIFY", "J", 2, 3, FnEvaluateArgs, fnJustify, nullptr},
         {"LENGTH", "L", 1, 2, FnEvaluateArgs, fnLength, nullptr},
-        {"PIECE", "P", 2, 4, FnEvaluateArgs | FnSettable, fnPiece, nullptr, setFormOfPiece},
+        {"PIECE", "P", 2, 4, FnSettable, nullptr, fnPiece, setFormOfPiece},
         {"RANDOM", "R", 1, 1, FnEvaluateArgs, fnRandom, nullptr},
         {"REVERSE", "RE", 1, 1, FnEvaluateArgs, fnReverse, nullptr},
         {"TRANSLATE", "TR", 2, 3, FnEvaluateArgs, fnTranslate, nullptr},

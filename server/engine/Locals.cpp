@@ -3,6 +3,7 @@
 #include "server/engine/internal/Locals.h"
 
 #include <algorithm>
+#include <mutex>
 
 namespace oskra::server {
 
@@ -33,34 +34,65 @@ bool sameName(const std::string& a, const std::string& b)
 
 } // namespace
 
-LocalPtr* SymbolTable::slot(const std::string& name) const
+std::uint32_t localNameId(const std::string& name)
 {
+    static std::mutex mutex;
+    static std::unordered_map<std::string, std::uint32_t> ids;
+    std::lock_guard lock(mutex);
+    auto it = ids.find(name);
+    if (it != ids.end())
+        return it->second;
+    if (ids.size() + 1 >= maxNameIds)
+        return 0;
+    auto id = static_cast<std::uint32_t>(ids.size() + 1);
+    ids.emplace(name, id);
+    return id;
+}
+
+LocalPtr* SymbolTable::slot(const std::string& name, std::uint32_t id) const
+{
+    if (id >= maxNameIds)
+        id = 0;
+    if (id != 0 && id < m_slotsById.size() && m_slotsById[id].generation == m_nameGeneration)
+        return m_slotsById[id].tree;
     CachedName& cached = m_nameCache[nameCacheIndex(name, cachedNames)];
-    if (cached.generation == m_nameGeneration && cached.name && sameName(*cached.name, name))
-        return cached.tree;
-    auto it = const_cast<SymbolTable*>(this)->m_vars.find(name);
-    if (it == m_vars.end())
-        return nullptr;
-    cached = {&it->first, &it->second, m_nameGeneration};
-    return &it->second;
+    LocalPtr* tree = nullptr;
+    if (cached.generation == m_nameGeneration && cached.name && sameName(*cached.name, name)) {
+        tree = cached.tree;
+    } else {
+        auto it = const_cast<SymbolTable*>(this)->m_vars.find(name);
+        if (it == m_vars.end())
+            return nullptr;
+        cached = {&it->first, &it->second, m_nameGeneration};
+        tree = &it->second;
+    }
+    if (id != 0) {
+        if (id >= m_slotsById.size())
+            m_slotsById.resize(id + 1);
+        m_slotsById[id] = {tree, m_nameGeneration};
+    }
+    return tree;
 }
 
-LocalPtr& SymbolTable::makeSlot(const std::string& name)
+LocalPtr& SymbolTable::makeSlot(const std::string& name, std::uint32_t id)
 {
-    if (LocalPtr* found = slot(name))
+    if (LocalPtr* found = slot(name, id))
         return *found;
-    return m_vars[name]; // an insertion moves no other slot, so the cache stays right
+    // An insertion moves no other slot, so the caches stay right.
+    m_vars.try_emplace(name);
+    return *slot(name, id);
 }
 
-const LocalNode* SymbolTable::find(const std::string& name, const Subscripts& subs) const
+const LocalNode* SymbolTable::find(const std::string& name, const Subscripts& subs,
+                                   std::uint32_t id) const
 {
-    return findPrefix(name, subs, subs.size());
+    return findPrefix(name, subs, subs.size(), id);
 }
 
 const LocalNode* SymbolTable::findPrefix(const std::string& name, const Subscripts& subs,
-                                         std::size_t count) const
+                                         std::size_t count, std::uint32_t id) const
 {
-    LocalPtr* tree = slot(name);
+    LocalPtr* tree = slot(name, id);
     if (!tree || !*tree)
         return nullptr;
     const LocalNode* node = tree->get();
@@ -73,9 +105,9 @@ const LocalNode* SymbolTable::findPrefix(const std::string& name, const Subscrip
     return node;
 }
 
-LocalNode& SymbolTable::make(const std::string& name, const Subscripts& subs)
+LocalNode& SymbolTable::make(const std::string& name, const Subscripts& subs, std::uint32_t id)
 {
-    LocalPtr& root = makeSlot(name);
+    LocalPtr& root = makeSlot(name, id);
     if (!root)
         root = std::make_shared<LocalNode>();
     LocalNode* node = root.get();
@@ -107,7 +139,7 @@ bool killBelow(LocalNode& node, const Subscripts& subs, std::size_t i)
 void SymbolTable::kill(const std::string& name, const Subscripts& subs)
 {
     ++m_generation;
-    LocalPtr* tree = slot(name);
+    LocalPtr* tree = slot(name, 0);
     if (!tree || !*tree)
         return;
     // A tree shared with a by-reference parameter stays in place, emptied. The name keeps
@@ -116,17 +148,18 @@ void SymbolTable::kill(const std::string& name, const Subscripts& subs)
         tree->reset();
 }
 
-int SymbolTable::data(const std::string& name, const Subscripts& subs) const
+int SymbolTable::data(const std::string& name, const Subscripts& subs, std::uint32_t id) const
 {
-    const LocalNode* node = find(name, subs);
+    const LocalNode* node = find(name, subs, id);
     if (!node)
         return 0;
     return (node->value ? 1 : 0) + (node->kids.empty() ? 0 : 10);
 }
 
-std::string SymbolTable::order(const std::string& name, const Subscripts& subs, int direction) const
+std::string SymbolTable::order(const std::string& name, const Subscripts& subs, int direction,
+                               std::uint32_t id) const
 {
-    const LocalNode* node = findPrefix(name, subs, subs.size() - 1);
+    const LocalNode* node = findPrefix(name, subs, subs.size() - 1, id);
     if (!node || node->kids.empty())
         return {};
     const std::string& last = subs.back();
@@ -241,7 +274,7 @@ std::optional<Subscripts> SymbolTable::query(const std::string& name, const Subs
 LocalPtr SymbolTable::take(const std::string& name)
 {
     ++m_generation;
-    LocalPtr* tree = slot(name);
+    LocalPtr* tree = slot(name, 0);
     if (!tree)
         return nullptr;
     // The slot stays, empty: NEW in a called label then keeps the name cache.
@@ -252,14 +285,14 @@ void SymbolTable::put(const std::string& name, LocalPtr tree)
 {
     ++m_generation; // the tree put aside may go, and with it a walk's hint
     if (tree)
-        makeSlot(name) = std::move(tree);
-    else if (LocalPtr* old = slot(name))
+        makeSlot(name, 0) = std::move(tree);
+    else if (LocalPtr* old = slot(name, 0))
         old->reset();
 }
 
 LocalPtr SymbolTable::share(const std::string& name)
 {
-    LocalPtr& tree = makeSlot(name);
+    LocalPtr& tree = makeSlot(name, 0);
     if (!tree)
         tree = std::make_shared<LocalNode>();
     return tree;

@@ -17,14 +17,13 @@ namespace oskra::server {
 
 namespace {
 
-constexpr long long maxExactInteger = 999'999'999'999'999'999LL; // 18 digits
-
 bool isDigit(char c)
 {
     return c >= '0' && c <= '9';
 }
 
-// Fast path: text that is a plain (optionally negative) integer of at most 18 digits.
+} // namespace
+
 bool plainInteger(std::string_view t, long long& out)
 {
     std::size_t i = 0;
@@ -45,25 +44,36 @@ bool plainInteger(std::string_view t, long long& out)
     return true;
 }
 
-// Digits written backwards into a buffer and copied once: to_string sizes, fills with
-// zeros and then writes, which showed in loops doing arithmetic.
+// Digits written backwards, two at a time from a table, into a buffer copied once:
+// to_string sizes, fills with zeros and then writes, which showed in arithmetic loops.
 std::string integerToString(long long v)
 {
+    static constexpr char pairs[] = "00010203040506070809101112131415161718192021222324252627282930"
+                                    "31323334353637383940414243444546474849505152535455565758596061"
+                                    "62636465666768697071727374757677787980818283848586878889909192"
+                                    "93949596979899";
     char buffer[24];
     char* end = buffer + sizeof buffer;
     char* p = end;
     unsigned long long magnitude =
         v < 0 ? 0ULL - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
-    do {
-        *--p = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude);
+    while (magnitude >= 100) {
+        std::size_t pair = static_cast<std::size_t>(magnitude % 100) * 2;
+        magnitude /= 100;
+        *--p = pairs[pair + 1];
+        *--p = pairs[pair];
+    }
+    if (magnitude >= 10) {
+        std::size_t pair = static_cast<std::size_t>(magnitude) * 2;
+        *--p = pairs[pair + 1];
+        *--p = pairs[pair];
+    } else {
+        *--p = static_cast<char>('0' + magnitude);
+    }
     if (v < 0)
         *--p = '-';
     return std::string(p, end);
 }
-
-} // namespace
 
 bool readSigns(std::string_view t, std::size_t& i)
 {

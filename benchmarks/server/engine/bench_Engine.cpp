@@ -2,11 +2,12 @@
 // full $ORDER walk over them and KILL of each, inside one Execute, on the in-memory store;
 // the same with locals; 1 000 000 local additions and 200 000 $PIECE calls; and, for
 // comparison, the very same loops timed inside the reference M implementation (fis-gtm)
-// when it is installed. Never gating: figures for the report.
+// when it is installed (wall and CPU time, see ReferenceLoop.h). Never gating: figures for
+// the report.
 #include "server/engine/Engine.h"
 #include "server/engine/MemoryGlobalStore.h"
 
-#include "tests/server/engine/GtmReference.h"
+#include "benchmarks/server/engine/ReferenceLoop.h"
 
 #include <benchmark/benchmark.h>
 
@@ -108,26 +109,11 @@ void BM_Pieces(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 200000);
 }
 
-// The loop timed by the reference itself with $ZUT (microseconds) in t, so that starting
-// the process is not counted; the loops leave t alone. prepare runs first, on a line of its own,
-// untimed.
 void runReference(benchmark::State& state, const std::string& prepare, const std::string& loop,
                   long items = 100000)
 {
     static oskra::server::test::GtmReference reference;
-    if (!reference.available()) {
-        state.SkipWithError("fis-gtm is not installed");
-        return;
-    }
-    for (auto _ : state) {
-        auto out = reference.run({prepare + "\n s t=$zut " + loop + "\n w $zut-t"});
-        if (out.empty()) {
-            state.SkipWithError(reference.error().c_str());
-            return;
-        }
-        state.SetIterationTime(std::stod(out[0].substr(out[0].find_last_of('\n') + 1)) / 1e6);
-    }
-    state.SetItemsProcessed(state.iterations() * items);
+    oskra::server::bench::timeReferenceLoop(state, reference, prepare, loop, items);
 }
 
 void BM_Reference_SetGlobals(benchmark::State& state)

@@ -5,7 +5,7 @@
 #include "server/engine/Engine.h"
 #include "server/engine/MemoryGlobalStore.h"
 
-#include "tests/server/engine/GtmReference.h"
+#include "benchmarks/server/engine/ReferenceLoop.h"
 
 #include <benchmark/benchmark.h>
 
@@ -70,15 +70,7 @@ void BM_Reference_CallCompiledLabel(benchmark::State& state)
         state.SkipWithError("fis-gtm is not installed");
         return;
     }
-    for (auto _ : state) {
-        auto out = reference.run({std::string(" s t=$zut ") + callLoop + "\n w $zut-t"});
-        if (out.empty()) {
-            state.SkipWithError(reference.error().c_str());
-            return;
-        }
-        state.SetIterationTime(std::stod(out[0].substr(out[0].find_last_of('\n') + 1)) / 1e6);
-    }
-    state.SetItemsProcessed(state.iterations() * 100000);
+    oskra::server::bench::timeReferenceLoop(state, reference, " s s=0", callLoop, 100000);
 }
 
 // The reference's own routines, largest first, as "name → lines" (GT.M keeps %X in _X.m).

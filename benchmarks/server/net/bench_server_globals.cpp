@@ -1,15 +1,21 @@
 // Global-heavy requests to a real oskrad, beside the reference M (fis-gtm) in the same
 // run: 100 000 SET ^g(i)=i in one request, a full $ORDER walk of them, 100 000 KILLs.
 // The server's figure is the request's round trip through TOskConnect, and its reply
-// comes only once the writes are committed; the reference times the same loop inside
-// itself with $ZUT, so starting its process is not counted. Never gating.
+// comes only once the writes are committed, and the server's CPU time for it is the counter
+// server_cpu_ms; the reference times the same loop inside itself (ReferenceLoop.h).
+// Never gating.
 #include "connection/Oskconnect.h"
-#include "tests/server/engine/GtmReference.h"
 #include "tests/support/OskradProcess.h"
 
+#include "benchmarks/server/engine/ReferenceLoop.h"
+
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <stdexcept>
 
 using namespace oskra::connection;
@@ -40,19 +46,39 @@ oskra::testing::OskradProcess& server()
     return s;
 }
 
+// CPU seconds the process has used (user and system), from /proc: clock ticks, so a
+// figure is good to 10 ms.
+double processCpuSeconds(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+    std::string field;
+    double ticks = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i)
+        if (i >= 14) // utime, stime
+            ticks += std::stod(field);
+    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
 void overServer(benchmark::State& state, const Loop& loop)
 {
     TOskConnect c;
     c.SetHost("127.0.0.1");
     c.SetServerPort(server().port());
     c.SetActive(true);
+    double serverCpu = 0;
     for (auto _ : state) {
         c.Execute(loop.prepare);
+        const double cpuBefore = processCpuSeconds(server().pid());
         const auto start = std::chrono::steady_clock::now();
         c.Execute(loop.timed);
         state.SetIterationTime(
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        serverCpu += processCpuSeconds(server().pid()) - cpuBefore;
     }
+    state.counters["server_cpu_ms"] =
+        benchmark::Counter(serverCpu * 1000, benchmark::Counter::kAvgIterations);
     if (c.Read(loop.check) != "1")
         state.SkipWithError("the loop did not do its work");
     state.SetItemsProcessed(state.iterations() * 100000);
@@ -61,28 +87,8 @@ void overServer(benchmark::State& state, const Loop& loop)
 void inReference(benchmark::State& state, const Loop& loop)
 {
     static oskra::server::test::GtmReference reference;
-    if (!reference.available()) {
-        state.SkipWithError("fis-gtm is not installed");
-        return;
-    }
-    for (auto _ : state) {
-        auto out = reference.run({std::string(loop.prepare) + "\n s t=$zut " + loop.timed +
-                                  "\n w $zut-t,\"/\"," + loop.check});
-        if (out.empty()) {
-            state.SkipWithError(reference.error().c_str());
-            return;
-        }
-        const std::string& text = out[0];
-        const std::size_t slash = text.find_last_of('/');
-        if (text.substr(slash + 1) != "1") {
-            state.SkipWithError("the reference loop did not do its work");
-            return;
-        }
-        const std::size_t from = text.find_last_of('\n', slash);
-        const std::size_t begin = from == std::string::npos ? 0 : from + 1;
-        state.SetIterationTime(std::stod(text.substr(begin, slash - begin)) / 1e6);
-    }
-    state.SetItemsProcessed(state.iterations() * 100000);
+    oskra::server::bench::timeReferenceLoop(state, reference, loop.prepare, loop.timed, 100000,
+                                            loop.check);
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 // are shared between jobs through the parse caches. No behaviour lives here.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -42,6 +44,26 @@ struct EntryRef
     NodePtr labelIndirect, routineIndirect, offset;
 };
 
+// The number the symbol table knows a local name by (localNameId), noted on a node the
+// first time the node is evaluated: nodes are shared and immutable otherwise, and every
+// job would note the same number. 0 while not known.
+class NameIdSlot
+{
+public:
+    NameIdSlot() = default;
+    NameIdSlot(const NameIdSlot& other) : m_id(other.get()) {}
+    NameIdSlot& operator=(const NameIdSlot& other)
+    {
+        m_id.store(other.get(), std::memory_order_relaxed);
+        return *this;
+    }
+    std::uint32_t get() const { return m_id.load(std::memory_order_relaxed); }
+    void note(std::uint32_t id) const { m_id.store(id, std::memory_order_relaxed); }
+
+private:
+    mutable std::atomic<std::uint32_t> m_id{0};
+};
+
 struct Node
 {
     NodeKind kind = NodeKind::Literal;
@@ -53,6 +75,7 @@ struct Node
     const FunctionDef* function = nullptr;
     const SpecialDef* special = nullptr;
     EntryRef entry;
+    NameIdSlot nameId; // Local: its name's number in the symbol table
 };
 
 // One argument of a command. Which fields are used depends on the command.

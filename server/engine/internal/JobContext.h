@@ -39,6 +39,7 @@ struct Ref
     std::string name;   // local or global name without caret; SSVN letter
     std::string nspace; // global: explicit namespace of ^|"NS"|G, else empty
     Subscripts subs;
+    std::uint32_t nameId = 0; // local: localNameId of name when known, else 0
 };
 
 // What other sessions see of a job (^$J), guarded by its own mutex.
@@ -148,10 +149,19 @@ public:
     // A local's value where it is stored (<UNDEFINED> when it has none); valid until the
     // next change of locals.
     const std::string& localValue(const Node& local);
+    // The value of node: literals and unsubscripted locals where they are stored, anything
+    // else evaluated into holder. The reference lasts until the next change of locals.
+    const std::string& operand(const Node& node, std::string& holder);
+    // True when evaluating node cannot change any variable (literals, locals and operators
+    // on them), so a value read in place before it stays valid.
+    static bool changesNothing(const Node& node);
     Ref resolve(const Node& node); // a variable reference node to the Ref it names
     std::optional<std::string> get(const Ref& ref);
     std::string fetch(const Ref& ref); // <UNDEFINED> when the node has no value
     void set(const Ref& ref, const std::string& value);
+    void setLocal(const Node& local, std::string value); // an unsubscripted local
+    // The localNameId of a local's node, noted on the node when first asked for.
+    static std::uint32_t nameIdOf(const Node& local);
     void kill(const Ref& ref);
     int data(const Ref& ref);
     std::string order(const Ref& ref, int direction);
@@ -161,6 +171,29 @@ public:
     std::string callFunction(const Node& call);
     std::string callExtrinsic(const Node& call);
     static void checkLength(const std::string& value);
+    // $ORDER(local(...)) forward, without building a Ref.
+    std::string orderLocal(const Node& local);
+
+    // A list of strings lent for one evaluation (an argument list, subscripts): one per
+    // nesting depth, kept between uses, so that a call or a look-up allocates no list.
+    class ScratchList
+    {
+    public:
+        explicit ScratchList(JobContext& job) : m_depth(job.m_scratchDepth)
+        {
+            if (m_depth == job.m_scratchLists.size())
+                job.m_scratchLists.emplace_back();
+            m_list = &job.m_scratchLists[m_depth++];
+        }
+        ~ScratchList() { --m_depth; }
+        ScratchList(const ScratchList&) = delete;
+        ScratchList& operator=(const ScratchList&) = delete;
+        std::vector<std::string>& operator*() { return *m_list; }
+
+    private:
+        std::size_t& m_depth;
+        std::vector<std::string>* m_list;
+    };
 
     // ---- execution (Execution.cpp)
     void executeText(std::string_view text); // a request's command line, in a new frame
@@ -237,6 +270,8 @@ public:
     void count(PerfCounter counter) { status->counters.bump(counter); }
 
 private:
+    // The subscripts of a local's node, evaluated into a reused list.
+    const Subscripts& evalSubscripts(const Node& local, Subscripts& into);
     // Literals and unsubscripted locals: their values are read without evaluating anything.
     static bool readInPlace(const Node& node);
     const std::string& inPlace(const Node& node); // readInPlace(node)
@@ -254,10 +289,8 @@ private:
     std::unordered_map<std::string, RoutinePtr> m_routines; // by name, in nspace
     std::uint64_t m_routineGeneration = 0;
     std::string m_lastGlobal;
-    // Argument lists of intrinsic calls, one per nesting depth, kept between calls so that
-    // a call allocates no list.
-    std::deque<std::vector<std::string>> m_argumentLists;
-    std::size_t m_argumentDepth = 0;
+    std::deque<std::vector<std::string>> m_scratchLists; // lent by ScratchList
+    std::size_t m_scratchDepth = 0;
 };
 
 // The facade's implementation is the job context itself.

@@ -13,8 +13,15 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace oskra::server {
+
+// The small number a local name is known by in every job's symbol table, given out once per
+// name for the life of the process; 0 once maxNameIds names have one (those are found by
+// name alone). Thread-safe.
+std::uint32_t localNameId(const std::string& name);
+inline constexpr std::uint32_t maxNameIds = 4096;
 
 struct CollationLess
 {
@@ -42,10 +49,13 @@ public:
     SymbolTable(const SymbolTable&) = delete; // the name cache points into this table
     SymbolTable& operator=(const SymbolTable&) = delete;
 
+    // Every look-up by name takes the name's localNameId too when the caller knows it
+    // (0 when not): the slot is then found by number.
     // The node at subs under name, or null.
-    const LocalNode* find(const std::string& name, const Subscripts& subs) const;
+    const LocalNode* find(const std::string& name, const Subscripts& subs,
+                          std::uint32_t id = 0) const;
     // The node at subs under name, created on the way.
-    LocalNode& make(const std::string& name, const Subscripts& subs);
+    LocalNode& make(const std::string& name, const Subscripts& subs, std::uint32_t id = 0);
     void kill(const std::string& name, const Subscripts& subs);
     void killAll()
     {
@@ -53,8 +63,9 @@ public:
         ++m_generation;
         ++m_nameGeneration;
     }
-    int data(const std::string& name, const Subscripts& subs) const;
-    std::string order(const std::string& name, const Subscripts& subs, int direction) const;
+    int data(const std::string& name, const Subscripts& subs, std::uint32_t id = 0) const;
+    std::string order(const std::string& name, const Subscripts& subs, int direction,
+                      std::uint32_t id = 0) const;
     std::optional<Subscripts> query(const std::string& name, const Subscripts& subs,
                                     int direction) const;
 
@@ -66,11 +77,11 @@ public:
 
 private:
     // The tree slot of a name, or null when the name has none; through the name cache.
-    LocalPtr* slot(const std::string& name) const;
-    LocalPtr& makeSlot(const std::string& name);
+    LocalPtr* slot(const std::string& name, std::uint32_t id) const;
+    LocalPtr& makeSlot(const std::string& name, std::uint32_t id);
     // The node at the first count of subs under name, or null.
-    const LocalNode* findPrefix(const std::string& name, const Subscripts& subs,
-                                std::size_t count) const;
+    const LocalNode* findPrefix(const std::string& name, const Subscripts& subs, std::size_t count,
+                                std::uint32_t id) const;
 
     std::unordered_map<std::string, LocalPtr> m_vars;
 
@@ -86,6 +97,13 @@ private:
     };
     static constexpr std::size_t cachedNames = 64;
     mutable std::array<CachedName, cachedNames> m_nameCache{};
+    // The slots of names by localNameId, valid in the name generation they were noted in.
+    struct NumberedSlot
+    {
+        LocalPtr* tree = nullptr;
+        std::uint64_t generation = 0;
+    };
+    mutable std::vector<NumberedSlot> m_slotsById;
 
     // $ORDER walks ask for the sibling after the one they got last time; remembering
     // where that was saves the search. Any removal of nodes invalidates the hint (map

@@ -12,6 +12,9 @@ namespace oskra::server {
 
 using MNumber = long double;
 
+// The largest integer of 18 digits: beyond it numbers are decimals cut to 18 digits.
+inline constexpr long long maxExactInteger = 999'999'999'999'999'999LL;
+
 // The numeric interpretation of a string: the longest leading part that reads as a number
 // (signs, digits, one point, an exponent "E" with digits); 0 when there is none.
 MNumber toNumber(std::string_view text);
@@ -33,6 +36,12 @@ std::string integerDivide(std::string_view a, std::string_view b); // "\": trunc
 std::string modulo(std::string_view a, std::string_view b);        // "#": sign of b
 std::string power(std::string_view a, std::string_view b);         // "**"
 std::string negate(std::string_view a);
+
+// True when text is digits only, at most 18 of them, after an optional "-" ("-12" and "012"
+// read, "+12" and "1.0" do not): their value in out. The fast path of the operators.
+bool plainInteger(std::string_view text, long long& out);
+// The canonic text of an integer.
+std::string integerToString(long long value);
 
 // Reads the leading "+" and "-" of a number's text from pos on, leaving pos after them;
 // true when they make it negative (an odd number of "-").

@@ -40,6 +40,18 @@ const std::vector<std::string>& cases()
         R"m(s s=0 f i=1:1:10 s s=s+i,t=s_"" w s,"|",t,"|",i)m",
         R"m(s s=999999999999999990 f i=1:1:12 s s=s+1 w s,";")m",
         R"m(s s=.1 f i=1:1:5 s s=s+.2 w s,";")m",
+        // integer FOR loops, and the body changing the loop variable under them
+        R"m(f i=1:1:10 s:i=3 i=7 w i,";")m",
+        R"m(f i=1:1:5 s:i=2 i=2.5 w i,";")m",
+        R"m(f i=999999999999999998:1 w i,";" q:i>999999999999999999)m",
+        R"m(f i=10:-3:-5 w i,";")m",
+        R"m(f i=1:.5:3 w i,";")m",
+        R"m(f i="3x":1:5 w i,";")m",
+        R"m(f i=5:-1 q:i<2  w i,";")m",
+        R"m(f a(1)=1:2:7 w a(1),";")m",
+        R"m(f i=1:1:3 s i=i_"" w i)m",
+        R"m(f i=-2:1:2,7:1:8,"x" w i,";")m",
+        R"m(f i=3:1:2 w i)m",
         // $PIECE: several-character delimiters, positions out of range and not integers
         R"m(w $p("a::b::c","::",2,3),"|",$p("a::b",":::"),"|",$p("ab","ab",1),"|")m"
         R"m(,$p("abab","ab",2),"|",$p("abab","ab",3),"|",$p("aaa","aa",2))m",

@@ -97,4 +97,15 @@ TEST_F(InPlaceOperands, LeftOperandIsReadBeforeTheRightOneChangesIt)
     EXPECT_EQ(errorOf("k y s x=1 w x_y"), "<UNDEFINED> *y");
 }
 
+// $PIECE reads a local subject and delimiter where they are stored only while nothing
+// evaluated after them can change them.
+TEST_F(InPlaceOperands, PieceCutsWhatItsArgumentsWereBeforeLaterOnesChangedThem)
+{
+    EXPECT_EQ(run("s x=\"1,2,3\" w $p(x,\",\",$i(x)),\"|\",x"), "2|2");
+    EXPECT_EQ(run("s x=\"a;b;c\",d=\";\" w $p(x,d,$i(d)),\"|\",d"), "a|1");
+    EXPECT_EQ(run("s x=\"a,b,c\",i=1 w $p(x,\",\",i+1,i+2),$p(x_\",d\",\",\",4),$p(x,\",\")"),
+              "b,cda");
+    EXPECT_EQ(errorOf("k x w $p(x,\",\",2)"), "<UNDEFINED> *x");
+}
+
 } // namespace oskra::server::test
