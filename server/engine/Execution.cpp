@@ -47,8 +47,6 @@ private:
     std::size_t m_depth;
 };
 
-constexpr std::size_t maxFrames = 2000;
-
 // The label a line index falls under and its offset from it; lines above the first label
 // count from the routine's first line (offset 1 for that line).
 void labelAndOffset(const Routine& r, std::size_t index, std::string& label, std::size_t& offset)
@@ -124,7 +122,7 @@ NodePtr JobContext::parseReference(std::string_view text)
 
 void JobContext::pushFrame(Frame frame)
 {
-    if (m_frames.size() >= maxFrames)
+    if (m_frames.size() >= shared.frameLimit.load(std::memory_order_relaxed))
         throw MError("FRAMESTACK", place());
     if (frame.restoresTest)
         frame.savedTest = test;
