@@ -7,6 +7,7 @@
 #include "server/engine/internal/EngineImpl.h"
 #include "server/engine/internal/Number.h"
 #include "server/engine/internal/Parser.h"
+#include "server/engine/internal/StackGuard.h"
 
 #include <algorithm>
 #include <cctype>
@@ -124,6 +125,8 @@ void JobContext::pushFrame(Frame frame)
 {
     if (m_frames.size() >= shared.frameLimit.load(std::memory_order_relaxed))
         throw MError("FRAMESTACK", place());
+    if (machineStackLeft() < MachineStackReserve)
+        throw MError("FRAMESTACK", place(), "stack space");
     if (frame.restoresTest)
         frame.savedTest = test;
     m_frames.push_back(std::move(frame));

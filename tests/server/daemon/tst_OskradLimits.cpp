@@ -192,3 +192,43 @@ TEST_F(OskradLimits, RunawayLoopDoesNotHoldUpAnotherSession)
     EXPECT_EQ(headerOf(spinner.readFrame(30000)), "<OK>");
     EXPECT_NE(readValue(spinner, "x"), "0");
 }
+
+namespace {
+
+// A server that allows far more frames than a session's machine stack can hold: deep
+// recursion must still end in an M error, never in a crash of the server.
+class OskradDeepRecursion : public OskradLimits
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_server = new OskradProcess();
+        const bool configured = s_server->start() && s_server->stop() == 0 &&
+                                s_server->setConfigValue("Process", "FrameCount", "1000000");
+        if (!configured || !s_server->start())
+            ADD_FAILURE() << "oskrad did not start: " << s_server->errorText();
+    }
+};
+
+} // namespace
+
+TEST_F(OskradDeepRecursion, EndsInFramestackWhenTheStackRunsLow)
+{
+    RawClient c;
+    ASSERT_FALSE(c.openSession(s_server->port()).empty());
+    const std::vector<std::string> lines = {"f(n) s d=n q $$f(n+1)", "g(n) s d=n d g(n+1) q"};
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        ASSERT_EQ(c.ask(writeRequest("^ROUTINE(\"ZDEEP\"," + std::to_string(i + 1) + ")", lines[i]))
+                      .final,
+                  "<OK>");
+    ASSERT_EQ(
+        c.ask(dataRequest('x', "s ^ROUTINE(\"ZDEEP\",0)=$h,^ROUTINE(\"ZDEEP\")=\"2,40\"")).final,
+        "<OK>");
+    for (const char* call : {"s x=$$f^ZDEEP(1)", "d g^ZDEEP(1)", "s c=\"s d=$st x c\" x c"}) {
+        const RawClient::Reply reply = c.ask(dataRequest('x', call), 60000);
+        EXPECT_EQ(reply.final.rfind("<ERROR><FRAMESTACK>", 0), 0u) << call << ": " << reply.final;
+        EXPECT_NE(reply.final.find("stack space"), std::string::npos) << call;
+        EXPECT_GT(std::stoi(readValue(c, "d")), 100) << call;
+    }
+    expectFreshSessionServed();
+}

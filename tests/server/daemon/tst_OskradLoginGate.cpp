@@ -13,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 using oskra::testing::OskradProcess;
@@ -82,12 +81,14 @@ protected:
     // The waits the log reports for refused logins, in order, from offset on.
     static std::vector<long> loggedWaits(std::size_t offset)
     {
-        const std::string text = logText().substr(offset);
-        static const std::regex line("login refused for [^\\n]*; answer delayed ([0-9]+) ms");
+        static const std::string Marker = "; answer delayed ";
+        std::istringstream lines(logText().substr(offset));
         std::vector<long> waits;
-        for (auto it = std::sregex_iterator(text.begin(), text.end(), line);
-             it != std::sregex_iterator(); ++it)
-            waits.push_back(std::stol((*it)[1]));
+        for (std::string line; std::getline(lines, line);) {
+            const std::size_t at = line.find(Marker);
+            if (line.find("login refused for ") != std::string::npos && at != std::string::npos)
+                waits.push_back(std::stol(line.substr(at + Marker.size())));
+        }
         return waits;
     }
 
@@ -175,8 +176,7 @@ TEST_F(OskradLoginGate, RefusedLoginsWaitLongerAndAnAcceptedOneNever)
     const std::vector<long> waits = loggedWaits(logStart);
     EXPECT_EQ(waits, (std::vector<long>{250, 500, 1000, 2000, 250}));
     const std::string log = logText().substr(logStart);
-    static const std::regex accepted("login accepted for user bob from 127\\.0\\.0\\.1\\n");
-    EXPECT_TRUE(std::regex_search(log, accepted)) << log;
+    EXPECT_NE(log.find("login accepted for user bob from 127.0.0.1\n"), std::string::npos) << log;
 }
 
 TEST_F(OskradLoginGate, WithoutALoginConfiguredNothingIsGated)
