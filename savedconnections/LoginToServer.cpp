@@ -58,9 +58,7 @@ std::string judge(TOskConnect& connection, const std::string& expression,
 
 bool loginReplyAccepted(const std::string& reply)
 {
-    const auto end =
-        std::find_if(reply.begin(), reply.end(), [](char c) { return c < '0' || c > '9'; });
-    return std::any_of(reply.begin(), end, [](char c) { return c != '0'; });
+    return protocol::loginReplyAccepted(reply);
 }
 
 bool LoginToServer(TOskConnect& connection, const std::string& databaseName, QWidget* parent)

@@ -5,6 +5,8 @@
 // kills %password again. The password is held only in memory and never logged.
 #pragma once
 
+#include "protocol/LoginExchange.h"
+
 #include <string>
 
 class QWidget;
@@ -19,8 +21,7 @@ using connection::TOskConnect;
 
 // The path of the judging expression on the server: key GUI of section Login in the
 // server's oskra.ini.
-inline constexpr const char* LoginExpressionRequest =
-    "$$ReadString^%INI($v(\"proc\",6)_\"oskra.ini\",\"Login\",\"GUI\")";
+inline constexpr const char* LoginExpressionRequest = protocol::LoginExpressionRequest.data();
 
 // True when the program may go on (no login required, or the server accepted the
 // user); false when the user cancelled or a request failed (the failure is shown).

@@ -54,6 +54,8 @@ std::string Installation::defaultServerIni()
            "LogFileChunk=1048576\n"
            "AutoStartScript=\n"
            "ProcessLimit=64\n"
+           "IdleTimeout=86400\n"
+           "SendTimeout=60\n"
            "\n"
            "[Process]\n"
            "DBCacheSize=33554432\n"

@@ -1,8 +1,8 @@
 // Creating and reading an installation directory (layout in ServerPaths.h). create()
-// writes what is missing — oskra.ini with every key the configuration dialog reads,
-// oskradb.ini defining %SYS, USER, TEMP and SAMPLES, nat/nat.ini — and never overwrites
-// an existing file. databases() reads oskradb.ini back into the store's configuration.
-// It does not open databases or fill them (SampleData.h does that).
+// writes what is missing — oskra.ini with every key the configuration dialog reads and the
+// server's limits, oskradb.ini defining %SYS, USER, TEMP and SAMPLES, nat/nat.ini — and
+// never overwrites an existing file. databases() reads oskradb.ini back into the store's
+// configuration. It does not open databases or fill them (SampleData.h does that).
 #pragma once
 
 #include "server/services/ServerPaths.h"

@@ -11,6 +11,7 @@
 #include "server/daemon/Installation.h"
 #include "server/daemon/Options.h"
 #include "server/daemon/SampleData.h"
+#include "server/daemon/ServerLimits.h"
 #include "server/daemon/ServerLog.h"
 #include "server/engine/Engine.h"
 #include "server/net/Listener.h"
@@ -173,11 +174,21 @@ Served serve(const DaemonOptions& options, const sigset_t& signals)
     registerRestartRoutine(engine, [] { ::kill(::getpid(), RestartSignal); });
     engine.setErrorSink(
         [&log](int pid, const MError& error) { log.write(errorLogLine(pid, error)); });
+    const ServerLimits limits = readServerLimits(inst.paths());
+    engine.setFrameLimit(limits.frameCount);
     EngineHandlerFactory factory(engine, inst.defaultNamespace());
     SessionTable sessions;
     ListenerOptions listenerOptions;
     listenerOptions.bindAddress = options.bind;
     listenerOptions.port = options.port;
+    listenerOptions.maxSessions = limits.maxSessions;
+    listenerOptions.session.idleTimeoutMs = limits.idleTimeoutMs;
+    listenerOptions.session.sendTimeoutMs = limits.sendTimeoutMs;
+    // Asked afresh for every new session, so a login turned on while the server runs
+    // guards the sessions opened from then on.
+    listenerOptions.session.loginExpression = [paths = inst.paths()] {
+        return readLoginExpression(paths);
+    };
     listenerOptions.session.log = [&log](const std::string& line) { log.write(line); };
     Listener listener(factory, sessions, listenerOptions);
     try {

@@ -93,6 +93,16 @@ Engine::~Engine()
     m_impl->background.stopAll();
 }
 
+void Engine::setFrameLimit(std::size_t frames)
+{
+    m_impl->frameLimit.store(frames, std::memory_order_relaxed);
+}
+
+std::size_t Engine::frameLimit() const
+{
+    return m_impl->frameLimit.load(std::memory_order_relaxed);
+}
+
 void Engine::setErrorSink(ErrorSink sink)
 {
     std::lock_guard lock(m_impl->errorSinkMutex);

@@ -210,6 +210,12 @@ public:
     // Jobs started by JOB whose thread is still running.
     std::size_t backgroundJobs();
 
+    // The most stack frames (DO, extrinsic calls, XECUTE) a job may hold; one more is
+    // <FRAMESTACK>. Jobs started afterwards and running ones alike follow it.
+    void setFrameLimit(std::size_t frames);
+    std::size_t frameLimit() const;
+    static constexpr std::size_t DefaultFrameLimit = 2000;
+
     // Directory of the installation ($v("proc",6) is built on it by the services).
     void setServerDirectory(const std::string& dir);
     const std::string& serverDirectory() const;

@@ -7,6 +7,7 @@
 #include "server/engine/internal/EngineImpl.h"
 #include "server/engine/internal/Number.h"
 #include "server/engine/internal/Parser.h"
+#include "server/engine/internal/StackGuard.h"
 
 #include <algorithm>
 #include <cctype>
@@ -46,8 +47,6 @@ private:
     JobContext& m_job;
     std::size_t m_depth;
 };
-
-constexpr std::size_t maxFrames = 2000;
 
 // The label a line index falls under and its offset from it; lines above the first label
 // count from the routine's first line (offset 1 for that line).
@@ -124,8 +123,10 @@ NodePtr JobContext::parseReference(std::string_view text)
 
 void JobContext::pushFrame(Frame frame)
 {
-    if (m_frames.size() >= maxFrames)
+    if (m_frames.size() >= shared.frameLimit.load(std::memory_order_relaxed))
         throw MError("FRAMESTACK", place());
+    if (machineStackLeft() < MachineStackReserve)
+        throw MError("FRAMESTACK", place(), "stack space");
     if (frame.restoresTest)
         frame.savedTest = test;
     m_frames.push_back(std::move(frame));

@@ -20,6 +20,8 @@ Listener::Listener(RequestHandlerFactory& factory, SessionTable& sessions, Liste
     : m_factory(factory), m_sessions(sessions), m_options(std::move(options))
 {
     m_options.session.bindAddress = m_options.bindAddress;
+    if (!m_options.session.loginThrottle)
+        m_options.session.loginThrottle = std::make_shared<LoginThrottle>();
 }
 
 Listener::~Listener()
@@ -86,6 +88,16 @@ void Listener::run()
     }
 }
 
+void Listener::refuseFull(const Fd& conn, const std::string& peer)
+{
+    const std::string limit = std::to_string(m_options.maxSessions);
+    log("listener: refused a session for " + peer + ": the limit of " + limit +
+        " sessions is reached");
+    // The tools read the marker ("Can't create new job."); the rest says why.
+    sendAll(conn.get(), plainFrame(std::string(protocol::NoJobMarker) + " the server's limit of " +
+                                   limit + " sessions is reached"));
+}
+
 void Listener::handshake(Fd conn)
 {
     using Clock = std::chrono::steady_clock;
@@ -141,6 +153,11 @@ void Listener::handshake(Fd conn)
         return;
     }
 
+    // Checked before a job is made for the session, and again when it is added.
+    if (m_options.maxSessions > 0 && m_sessions.size() >= m_options.maxSessions) {
+        refuseFull(conn, peer);
+        return;
+    }
     SessionRequest wanted;
     wanted.peer = peer;
     if (!bare) {
@@ -161,7 +178,11 @@ void Listener::handshake(Fd conn)
         sendAll(conn.get(), plainFrame(protocol::NoSessionMarker));
         return;
     }
-    auto session = m_sessions.create(std::move(handler), m_options.session);
+    auto session = m_sessions.create(std::move(handler), m_options.session, m_options.maxSessions);
+    if (!session) {
+        refuseFull(conn, peer);
+        return;
+    }
     std::string reply = session->start();
     if (reply.empty()) {
         m_sessions.remove(session->id());

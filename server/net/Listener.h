@@ -25,6 +25,8 @@ struct ListenerOptions
     // A connection that sends nothing for this long is a bare connection: it gets a
     // session in the default namespace.
     int bareConnectionWaitMs = 200;
+    // New sessions are refused while this many exist (stored ones included); 0: no limit.
+    std::size_t maxSessions = 0;
     SessionOptions session; // its bindAddress is set from bindAddress
 };
 
@@ -51,6 +53,7 @@ private:
 
     void run();
     void handshake(Fd conn);
+    void refuseFull(const Fd& conn, const std::string& peer);
     void reapHandshakes(bool all);
     void log(const std::string& line) const;
 

@@ -27,6 +27,14 @@
 // the READ bounds the wait, so a silent client cannot hold the job past it. A plain
 // request's $$Callback^%srv waits the same way for the client's "c" answer.
 //
+// The login gate: while a workstation login is asked for and this session has not yet
+// passed it, only the login exchange runs (LoginGate.h); anything else gets an error frame
+// and a line in the log. A refused login's answer waits as the shared LoginThrottle says.
+//
+// Limits: a serving session with no request for idleTimeoutMs ends; a client that takes
+// nothing of a reply for sendTimeoutMs is dropped and its request stopped, so a client
+// that does not read never holds a job (and what it locked) for ever.
+//
 // Server events: other sessions push them into this session's EventQueue at any time;
 // the session sends them as "<ONMSGCALLBACK>" frames only while Serving and idle (no
 // request, not even part of one, received), without waiting on a client that does not
@@ -39,6 +47,7 @@
 #include "protocol/Protocol.h"
 #include "server/net/internal/Frame.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <optional>
@@ -86,6 +95,36 @@ bool sameToken(const std::string& a, const std::string& b)
     for (std::size_t i = 0; i < a.size(); ++i)
         diff |= static_cast<unsigned char>(a[i] ^ b[i]);
     return diff == 0;
+}
+
+// The throttle is shared by the listener's sessions; a session made on its own gets its own.
+SessionOptions withThrottle(SessionOptions options)
+{
+    if (!options.loginThrottle)
+        options.loginThrottle = std::make_shared<LoginThrottle>();
+    return options;
+}
+
+const char* requestKind(RequestType type)
+{
+    switch (type) {
+    case RequestType::Read:
+        return "read";
+    case RequestType::Write:
+        return "write";
+    case RequestType::Execute:
+        return "execute";
+    case RequestType::Kill:
+        return "kill";
+    case RequestType::Terminal:
+        return "terminal";
+    case RequestType::Console:
+        return "console";
+    case RequestType::GroupRead:
+        return "group read";
+    default:
+        return "other";
+    }
 }
 
 } // namespace
@@ -188,7 +227,7 @@ public:
     bool flush()
     {
         if (!m_gone && !m_out.empty() && commitWrites() && !sendAll(m_fd, m_out))
-            m_gone = true;
+            lose();
         m_out.clear();
         return !m_gone && !m_commitFailure;
     }
@@ -214,13 +253,22 @@ public:
     void sendCommitted()
     {
         if (!m_gone && !m_out.empty() && !sendAll(m_fd, m_out))
-            m_gone = true;
+            lose();
         m_out.clear();
     }
     bool gone() const { return m_gone; }
     Mode mode() const { return m_mode; }
 
 private:
+    // A send failed: the client closed, or it has not read for the send time-out.
+    void lose()
+    {
+        const bool stalled = errno == EAGAIN || errno == EWOULDBLOCK;
+        m_gone = true;
+        if (stalled)
+            m_session.noteSendStall();
+    }
+
     // Large replies go out in blocks; a slow producer's chunks go out within a few
     // milliseconds, so the client sees a stream it may want to cancel.
     void flushIfLarge()
@@ -243,9 +291,10 @@ private:
 };
 
 Session::Session(std::uint64_t id, std::unique_ptr<RequestHandler> handler, SessionOptions options)
-    : m_id(id), m_handler(std::move(handler)), m_options(std::move(options)),
+    : m_id(id), m_handler(std::move(handler)), m_options(withThrottle(std::move(options))),
       m_reader(m_options.maxRequestLength),
-      m_events(std::make_shared<EventQueue>(m_options.eventQueueCapacity))
+      m_events(std::make_shared<EventQueue>(m_options.eventQueueCapacity)),
+      m_gate(m_options.loginExpression ? m_options.loginExpression() : std::string())
 {
 }
 
@@ -345,9 +394,13 @@ void Session::run()
             continue;
         }
         m_conn.reset();
-        log(end == ServeEnd::Halted    ? "job halted; session ended"
-            : end == ServeEnd::Stopped ? "server stopping; session ended"
-                                       : "client closed the connection; session ended");
+        log(end == ServeEnd::Halted        ? "job halted; session ended"
+            : end == ServeEnd::Stopped     ? "server stopping; session ended"
+            : end == ServeEnd::IdleTimeout ? "no request within the idle time-out; session ended"
+            : end == ServeEnd::SendStalled
+                ? "the client took no output within the send time-out; request stopped, "
+                  "session ended"
+                : "client closed the connection; session ended");
         break;
     }
     m_events->close();
@@ -395,6 +448,9 @@ bool Session::awaitClient()
                          plainFrame(std::string(protocol::OkMarker) + ":" + std::to_string(m_id))))
                 continue;
             m_conn = std::move(conn);
+            m_peer = peerAddress(m_conn.get());
+            if (m_options.sendTimeoutMs > 0)
+                setSendTimeout(m_conn.get(), m_options.sendTimeoutMs);
             m_reader = RequestReader(m_options.maxRequestLength);
             return true;
         }
@@ -459,8 +515,10 @@ bool Session::deliverEvents()
 
 Session::ServeEnd Session::serve()
 {
+    using Clock = std::chrono::steady_clock;
     char buffer[65536];
     m_eventOut.clear(); // what a closed connection did not take is gone with it
+    auto lastHeard = Clock::now();
     for (;;) {
         Request request;
         RequestReader::Status st = m_reader.next(request);
@@ -470,7 +528,8 @@ Session::ServeEnd Session::serve()
             m_eventOut.clear();
             ServeEnd end = ServeEnd::Closed;
             if (handle(request, end))
-                return end;
+                return m_sendStalled ? ServeEnd::SendStalled : end;
+            lastHeard = Clock::now();
             continue;
         }
         if (st == RequestReader::Status::Error) {
@@ -492,6 +551,9 @@ Session::ServeEnd Session::serve()
         const bool idle = m_reader.buffered() == 0;
         if (idle && !deliverEvents())
             return ServeEnd::Closed;
+        if (idle && m_options.idleTimeoutMs > 0 &&
+            Clock::now() - lastHeard > std::chrono::milliseconds(m_options.idleTimeoutMs))
+            return ServeEnd::IdleTimeout;
         pollfd waits[2] = {
             {m_conn.get(), static_cast<short>(POLLIN | (idle && !m_eventOut.empty() ? POLLOUT : 0)),
              0},
@@ -506,8 +568,47 @@ Session::ServeEnd Session::serve()
         long n = receiveSome(m_conn.get(), buffer, sizeof buffer);
         if (n <= 0)
             return ServeEnd::Closed;
+        lastHeard = Clock::now();
         m_reader.feed(buffer, static_cast<std::size_t>(n));
     }
+}
+
+void Session::noteSendStall()
+{
+    if (m_sendStalled)
+        return;
+    m_sendStalled = true;
+    log("the client has taken no output for " + std::to_string(m_options.sendTimeoutMs) +
+        " ms; its request is stopped");
+    m_handler->interrupt();
+}
+
+bool Session::pause(std::chrono::milliseconds delay)
+{
+    const auto until = std::chrono::steady_clock::now() + delay;
+    while (!m_stop) {
+        const auto left = until - std::chrono::steady_clock::now();
+        if (left <= std::chrono::steady_clock::duration::zero())
+            return true;
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
+            left, std::chrono::milliseconds(PollSliceMs)));
+    }
+    return false;
+}
+
+void Session::settleLogin(const std::string& reply)
+{
+    const std::string who = (m_gate.userName().empty() ? std::string("an empty user name")
+                                                       : "user " + m_gate.userName()) +
+                            " from " + m_peer;
+    if (m_gate.judge(reply)) {
+        m_options.loginThrottle->accepted(m_peer);
+        log("login accepted for " + who);
+        return;
+    }
+    const LoginThrottle::Delay delay = m_options.loginThrottle->refused(m_peer);
+    log("login refused for " + who + "; answer delayed " + std::to_string(delay.count()) + " ms");
+    pause(delay);
 }
 
 ReplyChannel::InputStatus
@@ -578,6 +679,16 @@ bool Session::handle(const Request& request, ServeEnd& end)
     default:
         break;
     }
+    if (!m_gate.admits(request)) {
+        log(std::string("refused a ") + requestKind(request.type) + " request before login from " +
+            m_peer);
+        if (!sendAll(m_conn.get(), errorFrame(LoginGate::RefusalText))) {
+            end = ServeEnd::Closed;
+            return true;
+        }
+        return false;
+    }
+    m_gate.noteRequest(request);
 
     NetCounters::add(netCounters().requests, 1);
     m_cancel = false;
@@ -589,10 +700,14 @@ bool Session::handle(const Request& request, ServeEnd& end)
     bool halted = false;
     try {
         switch (request.type) {
-        case RequestType::Read:
-            if (std::string value = m_handler->evaluate(request.first, exchange); !value.empty())
+        case RequestType::Read: {
+            std::string value = m_handler->evaluate(request.first, exchange);
+            if (m_gate.isVerdict(request))
+                settleLogin(value);
+            if (!value.empty())
                 exchange.sendChunk(value);
             break;
+        }
         case RequestType::GroupRead: {
             std::vector<std::string> items = decodeList(request.first);
             if (items.empty())

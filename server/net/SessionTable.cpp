@@ -7,9 +7,11 @@
 namespace oskra::server {
 
 std::shared_ptr<Session> SessionTable::create(std::unique_ptr<RequestHandler> handler,
-                                              const SessionOptions& options)
+                                              const SessionOptions& options, std::size_t limit)
 {
     std::lock_guard lock(m_mutex);
+    if (limit > 0 && m_sessions.size() >= limit)
+        return nullptr;
     auto session = std::make_shared<Session>(m_nextId, std::move(handler), options);
     m_sessions.emplace(m_nextId++, session);
     return session;

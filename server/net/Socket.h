@@ -47,8 +47,11 @@ bool waitReadable(int fd, int timeoutMs);
 Fd acceptConnection(int listenFd);
 // Receives what is there, at most size bytes: >0 bytes read, 0 orderly close, <0 error.
 long receiveSome(int fd, char* buffer, std::size_t size);
-// Sends every byte (never raises SIGPIPE); false when the peer is gone.
+// Sends every byte (never raises SIGPIPE); false when the peer is gone, or when a send
+// time-out is set and the peer took nothing for that long (errno EAGAIN then).
 bool sendAll(int fd, std::string_view bytes);
+// Bounds how long one blocking send may wait for the peer to take any byte.
+void setSendTimeout(int fd, int timeoutMs);
 // Sends what the socket takes now without waiting: the count sent (0 when it takes
 // nothing), -1 when the peer is gone.
 long sendSome(int fd, std::string_view bytes);

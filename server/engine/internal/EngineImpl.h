@@ -26,6 +26,7 @@ struct Engine::Impl
     JobTable jobs;
     std::string serverDirectory;
     std::atomic<std::uint64_t> routineGeneration{0}; // moves when any compiled code changes
+    std::atomic<std::size_t> frameLimit{Engine::DefaultFrameLimit};
 
     mutable std::shared_mutex registryMutex;
     // routine → label → code; looked up by routine first so that a call copies no names

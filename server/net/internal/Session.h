@@ -9,9 +9,12 @@
 #include "server/net/EventQueue.h"
 #include "server/net/RequestHandler.h"
 #include "server/net/Socket.h"
+#include "server/net/internal/LoginGate.h"
+#include "server/net/internal/LoginThrottle.h"
 #include "server/net/internal/RequestReader.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -28,6 +31,16 @@ struct SessionOptions
     int storedTimeoutMs = 10 * 60 * 1000;  // a stored session waits this long for "op"
     std::size_t maxRequestLength = RequestReader::DefaultMaxLength;
     std::size_t eventQueueCapacity = EventQueue::DefaultCapacity; // server events kept
+    int idleTimeoutMs = 0; // a serving session without a request this long ends; 0: never
+    // A client that takes none of a reply for this long is dropped and its request stopped;
+    // 0: wait for ever.
+    int sendTimeoutMs = 0;
+    // The workstation login's judging expression, asked once per new session; empty (or
+    // no function) lets the session run anything from the start.
+    std::function<std::string()> loginExpression;
+    // Failed logins slow down per client address; shared by the sessions (the listener
+    // makes one when none is given).
+    std::shared_ptr<LoginThrottle> loginThrottle;
     std::function<void(const std::string&)> log; // one line per event; may be empty
 };
 
@@ -70,7 +83,9 @@ private:
         Closed,
         Stored,
         Halted,
-        Stopped
+        Stopped,
+        IdleTimeout,
+        SendStalled
     };
     class Exchange;
 
@@ -86,6 +101,13 @@ private:
     // Runs one request and replies; returns true when the session must leave serve().
     bool handle(const Request& request, ServeEnd& end);
     void replyFinal(Exchange& exchange, const std::string& frame);
+    // The judging expression's reply in a session not yet logged in: opens the gate, or
+    // makes the answer wait as long as the throttle says for the client's address.
+    void settleLogin(const std::string& reply);
+    // A reply went untaken for sendTimeoutMs: the request is stopped, the session ends.
+    void noteSendStall();
+    // Sleeps in short slices; false when the session was stopped meanwhile.
+    bool pause(std::chrono::milliseconds delay);
     // Reads requests until the client's callback answer arrives (a console's terminal
     // input); other requests meanwhile are dropped.
     ReplyChannel::InputStatus awaitCallbackAnswer(long limitMs, const std::function<bool()>& stop,
@@ -108,6 +130,9 @@ private:
     std::shared_ptr<EventQueue> m_events;
     std::string m_eventOut;        // the rest of an event frame the socket took only in part
     std::uint64_t m_callbacks = 0; // identifiers of the callbacks sent to the client
+    LoginGate m_gate;
+    std::string m_peer;         // the client's address, from its logon on the session port
+    bool m_sendStalled = false; // a reply went untaken for sendTimeoutMs
 
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_cancel{false};

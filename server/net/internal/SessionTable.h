@@ -21,8 +21,9 @@ public:
     SessionTable(const SessionTable&) = delete;
     SessionTable& operator=(const SessionTable&) = delete;
 
+    // null when limit (0: none) sessions exist already.
     std::shared_ptr<Session> create(std::unique_ptr<RequestHandler> handler,
-                                    const SessionOptions& options);
+                                    const SessionOptions& options, std::size_t limit = 0);
     // The session with the decimal identifier text, or null.
     std::shared_ptr<Session> find(const std::string& id);
     void remove(std::uint64_t id);

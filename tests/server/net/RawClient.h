@@ -105,6 +105,35 @@ public:
         return ok->header.substr(5);
     }
 
+    // Sends a request and reads its reply to the end: the "<GO ON>" payloads joined in
+    // value, the final frame's header ("<OK>", "<ERROR>...") in final, "(no frame)" when
+    // the reply stopped short.
+    struct Reply
+    {
+        std::string value;
+        std::string final;
+    };
+    Reply ask(const std::string& request, int timeoutMs = 5000)
+    {
+        Reply reply;
+        if (!send(request)) {
+            reply.final = "(no frame)";
+            return reply;
+        }
+        for (;;) {
+            std::optional<RawFrame> frame = readFrame(timeoutMs);
+            if (!frame) {
+                reply.final = "(no frame)";
+                return reply;
+            }
+            if (frame->header.rfind("<GO ON>:", 0) != 0) {
+                reply.final = frame->header;
+                return reply;
+            }
+            reply.value += frame->payload;
+        }
+    }
+
     // The session port of the last openSession().
     std::uint16_t sessionPort() const { return m_sessionPort; }
 
