@@ -2,9 +2,13 @@
 // routines in a real local oskrad, listed the way the Control Center's pages list them
 // (one streamed request each), beside what bounds them: one request's round trip, and the
 // walk of one $ORDER request per name. Counters: items listed and requests sent per
-// listing. A last case fills a list view with 20 000 rows offscreen. Nothing here gates.
+// listing. The last cases fill a page's list with 20 000 rows offscreen: the model the
+// pages use, beside one widget item per row for comparison. Nothing here gates.
 #include "controlcenter/NodeHost.h"
+#include "controlcenter/NodeImages.h"
+#include "controlcenter/ObjectListModel.h"
 #include "controlcenter/ObjectListNodes.h"
+#include "controlcenter/ObjectListView.h"
 #include "controlcenter/objectlists/ObjectListServer.h"
 #include "routineeditor/RoutineAccess.h"
 #include "tests/support/OskradProcess.h"
@@ -178,8 +182,7 @@ void BM_RoutinePageRefresh(benchmark::State& state)
     }
     BenchHost host(s.connection);
     QWidget page;
-    QTreeWidget list;
-    list.setColumnCount(2);
+    ObjectListView list(nullptr, "lvRoutines", {{"Routine Name", 200}, {"Date Change", 150}}, true);
     QComboBox mask, types;
     types.addItems({"INT", "MAC", "INC", "MAC & INC", "ALL Types"});
     TRoutines node(host, ObjectListPage{&page, &list, &mask, &types, nullptr}, "USER");
@@ -187,6 +190,61 @@ void BM_RoutinePageRefresh(benchmark::State& state)
     list.show();
     for (auto _ : state) {
         node.Refresh();
+        QApplication::processEvents();
+    }
+    state.counters["items"] = list.model().rowCount();
+}
+
+// The rows of a 20 000-routine listing, without the server.
+std::vector<ObjectRow> manyRows()
+{
+    std::vector<ObjectRow> rows;
+    for (int i = 1; i <= Items; ++i)
+        rows.push_back({"BOL" + std::to_string(i) + ".INT", "2026-12-16   10:00:00", "INT"});
+    return rows;
+}
+
+// Filling the page's list: the rows handed to the model, the view laid out and painted.
+void BM_FillListModel(benchmark::State& state, ListViewStyle style)
+{
+    const std::vector<ObjectRow> rows = manyRows();
+    ObjectListView list(nullptr, "lvRoutines", {{"Routine Name", 200}, {"Date Change", 150}}, true);
+    list.setViewStyle(style);
+    list.resize(600, 400);
+    list.show();
+    for (auto _ : state) {
+        std::vector<ObjectRow> copy = rows;
+        std::vector<int> images(copy.size(), NodeImage::Routine);
+        list.model().setRows(std::move(copy), std::move(images));
+        list.repaint();
+        QApplication::processEvents();
+    }
+    state.counters["items"] = list.model().rowCount();
+}
+
+// The same rows as one widget item each, the way the lists were filled before the model.
+void BM_FillListWidgetItems(benchmark::State& state)
+{
+    const std::vector<ObjectRow> rows = manyRows();
+    const QIcon icon = NodeImageIcon(NodeImage::Routine);
+    QTreeWidget list;
+    list.setColumnCount(2);
+    list.setRootIsDecorated(false);
+    list.setUniformRowHeights(true);
+    list.resize(600, 400);
+    list.show();
+    for (auto _ : state) {
+        list.clear();
+        QList<QTreeWidgetItem*> items;
+        items.reserve(static_cast<qsizetype>(rows.size()));
+        for (const ObjectRow& row : rows) {
+            auto* item = new QTreeWidgetItem(
+                QStringList{QString::fromStdString(row.caption), QString::fromStdString(row.date)});
+            item->setIcon(0, icon);
+            items << item;
+        }
+        list.addTopLevelItems(items);
+        list.repaint();
         QApplication::processEvents();
     }
     state.counters["items"] = list.topLevelItemCount();
@@ -201,6 +259,9 @@ BENCHMARK(BM_ListRoutinesInt)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListRoutinesAllTypes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListBytecode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RoutinePageRefresh)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FillListModel, report, ListViewStyle::Report)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FillListModel, list, ListViewStyle::List)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FillListWidgetItems)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
