@@ -2,7 +2,9 @@
 // routines in a real local oskrad, listed the way the Control Center's pages list them
 // (one streamed request each), beside what bounds them: one request's round trip, and the
 // walk of one $ORDER request per name. Counters: items listed and requests sent per
-// listing. The last cases fill a page's list with 20 000 rows offscreen: the model the
+// listing, and the server's CPU time per listing (server_ms: oskrad's user and system
+// time, which the load of the machine does not inflate as it does the wall time). The
+// last cases fill a page's list with 20 000 rows offscreen: the model the
 // pages use, beside one widget item per row for comparison. Nothing here gates.
 #include "controlcenter/NodeHost.h"
 #include "controlcenter/NodeImages.h"
@@ -21,6 +23,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include <unistd.h>
 
 using namespace oskra::controlcenter;
 using oskra::routineeditor::OskConnectRoutineAccess;
@@ -87,6 +93,31 @@ Setup& setup()
     return s;
 }
 
+// The CPU seconds the server process has used so far (all its threads).
+double serverSeconds()
+{
+    std::ifstream stat("/proc/" + std::to_string(setup().server.pid()) + "/stat");
+    std::string text;
+    std::getline(stat, text);
+    // The fields after the command's closing parenthesis: state is the first, utime
+    // and stime the 12th and 13th.
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    double ticks = 0;
+    for (int i = 0; i < 13 && fields >> field; ++i)
+        if (i >= 11)
+            ticks += std::stod(field);
+    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// Puts the server's CPU milliseconds per iteration since `start` into the counters.
+void countServerTime(benchmark::State& state, double start)
+{
+    if (state.iterations() > 0)
+        state.counters["server_ms"] =
+            (serverSeconds() - start) * 1000.0 / static_cast<double>(state.iterations());
+}
+
 template <typename List> void listing(benchmark::State& state, List list)
 {
     Setup& s = setup();
@@ -97,11 +128,13 @@ template <typename List> void listing(benchmark::State& state, List list)
     CountingAccess access(s.connection);
     ObjectListServer server(access, "USER");
     std::size_t items = 0;
+    const double start = serverSeconds();
     for (auto _ : state) {
         access.requests = 0;
         items = list(server).size();
         benchmark::DoNotOptimize(items);
     }
+    countServerTime(state, start);
     state.counters["items"] = static_cast<double>(items);
     state.counters["requests"] = static_cast<double>(access.requests);
 }
@@ -149,6 +182,7 @@ void BM_GlobalsOneRequestPerName(benchmark::State& state)
         return;
     }
     long requests = 0;
+    const double start = serverSeconds();
     for (auto _ : state) {
         requests = 0;
         for (std::string name = s.connection.Read("$o(^$G(\"\"))"); !name.empty();
@@ -156,6 +190,7 @@ void BM_GlobalsOneRequestPerName(benchmark::State& state)
             ++requests;
         ++requests;
     }
+    countServerTime(state, start);
     state.counters["requests"] = static_cast<double>(requests);
 }
 
@@ -188,10 +223,12 @@ void BM_RoutinePageRefresh(benchmark::State& state)
     TRoutines node(host, ObjectListPage{&page, &list, &mask, &types, nullptr}, "USER");
     list.resize(600, 400);
     list.show();
+    const double start = serverSeconds();
     for (auto _ : state) {
         node.Refresh();
         QApplication::processEvents();
     }
+    countServerTime(state, start);
     state.counters["items"] = list.model().rowCount();
 }
 
