@@ -4,6 +4,7 @@
 
 #include <QHeaderView>
 #include <QListView>
+#include <QStyle>
 #include <QTreeView>
 
 #include <algorithm>
@@ -49,6 +50,9 @@ ObjectListView::ObjectListView(QWidget* parent, const QString& objectName,
     m_plain->setWrapping(true);
     m_plain->setResizeMode(QListView::Adjust);
     m_plain->setLayoutMode(QListView::Batched);
+    // The small images of the report, not the list view's larger default.
+    const int small = m_plain->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, m_plain);
+    m_plain->setIconSize(QSize(small, small));
     m_plain->setModel(m_model);
     m_plain->setSelectionModel(m_report->selectionModel());
 
