@@ -120,6 +120,8 @@ TEST(ObjectListView, DoubleClickAndPopUpComeFromBothViews)
         QSignalSpy menu(&shown.list, &ObjectListView::contextMenuAt);
         QAbstractItemView* view = shown.list.currentView();
         const QPoint at = view->visualRect(shown.list.model().index(1, 0)).center();
+        // A double-click as the window system delivers it: a click, then the second press.
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
         QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
         EXPECT_EQ(activated.count(), 1) << int(style);
 
