@@ -9,6 +9,7 @@
 #include "controlcenter/MaskHistory.h"
 #include "controlcenter/NodeImages.h"
 #include "controlcenter/NodeTreeModel.h"
+#include "controlcenter/ObjectListView.h"
 #include "platform/HintedAction.h"
 #include "platform/Settings.h"
 #include "platform/ThemedIcon.h"
@@ -32,6 +33,8 @@
 #include <QTreeView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <functional>
 
 namespace oskra::controlcenter {
 
@@ -182,7 +185,7 @@ void TMainForm::createToolBar()
                                      "drive-harddisk", QStyle::SP_DriveHDIcon);
 }
 
-QWidget* TMainForm::createListPage(const char* name, QTreeWidget* list, QComboBox* filter,
+QWidget* TMainForm::createListPage(const char* name, QWidget* list, QComboBox* filter,
                                    const ViewButtons& view, QWidget* extra)
 {
     QWidget* page = list->parentWidget();
@@ -248,8 +251,8 @@ void TMainForm::createPages()
     (new QVBoxLayout(tsDatabase))->addWidget(lvDatabase);
 
     lvRoutines = pageWith([](QWidget* page) {
-        return makeListView(page, "lvRoutines", {{"Routine Name", 200}, {"Date Change", 150}},
-                            true);
+        return new ObjectListView(page, "lvRoutines", {{"Routine Name", 200}, {"Date Change", 150}},
+                                  true);
     });
     cbRoutinesFilter = makeMaskBox(lvRoutines->parentWidget(), "cbRoutinesFilter");
     cbRoutineType = new QComboBox(lvRoutines->parentWidget());
@@ -261,7 +264,7 @@ void TMainForm::createPages()
     tsRoutines = createListPage("Routines", lvRoutines, cbRoutinesFilter, view, cbRoutineType);
 
     lvGlobals = pageWith([](QWidget* page) {
-        return makeListView(page, "lvGlobals", {{"Global Name", 0}}, true);
+        return new ObjectListView(page, "lvGlobals", {{"Global Name", 0}}, true);
     });
     cbGlobalsFilter = makeMaskBox(lvGlobals->parentWidget(), "cbGlobalsFilter");
     cbGlobalsSystem = new QCheckBox("Show Mapped Globals", lvGlobals->parentWidget());
@@ -273,8 +276,8 @@ void TMainForm::createPages()
     tsGlobals = createListPage("Globals", lvGlobals, cbGlobalsFilter, view, cbGlobalsSystem);
 
     lvBytecode = pageWith([](QWidget* page) {
-        return makeListView(page, "lvBytecode", {{"Routine Name", 200}, {"Date Change", 150}},
-                            true);
+        return new ObjectListView(page, "lvBytecode", {{"Routine Name", 200}, {"Date Change", 150}},
+                                  true);
     });
     cbBytecodeFilter = makeMaskBox(lvBytecode->parentWidget(), "cbBytecodeFilter");
     view = makeViewButtons(lvBytecode->parentWidget(), "sbBytecode");
@@ -316,19 +319,23 @@ void TMainForm::FormCreate()
 
     const struct
     {
-        QTreeWidget* list;
+        std::function<void(ListViewStyle)> apply;
         QToolButton* listButton;
         QToolButton* reportButton;
         const char* value;
     } views[] = {
-        {lvRoutines, sbRoutinesViewList, sbRoutinesViewReport, "RoutinesView"},
-        {lvGlobals, sbGlobalsViewList, sbGlobalsViewReport, "GlobalsView"},
-        {lvBytecode, sbBytecodeViewList, sbBytecodeViewReport, "BytecodeView"},
-        {lvDatabases, sbDatabasesViewList, sbDatabasesViewReport, "DatabasesView"},
+        {[this](ListViewStyle s) { lvRoutines->setViewStyle(s); }, sbRoutinesViewList,
+         sbRoutinesViewReport, "RoutinesView"},
+        {[this](ListViewStyle s) { lvGlobals->setViewStyle(s); }, sbGlobalsViewList,
+         sbGlobalsViewReport, "GlobalsView"},
+        {[this](ListViewStyle s) { lvBytecode->setViewStyle(s); }, sbBytecodeViewList,
+         sbBytecodeViewReport, "BytecodeView"},
+        {[this](ListViewStyle s) { setListViewStyle(*lvDatabases, s); }, sbDatabasesViewList,
+         sbDatabasesViewReport, "DatabasesView"},
     };
     for (const auto& view : views) {
         const bool report = key.readIntegerOr(view.value, 1) != 0;
-        setListViewStyle(*view.list, report ? ListViewStyle::Report : ListViewStyle::List);
+        view.apply(report ? ListViewStyle::Report : ListViewStyle::List);
         (report ? view.reportButton : view.listButton)->setChecked(true);
     }
     platform::restoreWindowPlacement(this, ControlCenterKey);

@@ -6,6 +6,7 @@
 // keeps the mask lists, the list views' styles and the hint switch in the settings.
 #pragma once
 
+#include "controlcenter/ListViews.h"
 #include "controlcenter/MonitorNodes.h"
 #include "controlcenter/NodeHost.h"
 #include "controlcenter/TreeNavigation.h"
@@ -40,8 +41,8 @@ struct TConnection;
 namespace oskra::controlcenter {
 
 class TBaseNode;
+class ObjectListView;
 class TNodeTreeModel;
-struct ViewButtons;
 
 // The settings key of the program (below the shared store's root).
 inline constexpr const char* ControlCenterKey = "ControlCenter";
@@ -92,7 +93,8 @@ public:
     QStackedWidget* NB;
     QWidget *tsDefault, *tsDatabases, *tsDatabase, *tsRoutines, *tsGlobals, *tsBytecode;
     MonitorPages Monitor;
-    QTreeWidget *lvDatabases, *lvDatabase, *lvRoutines, *lvGlobals, *lvBytecode;
+    QTreeWidget *lvDatabases, *lvDatabase;
+    ObjectListView *lvRoutines, *lvGlobals, *lvBytecode;
     QComboBox *cbRoutinesFilter, *cbGlobalsFilter, *cbBytecodeFilter, *cbRoutineType;
     QCheckBox* cbGlobalsSystem;
     QToolButton *sbDatabasesViewList, *sbDatabasesViewReport, *sbRoutinesViewList,
@@ -146,7 +148,7 @@ private:
     void createActions();
     void createToolBar();
     void createPages();
-    QWidget* createListPage(const char* name, QTreeWidget* list, QComboBox* filter,
+    QWidget* createListPage(const char* name, QWidget* list, QComboBox* filter,
                             const ViewButtons& view, QWidget* extra);
     void connectSignals();
     void createObjectListMenus();
@@ -163,7 +165,10 @@ private:
 
     // A mask box's Enter or choice: refresh, then remember the mask under the value name.
     void maskChosen(QComboBox* box, const char* valueName);
-    void viewButtonClicked(QTreeWidget* list, QToolButton* listButton, const char* valueName);
+    // Stores the style the pair of view buttons now shows under the value name; the style.
+    ListViewStyle viewButtonClicked(QToolButton* listButton, const char* valueName);
+    // Whether the focus is in one of the lists, where Delete acts on the selection.
+    bool listHasFocus() const;
 
     std::unique_ptr<connection::TOskConnect> m_connect;
     QTimer* m_perfMonTimer;

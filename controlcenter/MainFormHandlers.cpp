@@ -13,6 +13,7 @@
 #include "controlcenter/NodeImages.h"
 #include "controlcenter/NodeTreeModel.h"
 #include "controlcenter/ObjectListNodes.h"
+#include "controlcenter/ObjectListView.h"
 #include "controlcenter/config/DatabaseConfigForm.h"
 #include "controlcenter/config/ServerConfigForm.h"
 #include "controlcenter/objectlists/CsvFile.h"
@@ -132,8 +133,8 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
     }
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Delete &&
-            (watched == lvRoutines || watched == lvGlobals || watched == lvBytecode)) {
+        if (key == Qt::Key_Delete && (lvRoutines->holds(watched) || lvGlobals->holds(watched) ||
+                                      lvBytecode->holds(watched))) {
             miDeleteClick();
             return true;
         }
@@ -381,7 +382,7 @@ void TMainForm::miRefreshClick()
 void TMainForm::miDeleteClick()
 {
     // Only a list's selection is deleted, never the tree's node.
-    if (!qobject_cast<QTreeWidget*>(focusWidget()))
+    if (!listHasFocus())
         return;
     if (TBaseNode* payload = SelectedPayload())
         guarded(this, [payload] { payload->Delete(); });
@@ -475,32 +476,39 @@ void TMainForm::ConnectTimerTimer()
 
 // ---- view buttons and mask boxes ----------------------------------------------------------
 
-void TMainForm::viewButtonClicked(QTreeWidget* list, QToolButton* listButton, const char* valueName)
+bool TMainForm::listHasFocus() const
+{
+    const QWidget* focus = focusWidget();
+    return qobject_cast<const QTreeWidget*>(focus) || lvRoutines->holds(focus) ||
+           lvGlobals->holds(focus) || lvBytecode->holds(focus);
+}
+
+ListViewStyle TMainForm::viewButtonClicked(QToolButton* listButton, const char* valueName)
 {
     const ListViewStyle style =
         listButton->isChecked() ? ListViewStyle::List : ListViewStyle::Report;
-    setListViewStyle(*list, style);
     SettingsKey(ControlCenterKey).writeInteger(valueName, static_cast<int>(style));
+    return style;
 }
 
 void TMainForm::sbDatabasesViewListClick()
 {
-    viewButtonClicked(lvDatabases, sbDatabasesViewList, "DatabasesView");
+    setListViewStyle(*lvDatabases, viewButtonClicked(sbDatabasesViewList, "DatabasesView"));
 }
 
 void TMainForm::sbRoutinesViewListClick()
 {
-    viewButtonClicked(lvRoutines, sbRoutinesViewList, "RoutinesView");
+    lvRoutines->setViewStyle(viewButtonClicked(sbRoutinesViewList, "RoutinesView"));
 }
 
 void TMainForm::sbGlobalsViewListClick()
 {
-    viewButtonClicked(lvGlobals, sbGlobalsViewList, "GlobalsView");
+    lvGlobals->setViewStyle(viewButtonClicked(sbGlobalsViewList, "GlobalsView"));
 }
 
 void TMainForm::sbBytecodeViewListClick()
 {
-    viewButtonClicked(lvBytecode, sbBytecodeViewList, "BytecodeView");
+    lvBytecode->setViewStyle(viewButtonClicked(sbBytecodeViewList, "BytecodeView"));
 }
 
 void TMainForm::maskChosen(QComboBox* box, const char* valueName)

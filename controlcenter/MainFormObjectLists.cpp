@@ -4,12 +4,12 @@
 #include "controlcenter/MainForm.h"
 
 #include "controlcenter/ObjectListNodes.h"
+#include "controlcenter/ObjectListView.h"
 #include "platform/MessageBox.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QMenu>
-#include <QTreeWidget>
 
 namespace oskra::controlcenter {
 
@@ -74,19 +74,17 @@ void TMainForm::connectObjectListSignals()
 {
     const struct
     {
-        QTreeWidget* list;
+        ObjectListView* list;
         QMenu* menu;
     } pages[] = {{lvRoutines, pmRoutines}, {lvGlobals, pmGlobals}, {lvBytecode, pmBytecode}};
-    for (const auto& page : pages) {
-        page.list->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(page.list, &QWidget::customContextMenuRequested, this,
+    for (const auto& page : pages)
+        connect(page.list, &ObjectListView::contextMenuAt, this,
                 [list = page.list, menu = page.menu](const QPoint& at) {
                     list->setFocus();
-                    menu->popup(list->viewport()->mapToGlobal(at));
+                    menu->popup(at);
                 });
-    }
-    for (QTreeWidget* list : {lvRoutines, lvGlobals})
-        connect(list, &QTreeWidget::itemDoubleClicked, this, &TMainForm::lvObjectsEditClick);
+    for (ObjectListView* list : {lvRoutines, lvGlobals})
+        connect(list, &ObjectListView::itemActivated, this, &TMainForm::lvObjectsEditClick);
     connect(pmrEdit, &QAction::triggered, this, &TMainForm::lvObjectsEditClick);
     connect(pmgEdit, &QAction::triggered, this, &TMainForm::lvObjectsEditClick);
     connect(pmrFirstLine, &QAction::triggered, this, &TMainForm::pmrFirstLineClick);

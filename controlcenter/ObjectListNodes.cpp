@@ -4,6 +4,8 @@
 #include "controlcenter/MainForm.h"
 #include "controlcenter/NodeHost.h"
 #include "controlcenter/NodeImages.h"
+#include "controlcenter/ObjectListModel.h"
+#include "controlcenter/ObjectListView.h"
 #include "controlcenter/objectlists/CompileForm.h"
 #include "controlcenter/objectlists/EditCommand.h"
 #include "controlcenter/objectlists/FirstLinesForm.h"
@@ -19,8 +21,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QHash>
-#include <QTreeWidget>
 
 namespace oskra::controlcenter {
 
@@ -81,34 +81,24 @@ void TObjectListNode::Activate()
 void TObjectListNode::Refresh()
 {
     platform::HourglassCursor hourglass;
-    QTreeWidget& list = *m_page.list;
-    list.clear();
+    ObjectListModel& model = m_page.list->model();
+    // Emptied first: a listing that fails leaves no stale rows behind.
+    model.setRows({});
     NodeServer node(m_host, m_database);
-    const std::vector<ObjectRow> rows = listRows(node.server);
-    // One insertion for the whole list: the view lays out once, not once per row.
-    QList<QTreeWidgetItem*> items;
-    items.reserve(static_cast<qsizetype>(rows.size()));
-    QHash<int, QIcon> icons;
-    for (const ObjectRow& row : rows) {
-        auto* item = new QTreeWidgetItem(
-            QStringList{platform::toQString(row.caption), platform::toQString(row.date)});
-        const int image = rowImage(row);
-        auto icon = icons.find(image);
-        if (icon == icons.end())
-            icon = icons.insert(image, NodeImageIcon(image));
-        item->setIcon(0, *icon);
-        items << item;
-    }
-    list.addTopLevelItems(items);
+    std::vector<ObjectRow> rows = listRows(node.server);
+    std::vector<int> images;
+    images.reserve(rows.size());
+    for (const ObjectRow& row : rows)
+        images.push_back(rowImage(row));
+    model.setRows(std::move(rows), std::move(images));
 }
 
 std::vector<std::string> TObjectListNode::SelectedCaptions() const
 {
     std::vector<std::string> captions;
-    const QTreeWidget& list = *m_page.list;
-    for (int i = 0; i < list.topLevelItemCount(); ++i)
-        if (list.topLevelItem(i)->isSelected())
-            captions.push_back(platform::toBytes(list.topLevelItem(i)->text(0)));
+    const ObjectListModel& model = m_page.list->model();
+    for (int row : m_page.list->selectedRows())
+        captions.push_back(model.cell(row, 0));
     return captions;
 }
 
@@ -158,17 +148,16 @@ void TObjectListNode::exportList(std::vector<std::string>& lines, char separator
     lines.clear();
     if (withHeader)
         lines.push_back(mvalue::GetCommaText(header, separator));
-    const QTreeWidget& list = *m_page.list;
-    for (int i = 0; i < list.topLevelItemCount(); ++i) {
-        const QTreeWidgetItem* item = list.topLevelItem(i);
+    const ObjectListModel& model = m_page.list->model();
+    for (int row = 0; row < model.rowCount(); ++row) {
         if (header.size() == 1) {
             // A one-column list writes its names as they stand.
-            lines.push_back(platform::toBytes(item->text(0)));
+            lines.push_back(model.cell(row, 0));
             continue;
         }
         std::vector<std::string> fields;
         for (size_t column = 0; column < header.size(); ++column)
-            fields.push_back(platform::toBytes(item->text(static_cast<int>(column))));
+            fields.push_back(model.cell(row, static_cast<int>(column)));
         lines.push_back(mvalue::GetCommaText(fields, separator));
     }
 }

@@ -16,19 +16,19 @@
 
 class QCheckBox;
 class QComboBox;
-class QTreeWidget;
 class QWidget;
 
 namespace oskra::controlcenter {
 
 class ObjectListServer;
+class ObjectListView;
 class TNodeHost;
 
 // The controls of a list page, owned by the main window.
 struct ObjectListPage
 {
     QWidget* page = nullptr;
-    QTreeWidget* list = nullptr;
+    ObjectListView* list = nullptr;
     QComboBox* mask = nullptr;
     QComboBox* types = nullptr;      // the routines page's type box
     QCheckBox* showMapped = nullptr; // the globals page's "Show Mapped Globals"

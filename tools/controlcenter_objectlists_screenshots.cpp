@@ -1,5 +1,5 @@
 // Shows the Control Center's main window against an oskrad of its own holding a few
-// routines of each type, with the Routines page in the detailed and in the plain list
+// dozen routines of each type, with the Routines page in the detailed and in the plain list
 // view, then the Export to csv dialog, and saves a picture of each (routines-report.png,
 // routines-list.png, csv-dialog.png) into the folder named on the command line. Each
 // stays up for 4 seconds so that it can be looked at on the X server. Run it under
@@ -9,6 +9,8 @@
 #include "connection/Oskconnect.h"
 #include "controlcenter/MainForm.h"
 #include "controlcenter/NodeTreeModel.h"
+#include "controlcenter/ObjectListModel.h"
+#include "controlcenter/ObjectListView.h"
 #include "transfer/dialogs/SaveDialogs.h"
 
 #include <QApplication>
@@ -17,7 +19,6 @@
 #include <QTest>
 #include <QToolButton>
 #include <QTreeView>
-#include <QTreeWidget>
 
 #include <cstdio>
 
@@ -56,10 +57,13 @@ int main(int argc, char* argv[])
         seed.NameSpace = "USER";
         seed.SetActive(true);
         seed.Execute("zn \"USER\"");
-        seed.Execute("f i=1:1:9 s n=\"Invoice\"_i,^ROUTINE(n,0)=(67900+i)_\",\"_(3000*i),"
-                     "^ROUTINE(n,1)=n_\" ; invoices \"_i,^ROUTINE(n)=\"1,20\"");
-        seed.Execute("s ^rMAC(\"Orders\",0)=\"67950,40000\",^rMAC(\"Orders\",1)=\"Orders ; m\","
-                     "^rINC(\"Common\",0)=\"67940,50000\",^rINC(\"Common\",1)=\" ; common\"");
+        // Six families of routines, six of each, with their change stamps.
+        seed.Execute("f i=1:1:36 s n=$p(\"Invoice,Ledger,Payroll,Stock,Report,Customer\","
+                     "\",\",i#6+1)_(i\\6+1),^ROUTINE(n,0)=(67900+i)_\",\"_(2000*i),"
+                     "^ROUTINE(n,1)=n_\" ; \"_n,^ROUTINE(n)=\"1,20\"");
+        seed.Execute("f n=\"Orders\",\"Billing\",\"Shipping\" s ^rMAC(n,0)=\"67950,40000\","
+                     "^rMAC(n,1)=n_\" ; macro\"");
+        seed.Execute("f n=\"Common\",\"Dates\" s ^rINC(n,0)=\"67940,50000\",^rINC(n,1)=\" ; \"_n");
     }
 
     TMainForm form;
@@ -75,12 +79,8 @@ int main(int argc, char* argv[])
     const QModelIndex user = tree.findChild(tree.index(0, 0), "USER");
     form.TreeView->expand(user);
     form.TreeView->setCurrentIndex(tree.findChild(user, "Routines"));
-    if (form.lvRoutines->topLevelItemCount() > 2) {
-        form.lvRoutines->topLevelItem(1)->setSelected(true);
-        form.lvRoutines->topLevelItem(2)->setSelected(true);
-    }
-    std::printf("showing routines, detailed view (%d rows)\n",
-                form.lvRoutines->topLevelItemCount());
+    form.lvRoutines->selectRows({1, 2});
+    std::printf("showing routines, detailed view (%d rows)\n", form.lvRoutines->model().rowCount());
     std::fflush(stdout);
     QTest::qWait(4000);
     bool ok = save(form, folder, "routines-report.png");

@@ -2,9 +2,15 @@
 // routines in a real local oskrad, listed the way the Control Center's pages list them
 // (one streamed request each), beside what bounds them: one request's round trip, and the
 // walk of one $ORDER request per name. Counters: items listed and requests sent per
-// listing. A last case fills a list view with 20 000 rows offscreen. Nothing here gates.
+// listing, and the server's CPU time per listing (server_ms: oskrad's user and system
+// time, which the load of the machine does not inflate as it does the wall time). The
+// last cases fill a page's list with 20 000 rows offscreen: the model the
+// pages use, beside one widget item per row for comparison. Nothing here gates.
 #include "controlcenter/NodeHost.h"
+#include "controlcenter/NodeImages.h"
+#include "controlcenter/ObjectListModel.h"
 #include "controlcenter/ObjectListNodes.h"
+#include "controlcenter/ObjectListView.h"
 #include "controlcenter/objectlists/ObjectListServer.h"
 #include "routineeditor/RoutineAccess.h"
 #include "tests/support/OskradProcess.h"
@@ -17,6 +23,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include <unistd.h>
 
 using namespace oskra::controlcenter;
 using oskra::routineeditor::OskConnectRoutineAccess;
@@ -83,6 +93,31 @@ Setup& setup()
     return s;
 }
 
+// The CPU seconds the server process has used so far (all its threads).
+double serverSeconds()
+{
+    std::ifstream stat("/proc/" + std::to_string(setup().server.pid()) + "/stat");
+    std::string text;
+    std::getline(stat, text);
+    // The fields after the command's closing parenthesis: state is the first, utime
+    // and stime the 12th and 13th.
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    double ticks = 0;
+    for (int i = 0; i < 13 && fields >> field; ++i)
+        if (i >= 11)
+            ticks += std::stod(field);
+    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// Puts the server's CPU milliseconds per iteration since `start` into the counters.
+void countServerTime(benchmark::State& state, double start)
+{
+    if (state.iterations() > 0)
+        state.counters["server_ms"] =
+            (serverSeconds() - start) * 1000.0 / static_cast<double>(state.iterations());
+}
+
 template <typename List> void listing(benchmark::State& state, List list)
 {
     Setup& s = setup();
@@ -93,11 +128,13 @@ template <typename List> void listing(benchmark::State& state, List list)
     CountingAccess access(s.connection);
     ObjectListServer server(access, "USER");
     std::size_t items = 0;
+    const double start = serverSeconds();
     for (auto _ : state) {
         access.requests = 0;
         items = list(server).size();
         benchmark::DoNotOptimize(items);
     }
+    countServerTime(state, start);
     state.counters["items"] = static_cast<double>(items);
     state.counters["requests"] = static_cast<double>(access.requests);
 }
@@ -145,6 +182,7 @@ void BM_GlobalsOneRequestPerName(benchmark::State& state)
         return;
     }
     long requests = 0;
+    const double start = serverSeconds();
     for (auto _ : state) {
         requests = 0;
         for (std::string name = s.connection.Read("$o(^$G(\"\"))"); !name.empty();
@@ -152,6 +190,7 @@ void BM_GlobalsOneRequestPerName(benchmark::State& state)
             ++requests;
         ++requests;
     }
+    countServerTime(state, start);
     state.counters["requests"] = static_cast<double>(requests);
 }
 
@@ -178,15 +217,71 @@ void BM_RoutinePageRefresh(benchmark::State& state)
     }
     BenchHost host(s.connection);
     QWidget page;
-    QTreeWidget list;
-    list.setColumnCount(2);
+    ObjectListView list(nullptr, "lvRoutines", {{"Routine Name", 200}, {"Date Change", 150}}, true);
     QComboBox mask, types;
     types.addItems({"INT", "MAC", "INC", "MAC & INC", "ALL Types"});
     TRoutines node(host, ObjectListPage{&page, &list, &mask, &types, nullptr}, "USER");
     list.resize(600, 400);
     list.show();
+    const double start = serverSeconds();
     for (auto _ : state) {
         node.Refresh();
+        QApplication::processEvents();
+    }
+    countServerTime(state, start);
+    state.counters["items"] = list.model().rowCount();
+}
+
+// The rows of a 20 000-routine listing, without the server.
+std::vector<ObjectRow> manyRows()
+{
+    std::vector<ObjectRow> rows;
+    for (int i = 1; i <= Items; ++i)
+        rows.push_back({"BOL" + std::to_string(i) + ".INT", "2026-12-16   10:00:00", "INT"});
+    return rows;
+}
+
+// Filling the page's list: the rows handed to the model, the view laid out and painted.
+void BM_FillListModel(benchmark::State& state, ListViewStyle style)
+{
+    const std::vector<ObjectRow> rows = manyRows();
+    ObjectListView list(nullptr, "lvRoutines", {{"Routine Name", 200}, {"Date Change", 150}}, true);
+    list.setViewStyle(style);
+    list.resize(600, 400);
+    list.show();
+    for (auto _ : state) {
+        std::vector<ObjectRow> copy = rows;
+        std::vector<int> images(copy.size(), NodeImage::Routine);
+        list.model().setRows(std::move(copy), std::move(images));
+        list.repaint();
+        QApplication::processEvents();
+    }
+    state.counters["items"] = list.model().rowCount();
+}
+
+// The same rows as one widget item each, the way the lists were filled before the model.
+void BM_FillListWidgetItems(benchmark::State& state)
+{
+    const std::vector<ObjectRow> rows = manyRows();
+    const QIcon icon = NodeImageIcon(NodeImage::Routine);
+    QTreeWidget list;
+    list.setColumnCount(2);
+    list.setRootIsDecorated(false);
+    list.setUniformRowHeights(true);
+    list.resize(600, 400);
+    list.show();
+    for (auto _ : state) {
+        list.clear();
+        QList<QTreeWidgetItem*> items;
+        items.reserve(static_cast<qsizetype>(rows.size()));
+        for (const ObjectRow& row : rows) {
+            auto* item = new QTreeWidgetItem(
+                QStringList{QString::fromStdString(row.caption), QString::fromStdString(row.date)});
+            item->setIcon(0, icon);
+            items << item;
+        }
+        list.addTopLevelItems(items);
+        list.repaint();
         QApplication::processEvents();
     }
     state.counters["items"] = list.topLevelItemCount();
@@ -201,6 +296,9 @@ BENCHMARK(BM_ListRoutinesInt)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListRoutinesAllTypes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListBytecode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RoutinePageRefresh)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FillListModel, report, ListViewStyle::Report)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FillListModel, list, ListViewStyle::List)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FillListWidgetItems)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

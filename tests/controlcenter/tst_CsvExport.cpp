@@ -5,6 +5,8 @@
 #include "tests/controlcenter/MainFormFixture.h"
 
 #include "controlcenter/MonitorNodes.h"
+#include "controlcenter/ObjectListModel.h"
+#include "controlcenter/ObjectListView.h"
 #include "controlcenter/monitor/MonitorPages.h"
 #include "transfer/dialogs/SaveDialogs.h"
 
@@ -28,11 +30,22 @@ std::string slurp(const std::string& path)
     return out.str();
 }
 
-void setRows(QTreeWidget* list, const std::vector<QStringList>& rows)
+// Puts the rows into the list as shown: widget items for the monitor's lists, the model's
+// rows (caption, date) for the object lists.
+void setRows(QWidget* list, const std::vector<QStringList>& rows)
 {
-    list->clear();
+    if (auto* objects = qobject_cast<ObjectListView*>(list)) {
+        std::vector<oskra::controlcenter::ObjectRow> entries;
+        for (const QStringList& row : rows)
+            entries.push_back({row.value(0).toStdString(), row.value(1).toStdString(), {}});
+        objects->model().setRows(std::move(entries));
+        return;
+    }
+    auto* items = qobject_cast<QTreeWidget*>(list);
+    ASSERT_NE(items, nullptr);
+    items->clear();
     for (const QStringList& row : rows)
-        list->addTopLevelItem(new QTreeWidgetItem(row));
+        items->addTopLevelItem(new QTreeWidgetItem(row));
 }
 
 // Fills the CSV dialog's panel and names the file.
@@ -89,7 +102,7 @@ TEST_F(CsvExportTest, RoutinesFromTheServerWithTheirQuotedDates)
     form->cbRoutineType->setCurrentIndex(0);
     form->cbRoutinesFilter->setEditText("OLTCSV");
     select(userChild("Routines"));
-    ASSERT_EQ(form->lvRoutines->topLevelItemCount(), 1);
+    ASSERT_EQ(form->lvRoutines->model().rowCount(), 1);
     const std::string date = own.Read("$zd(66000,3)_\"   \"_$zt(3723,1)");
     EXPECT_EQ(exportWith(";", false, true),
               "\"Routine Name\";\"Date Change\"\r\nOLTCSV.INT;\"" + date + "\"\r\n");
@@ -106,7 +119,7 @@ TEST_F(CsvExportTest, EveryListThatCanExportWritesItsFile)
     {
         const char* what;
         QModelIndex node;
-        QTreeWidget* list;
+        QWidget* list;
         std::vector<QStringList> rows;
         QString delimiter;
         bool tab;

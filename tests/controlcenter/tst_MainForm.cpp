@@ -6,6 +6,7 @@
 
 #include "controlcenter/DatabaseNames.h"
 #include "controlcenter/NodeImages.h"
+#include "controlcenter/ObjectListView.h"
 #include "controlcenter/monitor/MonitorPages.h"
 #include "platform/Settings.h"
 
@@ -14,6 +15,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
@@ -181,10 +183,10 @@ TEST_F(MainFormTest, ViewButtonsSwitchTheListAndAreStoredForTheNextWindow)
     {
         auto form = startForm();
         EXPECT_TRUE(form->sbRoutinesViewReport->isChecked());
-        EXPECT_FALSE(form->lvRoutines->isHeaderHidden());
+        EXPECT_EQ(form->lvRoutines->currentView(), form->lvRoutines->reportView());
         form->sbRoutinesViewList->click();
-        EXPECT_TRUE(form->lvRoutines->isHeaderHidden());
-        EXPECT_TRUE(form->lvRoutines->isColumnHidden(1));
+        EXPECT_EQ(form->lvRoutines->viewStyle(), ListViewStyle::List);
+        EXPECT_EQ(form->lvRoutines->currentView(), form->lvRoutines->plainView());
         form->sbDatabasesViewList->click();
         form->sbDatabasesViewReport->click();
         form->close();
@@ -196,10 +198,10 @@ TEST_F(MainFormTest, ViewButtonsSwitchTheListAndAreStoredForTheNextWindow)
 
     TMainForm again;
     EXPECT_TRUE(again.sbRoutinesViewList->isChecked());
-    EXPECT_TRUE(again.lvRoutines->isHeaderHidden());
+    EXPECT_EQ(again.lvRoutines->viewStyle(), ListViewStyle::List);
     EXPECT_TRUE(again.sbDatabasesViewReport->isChecked());
     EXPECT_TRUE(again.sbGlobalsViewReport->isChecked());
-    EXPECT_FALSE(again.lvGlobals->isHeaderHidden());
+    EXPECT_EQ(again.lvGlobals->viewStyle(), ListViewStyle::Report);
 }
 
 TEST_F(MainFormTest, EnterInAMaskBoxRefreshesAndRemembersTheMask)
@@ -254,14 +256,19 @@ TEST_F(MainFormTest, DeleteActsOnlyFromAListView)
     form->miDelete->trigger();
     EXPECT_EQ(node->deleted, 0);
 
-    // The Delete key in a list of the routines, globals or bytecode page starts it.
+    // The Delete key in a list of the routines, globals or bytecode page starts it, in
+    // either view of the list.
     form->NB->setCurrentWidget(form->tsRoutines);
-    form->lvRoutines->setFocus();
-    QApplication::processEvents();
-    QTest::keyClick(form->lvRoutines, Qt::Key_Delete);
-    EXPECT_EQ(node->deleted, 1);
-    form->miDelete->trigger();
-    EXPECT_EQ(node->deleted, 2);
+    int expected = 0;
+    for (ListViewStyle style : {ListViewStyle::Report, ListViewStyle::List}) {
+        form->lvRoutines->setViewStyle(style);
+        form->lvRoutines->setFocus();
+        QApplication::processEvents();
+        QTest::keyClick(form->lvRoutines->currentView(), Qt::Key_Delete);
+        EXPECT_EQ(node->deleted, ++expected);
+        form->miDelete->trigger();
+        EXPECT_EQ(node->deleted, ++expected);
+    }
 }
 
 TEST_F(MainFormTest, ReconnectCancelledKeepsTheSessionAndTree)

@@ -8,7 +8,9 @@
 #include "tests/harness/MessageBoxScript.h"
 #include "tests/harness/ModalScript.h"
 
+#include "controlcenter/ObjectListModel.h"
 #include "controlcenter/ObjectListNodes.h"
+#include "controlcenter/ObjectListView.h"
 #include "controlcenter/objectlists/CompileRun.h"
 #include "controlcenter/objectlists/ObjectListQueries.h"
 #include "controlcenter/objectlists/ObjectListServer.h"
@@ -26,7 +28,6 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTreeWidget>
 
 using namespace oskra::controlcenter;
 using oskra::routineeditor::OskConnectRoutineAccess;
@@ -42,8 +43,6 @@ struct TestPage
 {
     TestPage()
     {
-        list.setColumnCount(2);
-        list.setSelectionMode(QAbstractItemView::ExtendedSelection);
         mask.setEditable(true);
         types.addItems({"INT", "MAC", "INC", "MAC & INC", "ALL Types"});
         types.setCurrentIndex(4);
@@ -52,26 +51,33 @@ struct TestPage
     ObjectListPage controls() { return {&page, &list, &mask, &types, &mapped}; }
 
     QWidget page;
-    QTreeWidget list;
+    ObjectListView list{nullptr, "lvTest", {{"Name", 0}, {"Date", 0}}, true};
     QComboBox mask;
     QComboBox types;
     QCheckBox mapped;
 };
 
-QStringList captions(const QTreeWidget& list)
+// A cell's text as the list shows it.
+QString cellText(const ObjectListView& list, int row, int column)
+{
+    return list.model().index(row, column).data().toString();
+}
+
+QStringList captions(const ObjectListView& list)
 {
     QStringList texts;
-    for (int i = 0; i < list.topLevelItemCount(); ++i)
-        texts << list.topLevelItem(i)->text(0);
+    for (int i = 0; i < list.model().rowCount(); ++i)
+        texts << cellText(list, i, 0);
     return texts;
 }
 
-void select(QTreeWidget& list, const QStringList& wanted)
+void select(ObjectListView& list, const QStringList& wanted)
 {
-    list.clearSelection();
-    for (int i = 0; i < list.topLevelItemCount(); ++i)
-        if (wanted.contains(list.topLevelItem(i)->text(0)))
-            list.topLevelItem(i)->setSelected(true);
+    std::vector<int> rows;
+    for (int i = 0; i < list.model().rowCount(); ++i)
+        if (wanted.contains(cellText(list, i, 0)))
+            rows.push_back(i);
+    list.selectRows(rows);
 }
 
 class ObjectListNodesOnServer : public ::testing::Test
@@ -145,8 +151,8 @@ TEST_F(ObjectListNodesOnServer, RoutinesListEachTypeUnderTheMask)
     page.types.setCurrentIndex(0);
     page.mask.setEditText("OLTA");
     node.Refresh();
-    ASSERT_EQ(page.list.topLevelItemCount(), 1);
-    EXPECT_EQ(page.list.topLevelItem(0)->text(1).toStdString(),
+    ASSERT_EQ(page.list.model().rowCount(), 1);
+    EXPECT_EQ(cellText(page.list, 0, 1).toStdString(),
               other.Read("$zd(66000,3)_\"   \"_$zt(3723,1)"));
 
     // An empty mask lists everything, the new routine of a second session after Refresh.
@@ -195,11 +201,11 @@ TEST_F(ObjectListNodesOnServer, BytecodeListsCompiledRoutinesWithTheirCompileDat
     page.mask.setEditText("OLT*");
     node.Activate();
     ASSERT_EQ(captions(page.list), (QStringList{"OLTK", "OLTSHORT"}));
-    const QString date = page.list.topLevelItem(0)->text(1);
+    const QString date = cellText(page.list, 0, 1);
     EXPECT_EQ(date.left(10).toStdString(), other.Read("$zd(+$h,3)")) << date.toStdString();
     // "yyyy-mm-dd   hh:mm:ss"
     EXPECT_EQ(date.size(), 10 + 3 + 8) << date.toStdString();
-    EXPECT_EQ(page.list.topLevelItem(1)->text(1), "");
+    EXPECT_EQ(cellText(page.list, 1, 1), "");
 }
 
 TEST_F(ObjectListNodesOnServer, DeleteAsksAndKillsOnlyTheSelection)
@@ -353,7 +359,7 @@ TEST_F(ObjectListNodesOnServer, EditStartsTheEditorWithTheConnectionAndTheName)
     TRoutines routines(host, page.controls(), "USER");
     page.mask.setEditText("OLT*");
     routines.Activate();
-    page.list.clearSelection();
+    page.list.selectRows({});
     routines.Edit(); // nothing selected: nothing starts
     select(page.list, {"OLTB.MAC", "OLTA.INT"});
     routines.Edit(); // the first selected in list order
