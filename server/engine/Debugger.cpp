@@ -229,41 +229,53 @@ void debugLineStart(JobContext& job)
 
 namespace {
 
+// The requests on one job share their first steps: find the job, take its debug mutex
+// and make sure debugger holds it. change runs with the job's status and the held lock
+// and answers the request; Gone when the job is not there or not held by debugger.
+template <class Change> DebugStatus onHeldJob(JobTable& jobs, int debugger, int pid, Change change)
+{
+    auto job = jobs.find(pid);
+    if (!job)
+        return DebugStatus::Gone;
+    std::unique_lock lock(job->debug.mutex);
+    if (job->debug.debugger != debugger)
+        return DebugStatus::Gone;
+    return change(*job, lock);
+}
+
 // Runs work on the standing job's thread and waits for it; false (with the job's status
-// in status) when the job does not stand under debugger.
+// in status) when the job does not stand under debugger. work runs within the
+// evaluation budget: past it the job's code throws DebugEvaluationExpired, which work may
+// catch to report.
 bool onStandingJob(JobTable& jobs, int debugger, int pid,
                    const std::function<void(JobContext&)>& work, DebugStatus& status)
 {
-    auto job = jobs.find(pid);
-    if (!job) {
-        status = DebugStatus::Gone;
-        return false;
-    }
-    JobDebug& d = job->debug;
-    std::unique_lock lock(d.mutex);
-    if (d.debugger != debugger) {
-        status = DebugStatus::Gone;
-        return false;
-    }
-    if (!d.standing()) {
-        status = DebugStatus::Running;
-        return false;
-    }
-    d.task = [&work](JobContext& context) {
-        try {
-            work(context);
-        } catch (...) { // a failed look leaves its result empty
-        }
-    };
-    d.taskDone = false;
-    d.changed.notify_all();
-    d.changed.wait(lock, [&] { return d.taskDone || !d.stopped; });
-    if (!d.taskDone) {
-        status = d.debugger == debugger ? DebugStatus::Running : DebugStatus::Gone;
-        return false;
-    }
-    status = DebugStatus::Stopped;
-    return true;
+    status =
+        onHeldJob(jobs, debugger, pid, [&](JobStatus& job, std::unique_lock<std::mutex>& lock) {
+            JobDebug& d = job.debug;
+            if (!d.standing())
+                return DebugStatus::Running;
+            d.task = [&work](JobContext& context) {
+                struct Bound
+                {
+                    JobContext& job;
+                    ~Bound() { job.evaluationDeadline.reset(); }
+                } bound{context};
+                context.evaluationDeadline =
+                    std::chrono::steady_clock::now() + debugEvaluationBudget;
+                try {
+                    work(context);
+                } catch (...) { // a failed look leaves its result empty
+                }
+            };
+            d.taskDone = false;
+            d.changed.notify_all();
+            d.changed.wait(lock, [&] { return d.taskDone || !d.stopped; });
+            if (!d.taskDone)
+                return d.debugger == debugger ? DebugStatus::Running : DebugStatus::Gone;
+            return DebugStatus::Stopped;
+        });
+    return status == DebugStatus::Stopped;
 }
 
 DebugStatus heldStatus(const JobDebug& d, int debugger)
@@ -298,14 +310,10 @@ DebugStatus Debugger::attach(int debugger, int pid)
 
 DebugStatus Debugger::detach(int debugger, int pid)
 {
-    auto job = m_engine.impl().jobs.find(pid);
-    if (!job)
-        return DebugStatus::Gone;
-    std::lock_guard lock(job->debug.mutex);
-    if (job->debug.debugger != debugger)
-        return DebugStatus::Gone;
-    release(*job);
-    return DebugStatus::Running;
+    return onHeldJob(m_engine.impl().jobs, debugger, pid, [](JobStatus& job, auto&) {
+        release(job);
+        return DebugStatus::Running;
+    });
 }
 
 DebugStatus Debugger::status(int debugger, int pid)
@@ -319,78 +327,57 @@ DebugStatus Debugger::status(int debugger, int pid)
 
 DebugStatus Debugger::pause(int debugger, int pid)
 {
-    auto job = m_engine.impl().jobs.find(pid);
-    if (!job)
-        return DebugStatus::Gone;
-    JobDebug& d = job->debug;
-    std::unique_lock lock(d.mutex);
-    if (d.debugger != debugger)
-        return DebugStatus::Gone;
-    if (!d.standing())
-        d.pauseRequested = true;
-    d.changed.wait_for(lock, stopWait, [&] { return d.standing() || d.debugger != debugger; });
-    return heldStatus(d, debugger);
+    return onHeldJob(m_engine.impl().jobs, debugger, pid, [&](JobStatus& job, auto& lock) {
+        JobDebug& d = job.debug;
+        if (!d.standing())
+            d.pauseRequested = true;
+        d.changed.wait_for(lock, stopWait, [&] { return d.standing() || d.debugger != debugger; });
+        return heldStatus(d, debugger);
+    });
 }
 
 DebugStatus Debugger::run(int debugger, int pid)
 {
-    auto job = m_engine.impl().jobs.find(pid);
-    if (!job)
-        return DebugStatus::Gone;
-    JobDebug& d = job->debug;
-    std::lock_guard lock(d.mutex);
-    if (d.debugger != debugger)
-        return DebugStatus::Gone;
-    d.pauseRequested = false;
-    if (d.stopped) {
-        d.resume = true;
-        d.changed.notify_all();
-    }
-    return DebugStatus::Running;
+    return onHeldJob(m_engine.impl().jobs, debugger, pid, [](JobStatus& job, auto&) {
+        JobDebug& d = job.debug;
+        d.pauseRequested = false;
+        if (d.stopped) {
+            d.resume = true;
+            d.changed.notify_all();
+        }
+        return DebugStatus::Running;
+    });
 }
 
 DebugStatus Debugger::reset(int debugger, int pid)
 {
-    auto job = m_engine.impl().jobs.find(pid);
-    if (!job)
-        return DebugStatus::Gone;
-    std::lock_guard lock(job->debug.mutex);
-    if (job->debug.debugger != debugger)
-        return DebugStatus::Gone;
-    job->debug.resetRequested = true;
-    release(*job); // the events stay on until the job halts
-    return DebugStatus::Running;
+    return onHeldJob(m_engine.impl().jobs, debugger, pid, [](JobStatus& job, auto&) {
+        job.debug.resetRequested = true;
+        release(job); // the events stay on until the job halts
+        return DebugStatus::Running;
+    });
 }
 
 DebugStatus Debugger::setBreakpoint(int debugger, int pid, const DebugBreakpoint& breakpoint)
 {
-    auto job = m_engine.impl().jobs.find(pid);
-    if (!job)
-        return DebugStatus::Gone;
-    JobDebug& d = job->debug;
-    std::lock_guard lock(d.mutex);
-    if (d.debugger != debugger)
-        return DebugStatus::Gone;
-    std::erase_if(d.breakpoints, [&](const DebugBreakpoint& b) {
-        return sameIdentity(b, breakpoint.line, breakpoint.nspace, breakpoint.routine);
+    return onHeldJob(m_engine.impl().jobs, debugger, pid, [&](JobStatus& job, auto&) {
+        std::erase_if(job.debug.breakpoints, [&](const DebugBreakpoint& b) {
+            return sameIdentity(b, breakpoint.line, breakpoint.nspace, breakpoint.routine);
+        });
+        job.debug.breakpoints.push_back(breakpoint);
+        return heldStatus(job.debug, debugger);
     });
-    d.breakpoints.push_back(breakpoint);
-    return heldStatus(d, debugger);
 }
 
 DebugStatus Debugger::clearBreakpoint(int debugger, int pid, int line, const std::string& nspace,
                                       const std::string& routine)
 {
-    auto job = m_engine.impl().jobs.find(pid);
-    if (!job)
-        return DebugStatus::Gone;
-    JobDebug& d = job->debug;
-    std::lock_guard lock(d.mutex);
-    if (d.debugger != debugger)
-        return DebugStatus::Gone;
-    std::erase_if(d.breakpoints,
-                  [&](const DebugBreakpoint& b) { return sameIdentity(b, line, nspace, routine); });
-    return heldStatus(d, debugger);
+    return onHeldJob(m_engine.impl().jobs, debugger, pid, [&](JobStatus& job, auto&) {
+        std::erase_if(job.debug.breakpoints, [&](const DebugBreakpoint& b) {
+            return sameIdentity(b, line, nspace, routine);
+        });
+        return heldStatus(job.debug, debugger);
+    });
 }
 
 std::optional<DebugValue> Debugger::evaluate(int debugger, int pid, const std::string& expression,
@@ -402,6 +389,12 @@ std::optional<DebugValue> Debugger::evaluate(int debugger, int pid, const std::s
             result.value = evaluateQuietly(job, expression);
         } catch (const MError& e) {
             result.error = e.text();
+        } catch (const DebugEvaluationExpired&) {
+            result.error =
+                MError("INTERRUPT", "",
+                       "still running after " + std::to_string(debugEvaluationBudget.count()) +
+                           " ms, stopped")
+                    .text();
         }
     };
     if (!onStandingJob(m_engine.impl().jobs, debugger, pid, work, status))

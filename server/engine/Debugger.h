@@ -102,7 +102,9 @@ public:
                                 const std::string& routine);
 
     // Looking into a stopped job; nullopt with the job's status (through status) when it
-    // does not stand under this debugger.
+    // does not stand under this debugger. Each look runs within debugEvaluationBudget
+    // (JobDebug.h): an evaluation still running then is stopped, answers the error
+    // <INTERRUPT>, and the job stands on where it stood.
     std::optional<DebugValue> evaluate(int debugger, int pid, const std::string& expression,
                                        DebugStatus& status);
     // The innermost level ($STACK) of the stopped job.

@@ -99,9 +99,7 @@ void readPrincipal(JobContext& job, const Argument& a)
     }
     if (a.timeout)
         request.timeoutMs = timeoutMs(job, *a.timeout);
-    JobStatus& status = *job.status;
-    TerminalInput input = job.input->read(
-        request, [&status] { return status.haltRequested.load(std::memory_order_relaxed); });
+    TerminalInput input = job.input->read(request, [&job] { return job.stopRequested(); });
     job.checkHalt();
     if (input.text.size() > maxStringLength)
         input.text.resize(maxStringLength);

@@ -157,6 +157,24 @@ void JobContext::checkHalt()
 {
     if (status->haltRequested.load(std::memory_order_relaxed))
         throw JobHalted();
+    if (evaluationDeadline && std::chrono::steady_clock::now() >= *evaluationDeadline) [[unlikely]]
+        throw DebugEvaluationExpired();
+}
+
+bool JobContext::stopRequested() const
+{
+    return status->haltRequested.load(std::memory_order_relaxed) ||
+           (evaluationDeadline && std::chrono::steady_clock::now() >= *evaluationDeadline);
+}
+
+double JobContext::boundedTimeout(double seconds) const
+{
+    if (!evaluationDeadline)
+        return seconds;
+    const std::chrono::duration<double> left =
+        *evaluationDeadline - std::chrono::steady_clock::now();
+    const double limit = std::max(0.0, left.count());
+    return seconds < 0 ? limit : std::min(seconds, limit);
 }
 
 std::string JobContext::place() const

@@ -12,6 +12,7 @@
 #include "server/engine/internal/Transaction.h"
 
 #include <atomic>
+#include <chrono>
 #include <deque>
 #include <map>
 #include <memory>
@@ -251,7 +252,13 @@ public:
     // The namespace routine name is loaded from (%-routines may come from %SYS).
     std::string routineNamespace(const std::string& name);
     void newName(const std::string& name);
-    void checkHalt();
+    void checkHalt(); // JobHalted, or DebugEvaluationExpired past evaluationDeadline
+    // While the job evaluates for its debugger: when that evaluation must end. checkHalt
+    // and the job's waits end it there.
+    std::optional<std::chrono::steady_clock::time_point> evaluationDeadline;
+    bool stopRequested() const; // what ends a wait: a halt, or the deadline passed
+    // A wait's timeout in seconds (< 0: none), cut to what a bounded evaluation has left.
+    double boundedTimeout(double seconds) const;
     void write(std::string_view text);
     std::string place() const; // label+offset^routine of the running line, or ""
 

@@ -6,7 +6,9 @@
 
 #include "server/engine/Debugger.h"
 
+#include <chrono>
 #include <condition_variable>
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <vector>
@@ -15,6 +17,20 @@ namespace oskra::server {
 
 class JobContext;
 struct JobStatus;
+
+// How long the job may spend on one evaluation for its debugger (a watch, the value hint,
+// a system variable): an expression that calls code that never ends (an endless FOR, a
+// HANG, a READ or a LOCK that waits) is stopped there and the job stands on.
+inline constexpr std::chrono::milliseconds debugEvaluationBudget{2000};
+
+// Thrown in the job's thread when an evaluation for its debugger ran out of its budget. No
+// M error: the job's error traps and $ECODE never see it, so nothing can catch it on the
+// way out of the code the evaluation called.
+class DebugEvaluationExpired : public std::exception
+{
+public:
+    const char* what() const noexcept override { return "debugger evaluation expired"; }
+};
 
 // The debugger's events sit above the job hook's own in JobStatus::hookEvents.
 inline constexpr unsigned debugEventShift = 8;

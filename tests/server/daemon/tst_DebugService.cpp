@@ -161,6 +161,9 @@ const std::vector<std::string> routineLines = {
     " q",                                        // 16
     "once s x=i",                                // 17
     " q",                                        // 18
+    "spin() f  s x=1",                           // 19
+    "nap() h 100 q 1",                           // 20
+    "hold() l ^DBGT(\"held\") q 1",              // 21
 };
 
 class DebugService : public oskra::testing::OskradSuite
@@ -280,6 +283,30 @@ TEST_F(DebugService, CatchesAJobAndStopsAtABreakpointWithItsStackWatchesAndVaria
     EXPECT_EQ(other.read("^DBGT(\"done\")"), "19");
     EXPECT_EQ(debugger.dbg(1000, pid), "1");
     EXPECT_EQ(debugger.dbg(1001, pid), "1");
+}
+
+// Watches that call code that never ends (an endless FOR, a HANG, a LOCK another job
+// holds) are stopped after their budget with an error in dbgerr; the job stands on where
+// it stood, with its stack and $ECODE as they were, and still answers and runs.
+TEST_F(DebugService, AWatchThatNeverEndsIsStoppedAndTheJobStandsOn)
+{
+    ASSERT_TRUE(other.execute("l +^DBGT(\"held\")")) << other.error();
+    const int pid = catchJob("main^DBGT");
+    ASSERT_EQ(debugger.dbg(1000, pid), "7");
+    for (const char* expression : {"$$spin^DBGT", "$$nap^DBGT", "$$hold^DBGT"}) {
+        SCOPED_TRACE(expression);
+        EXPECT_EQ(debugger.watch(pid, expression).rfind("error: <INTERRUPT>", 0), 0u);
+        EXPECT_EQ(debugger.dbg(1000, pid), "7");
+        EXPECT_EQ(debugger.stack(pid).size(), 2u);
+        EXPECT_EQ(debugger.innermostPlace(pid), "main^|\"USER\"|DBGT");
+        EXPECT_EQ(debugger.watch(pid, "$ecode_\"|\"_$stack"), "|1");
+    }
+    ASSERT_TRUE(other.execute("l -^DBGT(\"held\")")) << other.error();
+    EXPECT_EQ(debugger.watch(pid, "$$hold^DBGT"), "1");
+
+    EXPECT_EQ(debugger.dbg(1002, pid), "0");
+    EXPECT_TRUE(jobEnds(pid));
+    EXPECT_EQ(other.read("^DBGT(\"done\")"), "19");
 }
 
 TEST_F(DebugService, StepIntoEntersCalledLabelsAndStepOverDoesNot)
