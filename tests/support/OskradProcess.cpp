@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <poll.h>
+#include <sstream>
 #include <stdexcept>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -186,6 +187,14 @@ bool OskradProcess::setPassword(const std::string& user, const std::string& pass
     if (status != 0)
         m_error = "oskrad --set-password ended with " + std::to_string(status);
     return status == 0;
+}
+
+std::string OskradProcess::logText() const
+{
+    std::ifstream in(m_dir / "mgr" / "oskra.log");
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 bool OskradProcess::setConfigValue(const std::string& section, const std::string& key,

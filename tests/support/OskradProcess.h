@@ -35,6 +35,8 @@ public:
     bool running() const { return m_pid > 0; }
     // Why the last start() or command failed.
     const std::string& errorText() const { return m_error; }
+    // The server's log file (mgr/oskra.log) as it stands; "" when there is none yet.
+    std::string logText() const;
 
     // Starts the server and waits (up to timeoutMs) for it to listen. false on failure.
     bool start(int timeoutMs = 30000);

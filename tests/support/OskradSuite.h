@@ -7,15 +7,20 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace oskra::testing {
 
 class OskradSuite : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
+    static void SetUpTestSuite() { startServer(); }
+    // Starts the suite's server; prepare, when given, runs first on the stopped server
+    // (settings, passwords) and fails the start by answering false.
+    static void startServer(const std::function<bool(OskradProcess&)>& prepare = {})
     {
         s_server = new OskradProcess();
-        if (!s_server->start())
+        if ((prepare && !prepare(*s_server)) || !s_server->start())
             ADD_FAILURE() << "oskrad did not start: " << s_server->errorText();
     }
     static void TearDownTestSuite()

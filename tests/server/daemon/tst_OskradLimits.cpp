@@ -4,56 +4,43 @@
 // the number of sessions (ProcessLimit), the idle time-out, a client that leaves its
 // output untaken (SendTimeout), and a runaway loop that must not hold up another
 // session's requests.
-#include "tests/support/OskradProcess.h"
+#include "tests/support/OskradSuite.h"
 
 #include "tests/server/net/RawClient.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <thread>
 #include <vector>
 
 using oskra::testing::OskradProcess;
+using oskra::testing::OskradSuite;
 using namespace oskra::server::test;
 
 namespace {
 
 constexpr int Sessions = 4;
 
-class OskradLimits : public ::testing::Test
+class OskradLimits : public OskradSuite
 {
 protected:
     static void SetUpTestSuite()
     {
-        s_server = new OskradProcess();
         // The first start creates the installation; the limits take effect at the next.
-        const bool configured = s_server->start() && s_server->stop() == 0 &&
-                                s_server->setConfigValue("Server", "ProcessLimit", "4") &&
-                                s_server->setConfigValue("Server", "IdleTimeout", "3") &&
-                                s_server->setConfigValue("Server", "SendTimeout", "2") &&
-                                s_server->setConfigValue("Process", "FrameCount", "100");
-        if (!configured || !s_server->start())
-            ADD_FAILURE() << "oskrad did not start with limits: " << s_server->errorText();
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_server;
-        s_server = nullptr;
+        startServer([](OskradProcess& server) {
+            return server.start() && server.stop() == 0 &&
+                   server.setConfigValue("Server", "ProcessLimit", "4") &&
+                   server.setConfigValue("Server", "IdleTimeout", "3") &&
+                   server.setConfigValue("Server", "SendTimeout", "2") &&
+                   server.setConfigValue("Process", "FrameCount", "100");
+        });
     }
     void SetUp() override
     {
         if (!s_server || !s_server->running())
             GTEST_SKIP() << "no server";
-    }
-
-    static std::string readValue(RawClient& c, const std::string& expression)
-    {
-        const RawClient::Reply reply = c.ask(dataRequest('r', expression));
-        return reply.final == "<OK>" ? reply.value : reply.final;
     }
 
     // A fresh session answers; sessions that just ended may take a moment to be counted
@@ -71,26 +58,16 @@ protected:
         ADD_FAILURE() << "no fresh session was served";
     }
 
-    static std::string logText()
-    {
-        std::ifstream in(s_server->dir() / "mgr" / "oskra.log");
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-
     // Waits (generously) for text to appear in the log after offset.
     static bool logShows(const std::string& text, std::size_t offset)
     {
         for (int i = 0; i < 600; ++i) {
-            if (logText().find(text, offset) != std::string::npos)
+            if (s_server->logText().find(text, offset) != std::string::npos)
                 return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
         return false;
     }
-
-    static inline OskradProcess* s_server = nullptr;
 };
 
 } // namespace
@@ -140,7 +117,7 @@ TEST_F(OskradLimits, SessionsBeyondTheLimitAreRefusedClearly)
     }
     EXPECT_EQ(refusal, "<NO JOB> the server's limit of 4 sessions is reached");
     EXPECT_LE(held.size(), static_cast<std::size_t>(Sessions));
-    EXPECT_NE(logText().find("the limit of 4 sessions is reached"), std::string::npos);
+    EXPECT_NE(s_server->logText().find("the limit of 4 sessions is reached"), std::string::npos);
     // The sessions held still work; once they close, their places come free.
     for (auto& c : held)
         EXPECT_EQ(readValue(*c, "1+1"), "2");
@@ -150,7 +127,7 @@ TEST_F(OskradLimits, SessionsBeyondTheLimitAreRefusedClearly)
 
 TEST_F(OskradLimits, IdleSessionIsEnded)
 {
-    const std::size_t logStart = logText().size();
+    const std::size_t logStart = s_server->logText().size();
     RawClient c;
     ASSERT_FALSE(c.openSession(s_server->port()).empty());
     EXPECT_EQ(readValue(c, "1"), "1");
@@ -161,7 +138,7 @@ TEST_F(OskradLimits, IdleSessionIsEnded)
 
 TEST_F(OskradLimits, ClientThatDoesNotReadIsDroppedAndItsRequestStopped)
 {
-    const std::size_t logStart = logText().size();
+    const std::size_t logStart = s_server->logText().size();
     RawClient c;
     ASSERT_FALSE(c.openSession(s_server->port()).empty());
     // Endless terminal output that nobody reads.

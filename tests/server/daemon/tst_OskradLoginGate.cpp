@@ -5,17 +5,17 @@
 // everything runs. A wrong password keeps the gate shut, and the answers to refused
 // logins wait longer and longer while an accepted one never waits. With the login turned
 // off in oskra.ini a new session is not gated at all.
-#include "tests/support/OskradProcess.h"
+#include "tests/support/OskradSuite.h"
 
 #include "protocol/LoginExchange.h"
 #include "tests/server/net/RawClient.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <sstream>
 
 using oskra::testing::OskradProcess;
+using oskra::testing::OskradSuite;
 using namespace oskra::server::test;
 
 namespace {
@@ -23,30 +23,17 @@ namespace {
 const std::string Refused = "<ERROR><PROTECT>login required";
 const std::string Judge = "$$check^%LOGIN(%username,%password)";
 
-class OskradLoginGate : public ::testing::Test
+class OskradLoginGate : public OskradSuite
 {
 protected:
     static void SetUpTestSuite()
     {
-        s_server = new OskradProcess();
-        if (!s_server->setPassword("bob", "s3cret") || !s_server->start())
-            ADD_FAILURE() << "oskrad did not start with a login: " << s_server->errorText();
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_server;
-        s_server = nullptr;
+        startServer([](OskradProcess& server) { return server.setPassword("bob", "s3cret"); });
     }
     void SetUp() override
     {
         if (!s_server || !s_server->running())
             GTEST_SKIP() << "no server";
-    }
-
-    static std::string readValue(RawClient& c, const std::string& expression)
-    {
-        const RawClient::Reply reply = c.ask(dataRequest('r', expression));
-        return reply.final == "<OK>" ? reply.value : reply.final;
     }
 
     // The exchange exactly as the tools run it; returns the judging expression's reply.
@@ -70,19 +57,11 @@ protected:
         return c;
     }
 
-    static std::string logText()
-    {
-        std::ifstream in(s_server->dir() / "mgr" / "oskra.log");
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-
     // The waits the log reports for refused logins, in order, from offset on.
     static std::vector<long> loggedWaits(std::size_t offset)
     {
         static const std::string Marker = "; answer delayed ";
-        std::istringstream lines(logText().substr(offset));
+        std::istringstream lines(s_server->logText().substr(offset));
         std::vector<long> waits;
         for (std::string line; std::getline(lines, line);) {
             const std::size_t at = line.find(Marker);
@@ -91,8 +70,6 @@ protected:
         }
         return waits;
     }
-
-    static inline OskradProcess* s_server = nullptr;
 };
 
 } // namespace
@@ -104,7 +81,7 @@ TEST_F(OskradLoginGate, BeforeLoginEverythingButTheExchangeIsRefused)
         ASSERT_EQ(logIn(*admin, "bob", "s3cret"), "1");
         ASSERT_EQ(admin->ask(dataRequest('x', "s ^X=\"kept\"")).final, "<OK>");
     }
-    const std::size_t logStart = logText().size();
+    const std::size_t logStart = s_server->logText().size();
     auto c = session();
     const std::pair<const char*, std::string> refused[] = {
         {"read of $zv", dataRequest('r', "$zv")},
@@ -123,7 +100,7 @@ TEST_F(OskradLoginGate, BeforeLoginEverythingButTheExchangeIsRefused)
     EXPECT_EQ(logIn(*c, "bob", "s3cret"), "1");
     EXPECT_EQ(readValue(*c, "^X"), "kept");
     EXPECT_EQ(readValue(*c, "$d(x)"), "0");
-    const std::string log = logText().substr(logStart);
+    const std::string log = s_server->logText().substr(logStart);
     EXPECT_NE(log.find("refused a read request before login"), std::string::npos) << log;
     EXPECT_NE(log.find("refused a write request before login"), std::string::npos) << log;
     EXPECT_NE(log.find("refused a execute request before login"), std::string::npos) << log;
@@ -162,7 +139,7 @@ TEST_F(OskradLoginGate, WrongPasswordKeepsTheGateShut)
 
 TEST_F(OskradLoginGate, RefusedLoginsWaitLongerAndAnAcceptedOneNever)
 {
-    const std::size_t logStart = logText().size();
+    const std::size_t logStart = s_server->logText().size();
     auto c = session();
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(logIn(*c, "bob", "guess" + std::to_string(i)), "0");
@@ -175,7 +152,7 @@ TEST_F(OskradLoginGate, RefusedLoginsWaitLongerAndAnAcceptedOneNever)
 
     const std::vector<long> waits = loggedWaits(logStart);
     EXPECT_EQ(waits, (std::vector<long>{250, 500, 1000, 2000, 250}));
-    const std::string log = logText().substr(logStart);
+    const std::string log = s_server->logText().substr(logStart);
     EXPECT_NE(log.find("login accepted for user bob from 127.0.0.1\n"), std::string::npos) << log;
 }
 

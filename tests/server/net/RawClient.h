@@ -174,6 +174,12 @@ inline std::string dataRequest(char type, const std::string& arg)
 {
     return std::string(1, type) + nul() + std::to_string(arg.size()) + nul() + arg;
 }
+// The value of expression read over c; the final frame's header when the read failed.
+inline std::string readValue(RawClient& c, const std::string& expression)
+{
+    const RawClient::Reply reply = c.ask(dataRequest('r', expression));
+    return reply.final == "<OK>" ? reply.value : reply.final;
+}
 inline std::string writeRequest(const std::string& ref, const std::string& value)
 {
     return "w" + nul() + std::to_string(ref.size()) + nul() + ref + std::to_string(value.size()) +
