@@ -321,10 +321,10 @@ Flow cmdFor(JobContext& job, const Line& line, std::size_t index)
             job.set(var, value);
             if (!forBody(job, line, index, out))
                 return out;
-            std::string now = job.fetch(var);
+            std::string holder;
+            const std::string& now = job.fetchInPlace(var, holder);
             long long next = 0;
-            if (counting && now == value && !__builtin_add_overflow(n, step, &next) &&
-                next <= maxExactInteger && next >= -maxExactInteger) {
+            if (counting && now == value && integerOperation('+', n, step, next)) {
                 n = next;
                 value = integerToString(n);
                 continue;

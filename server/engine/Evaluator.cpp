@@ -23,6 +23,12 @@ const std::string& boolText(bool b)
     return b ? one : zero;
 }
 
+// Comparison and logical operators, negated or not: their value is a truth.
+bool isRelation(std::string_view op)
+{
+    return std::string_view("'=<>&![]").find(op[0]) != std::string_view::npos;
+}
+
 } // namespace
 
 void JobContext::checkLength(const std::string& value)
@@ -33,7 +39,64 @@ void JobContext::checkLength(const std::string& value)
 
 bool JobContext::truth(const Node& node)
 {
+    // Conditions are mostly comparisons: their truth needs no "0" or "1" in between.
+    if (node.kind == NodeKind::Binary && isRelation(node.text))
+        return relation(node);
     return isTrue(eval(node));
+}
+
+void JobContext::binaryOperands(const Node& node, std::string& leftHolder, std::string& rightHolder,
+                                const std::string*& a, const std::string*& b)
+{
+    // Operands that are literals or unsubscripted locals are read in place rather than
+    // copied. The left one only when the right one cannot change it by being evaluated.
+    const Node& left = *node.kids[0];
+    const Node& right = *node.kids[1];
+    if (readInPlace(left) && readInPlace(right))
+        a = &inPlace(left);
+    else
+        a = &(leftHolder = eval(left));
+    b = readInPlace(right) ? &inPlace(right) : &(rightHolder = eval(right));
+}
+
+bool JobContext::relation(const Node& node)
+{
+    std::string leftValue, rightValue;
+    const std::string *aRead = nullptr, *bRead = nullptr;
+    binaryOperands(node, leftValue, rightValue, aRead, bRead);
+    const std::string& a = *aRead;
+    const std::string& b = *bRead;
+    std::string_view op = node.text;
+    bool negated = op[0] == '\'';
+    if (negated)
+        op.remove_prefix(1);
+    bool r = false;
+    switch (op[0]) {
+    case '=':
+        r = a == b;
+        break;
+    case '<':
+        r = lessThan(a, b);
+        break;
+    case '>':
+        r = lessThan(b, a);
+        break;
+    case '&':
+        r = isTrue(a) && isTrue(b);
+        break;
+    case '!':
+        r = isTrue(a) || isTrue(b);
+        break;
+    case '[':
+        r = b.empty() || a.find(b) != std::string::npos;
+        break;
+    case ']':
+        r = op.size() == 2 ? compareSubscripts(a, b) > 0 : a > b;
+        break;
+    default:
+        throw MError("SYNTAX");
+    }
+    return r != negated;
 }
 
 std::string JobContext::eval(const Node& node)
@@ -54,78 +117,32 @@ std::string JobContext::eval(const Node& node)
         return eval(*expr);
     }
     case NodeKind::Unary: {
-        std::string v = eval(*node.kids[0]);
-        switch (node.text[0]) {
-        case '+':
-            return canonic(v);
-        case '-':
-            return negate(v);
-        default:
-            return boolText(!isTrue(v));
-        }
+        if (node.text[0] == '\'')
+            return boolText(!isTrue(eval(*node.kids[0])));
+        long long n = 0;
+        std::string text;
+        return evalInteger(node, n, text) ? integerToString(n) : text;
     }
     case NodeKind::Binary: {
-        // Operands that are literals or unsubscripted locals are read in place rather than
-        // copied. The left one only when the right one cannot change it by being evaluated.
-        const Node& left = *node.kids[0];
-        const Node& right = *node.kids[1];
+        if (isIntegerOperator(node.text)) {
+            long long n = 0;
+            std::string text;
+            return evalInteger(node, n, text) ? integerToString(n) : text;
+        }
+        if (isRelation(node.text))
+            return boolText(relation(node));
+        char op = node.text[0];
         std::string leftValue, rightValue;
-        const std::string* aRead = &leftValue;
-        if (readInPlace(left) && readInPlace(right))
-            aRead = &inPlace(left);
-        else
-            leftValue = eval(left);
-        const std::string& b = readInPlace(right) ? inPlace(right) : (rightValue = eval(right));
-        const std::string& a = *aRead;
-        std::string_view op = node.text;
-        bool negated = op[0] == '\'';
-        if (negated)
-            op.remove_prefix(1);
-        bool r = false;
-        switch (op[0]) {
-        case '_': {
-            std::string joined = aRead == &leftValue ? std::move(leftValue) : a;
-            joined += b;
-            checkLength(joined);
-            return joined;
-        }
-        case '+':
-            return add(a, b);
-        case '-':
-            return subtract(a, b);
-        case '*':
-            return op.size() == 2 ? power(a, b) : multiply(a, b);
-        case '/':
-            return divide(a, b);
-        case '\\':
-            return integerDivide(a, b);
-        case '#':
-            return modulo(a, b);
-        case '=':
-            r = a == b;
-            break;
-        case '<':
-            r = lessThan(a, b);
-            break;
-        case '>':
-            r = lessThan(b, a);
-            break;
-        case '&':
-            r = isTrue(a) && isTrue(b);
-            break;
-        case '!':
-            r = isTrue(a) || isTrue(b);
-            break;
-        case '[':
-            r = b.empty() || a.find(b) != std::string::npos;
-            break;
-        case ']':
-            r = op.size() == 2 ? compareSubscripts(a, b) > 0 : a > b;
-            break;
-        default:
-            throw MError("SYNTAX");
-        }
-        return boolText(r != negated);
+        const std::string *a = nullptr, *b = nullptr;
+        binaryOperands(node, leftValue, rightValue, a, b);
+        if (op == '/')
+            return divide(*a, *b);
+        if (op == '*')
+            return power(*a, *b);
+        std::string joined = a == &leftValue ? std::move(leftValue) : *a;
+        joined += *b;
+        checkLength(joined);
+        return joined;
     }
     case NodeKind::Pattern: {
         std::string subject = eval(*node.kids[0]);
@@ -170,18 +187,26 @@ const std::string& JobContext::operand(const Node& node, std::string& holder)
 
 bool JobContext::changesNothing(const Node& node)
 {
+    NodeFacts::Known known = node.facts.pure();
+    if (known != NodeFacts::Known::Nothing)
+        return known == NodeFacts::Known::Yes;
+    bool pure = false;
     switch (node.kind) {
     case NodeKind::Literal:
     case NodeKind::Local:
     case NodeKind::Unary:
     case NodeKind::Binary:
-        return std::all_of(node.kids.begin(), node.kids.end(),
+        pure = std::all_of(node.kids.begin(), node.kids.end(),
                            [](const NodePtr& k) { return changesNothing(*k); });
+        break;
     case NodeKind::Omitted:
-        return true;
+        pure = true;
+        break;
     default:
-        return false;
+        break;
     }
+    node.facts.notePure(pure);
+    return pure;
 }
 
 const Subscripts& JobContext::evalSubscripts(const Node& local, Subscripts& into)
@@ -325,6 +350,16 @@ std::string JobContext::fetch(const Ref& ref)
     if (!v)
         throw MError("UNDEFINED", place(), nameText(ref));
     return std::move(*v);
+}
+
+const std::string& JobContext::fetchInPlace(const Ref& ref, std::string& holder)
+{
+    if (ref.kind != Ref::Kind::Local)
+        return holder = fetch(ref);
+    const LocalNode* node = locals.find(ref.name, ref.subs, ref.nameId);
+    if (!node || !node->value)
+        throw MError("UNDEFINED", place(), nameText(ref));
+    return *node->value;
 }
 
 void JobContext::set(const Ref& ref, const std::string& value)

@@ -176,8 +176,10 @@ long long position(JobContext& job, const Node& call, std::size_t i, long long f
 {
     if (i >= call.kids.size() || call.kids[i]->kind == NodeKind::Omitted)
         return fallback;
-    std::string holder;
-    const std::string& text = job.operand(*call.kids[i], holder);
+    long long n = 0;
+    std::string text;
+    if (job.evalInteger(*call.kids[i], n, text))
+        return n;
     return text.empty() ? fallback : toInteger(text);
 }
 

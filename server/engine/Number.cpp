@@ -200,6 +200,49 @@ std::string fromExact(long long v)
 
 } // namespace
 
+bool integerOperation(char op, long long x, long long y, long long& out)
+{
+    long long r = 0;
+    switch (op) {
+    case '+':
+        if (__builtin_add_overflow(x, y, &r))
+            return false;
+        break;
+    case '-':
+        if (__builtin_sub_overflow(x, y, &r))
+            return false;
+        break;
+    case '*':
+        if (__builtin_mul_overflow(x, y, &r))
+            return false;
+        break;
+    case '\\':
+        if (y == 0)
+            return false;
+        r = x / y;
+        break;
+    case '#':
+        if (y == 0)
+            return false;
+        r = x % y;
+        if (r != 0 && ((r < 0) != (y < 0)))
+            r += y;
+        break;
+    default:
+        return false;
+    }
+    if (r > maxExactInteger || r < -maxExactInteger)
+        return false;
+    out = r;
+    return true;
+}
+
+bool isIntegerOperator(std::string_view op)
+{
+    return op.size() == 1 &&
+           (op[0] == '+' || op[0] == '-' || op[0] == '*' || op[0] == '\\' || op[0] == '#');
+}
+
 std::string add(std::string_view a, std::string_view b)
 {
     long long x, y;
@@ -238,9 +281,10 @@ std::string integerDivide(std::string_view a, std::string_view b)
 {
     long long x, y;
     if (bothIntegers(a, b, x, y)) {
-        if (y == 0)
-            throw MError("DIVIDE");
-        return fromExact(x / y);
+        long long r = 0;
+        if (!integerOperation('\\', x, y, r))
+            throw MError("DIVIDE"); // y is 0
+        return integerToString(r);
     }
     MNumber d = toNumber(b);
     if (d == 0)
@@ -252,12 +296,10 @@ std::string modulo(std::string_view a, std::string_view b)
 {
     long long x, y;
     if (bothIntegers(a, b, x, y)) {
-        if (y == 0)
-            throw MError("DIVIDE");
-        long long r = x % y;
-        if (r != 0 && ((r < 0) != (y < 0)))
-            r += y;
-        return fromExact(r);
+        long long r = 0;
+        if (!integerOperation('#', x, y, r))
+            throw MError("DIVIDE"); // y is 0: the result of two 18-digit integers fits
+        return integerToString(r);
     }
     MNumber d = toNumber(b);
     if (d == 0)

@@ -64,6 +64,58 @@ private:
     mutable std::atomic<std::uint32_t> m_id{0};
 };
 
+// Facts about a node that evaluation works out the first time it needs them and keeps:
+// whether a literal is an integer of at most 18 digits (and which), and whether
+// evaluating the node can change a variable. Like NameIdSlot, noted on a shared node;
+// every job would work out the same.
+class NodeFacts
+{
+public:
+    NodeFacts() = default;
+    NodeFacts(const NodeFacts& other) { *this = other; }
+    NodeFacts& operator=(const NodeFacts& other)
+    {
+        m_integer.store(other.m_integer.load(std::memory_order_relaxed), std::memory_order_relaxed);
+        m_state.store(other.m_state.load(std::memory_order_acquire), std::memory_order_release);
+        return *this;
+    }
+
+    enum class Known : std::uint8_t
+    {
+        Nothing = 0,
+        Yes = 1,
+        No = 2,
+    };
+    Known integer(long long& value) const
+    {
+        auto known = static_cast<Known>(m_state.load(std::memory_order_acquire) & 3);
+        if (known == Known::Yes)
+            value = m_integer.load(std::memory_order_relaxed);
+        return known;
+    }
+    void noteInteger(bool is, long long value) const
+    {
+        if (is)
+            m_integer.store(value, std::memory_order_relaxed);
+        m_state.fetch_or(static_cast<std::uint8_t>(is ? Known::Yes : Known::No),
+                         std::memory_order_release);
+    }
+    Known pure() const
+    {
+        return static_cast<Known>((m_state.load(std::memory_order_acquire) >> 2) & 3);
+    }
+    void notePure(bool is) const
+    {
+        m_state.fetch_or(
+            static_cast<std::uint8_t>(static_cast<std::uint8_t>(is ? Known::Yes : Known::No) << 2),
+            std::memory_order_release);
+    }
+
+private:
+    mutable std::atomic<long long> m_integer{0};
+    mutable std::atomic<std::uint8_t> m_state{0}; // bits 0-1: integer, bits 2-3: pure
+};
+
 struct Node
 {
     NodeKind kind = NodeKind::Literal;
@@ -76,6 +128,7 @@ struct Node
     const SpecialDef* special = nullptr;
     EntryRef entry;
     NameIdSlot nameId; // Local: its name's number in the symbol table
+    NodeFacts facts;
 };
 
 // One argument of a command. Which fields are used depends on the command.

@@ -153,12 +153,18 @@ public:
     // The value of node: literals and unsubscripted locals where they are stored, anything
     // else evaluated into holder. The reference lasts until the next change of locals.
     const std::string& operand(const Node& node, std::string& holder);
+    // The value of node as an integer of at most 18 digits, worked out without text where
+    // it can: true with the integer in out, or false with the value's text in text.
+    bool evalInteger(const Node& node, long long& out, std::string& text);
     // True when evaluating node cannot change any variable (literals, locals and operators
     // on them), so a value read in place before it stays valid.
     static bool changesNothing(const Node& node);
     Ref resolve(const Node& node); // a variable reference node to the Ref it names
     std::optional<std::string> get(const Ref& ref);
     std::string fetch(const Ref& ref); // <UNDEFINED> when the node has no value
+    // fetch, but a local's value is read where it is stored (valid until the next change
+    // of locals); other values are fetched into holder.
+    const std::string& fetchInPlace(const Ref& ref, std::string& holder);
     void set(const Ref& ref, const std::string& value);
     void setLocal(const Node& local, std::string value); // an unsubscripted local
     // The localNameId of a local's node, noted on the node when first asked for.
@@ -282,6 +288,12 @@ private:
     // Literals and unsubscripted locals: their values are read without evaluating anything.
     static bool readInPlace(const Node& node);
     const std::string& inPlace(const Node& node); // readInPlace(node)
+    // The operands of a binary node, read in place where nothing evaluated after can
+    // change them, else evaluated into the holders.
+    void binaryOperands(const Node& node, std::string& leftHolder, std::string& rightHolder,
+                        const std::string*& a, const std::string*& b);
+    // The truth of a comparison or logical operator's node (= < > & ! [ ] ]] and negations).
+    bool relation(const Node& node);
     void callHook(hook::Event event);
     std::vector<std::size_t> levelFrames() const; // frame index of each $STACK level
     StackEntry liveEntry(std::size_t frame) const;

@@ -42,6 +42,12 @@ std::string negate(std::string_view a);
 bool plainInteger(std::string_view text, long long& out);
 // The canonic text of an integer.
 std::string integerToString(long long value);
+// x op y for op one of + - * \ # when both are plain integers and the result is exact and
+// has at most 18 digits; false otherwise (including division by zero), and the text
+// operators above then decide.
+bool integerOperation(char op, long long x, long long y, long long& out);
+// True for the operators integerOperation knows: "+", "-", "*", "\\" and "#".
+bool isIntegerOperator(std::string_view op);
 
 // Reads the leading "+" and "-" of a number's text from pos on, leaving pos after them;
 // true when they make it negative (an odd number of "-").

@@ -40,6 +40,14 @@ const std::vector<std::string>& cases()
         R"m(s s=0 f i=1:1:10 s s=s+i,t=s_"" w s,"|",t,"|",i)m",
         R"m(s s=999999999999999990 f i=1:1:12 s s=s+1 w s,";")m",
         R"m(s s=.1 f i=1:1:5 s s=s+.2 w s,";")m",
+        // integers carried from operator to operator, and where they meet text
+        R"m(s x="012",y="-0",z="1.0" w x+1,",",-y,",",y+0,",",z+1,",",x*y,",",-x,",",+x,",",x#5)m",
+        R"m(s x=-7,y=2 w x\y+1,",",x#y,",",-x#-y,",",x\-y,",",x*-y-1,",",x-y*3#4,",",-(x+y))m",
+        R"m(w 999999999*1000000000+1,",",(999999999999999999+1)-1,",",-999999999999999999-1+1)m",
+        R"m(s a="3x",b=" 4" w a+1,",",b+1,",",a*b,",",$l(a)+$l(b),",",$l(a_b)#4,",",-$l(""))m",
+        R"m(s s=0 f i=1:1:6 s s=s+$l($p("a,bb,ccc",",",i#3+1)) w s,";")m",
+        R"m(s n=5 i n>4,n<6,n'=4,"5"=n,n]4 w "y" w:n+1>10 "z" w:-n<-4 "w",$s(n#2:"odd",1:"even"))m",
+        R"m(s x=2.5,y=4 w x*y,",",y/x,",",x\1+y,",",y**2+1,",",x#1*y,",",1.5+1.5-3)m",
         // integer FOR loops, and the body changing the loop variable under them
         R"m(f i=1:1:10 s:i=3 i=7 w i,";")m",
         R"m(f i=1:1:5 s:i=2 i=2.5 w i,";")m",

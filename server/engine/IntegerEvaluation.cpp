@@ -1,0 +1,110 @@
+// Integer evaluation. Most arithmetic in M code is on small integers: counters, positions,
+// lengths, sums. Done on text, each operator reads its operands' digits and writes its
+// result's, and the next operator reads them again. evalInteger carries such values as a
+// long long from the leaves (integer literals, locals holding plain integers, $LENGTH) up
+// through + - * \ #, and falls back to the text operators of Number.h as soon as an
+// operand or a result is not an integer of at most 18 digits, so the results are the same.
+#include "server/engine/internal/JobContext.h"
+
+#include "server/engine/internal/Intrinsics.h"
+#include "server/engine/internal/Number.h"
+
+namespace oskra::server {
+
+namespace {
+
+std::string textOperation(char op, std::string_view a, std::string_view b)
+{
+    switch (op) {
+    case '+':
+        return add(a, b);
+    case '-':
+        return subtract(a, b);
+    case '*':
+        return multiply(a, b);
+    case '\\':
+        return integerDivide(a, b);
+    default:
+        return modulo(a, b);
+    }
+}
+
+const FunctionDef* lengthFunction()
+{
+    static const FunctionDef* const length = findFunction("LENGTH");
+    return length;
+}
+
+bool literalInteger(const Node& literal, long long& out)
+{
+    NodeFacts::Known known = literal.facts.integer(out);
+    if (known == NodeFacts::Known::Nothing) {
+        bool is = plainInteger(literal.text, out);
+        literal.facts.noteInteger(is, out);
+        return is;
+    }
+    return known == NodeFacts::Known::Yes;
+}
+
+} // namespace
+
+bool JobContext::evalInteger(const Node& node, long long& out, std::string& text)
+{
+    switch (node.kind) {
+    case NodeKind::Literal:
+        if (literalInteger(node, out))
+            return true;
+        text = node.text;
+        return false;
+    case NodeKind::Local: {
+        const std::string& value = localValue(node);
+        if (plainInteger(value, out))
+            return true;
+        text = value;
+        return false;
+    }
+    case NodeKind::Unary: {
+        char op = node.text[0];
+        if (op != '+' && op != '-')
+            break;
+        long long x = 0;
+        if (evalInteger(*node.kids[0], x, text)) {
+            out = op == '-' ? -x : x;
+            return true;
+        }
+        text = op == '-' ? negate(text) : canonic(text);
+        return false;
+    }
+    case NodeKind::Binary: {
+        if (!isIntegerOperator(node.text))
+            break;
+        char op = node.text[0];
+        long long x = 0, y = 0;
+        std::string a, b;
+        bool xInteger = evalInteger(*node.kids[0], x, a);
+        bool yInteger = evalInteger(*node.kids[1], y, b);
+        if (xInteger && yInteger && integerOperation(op, x, y, out))
+            return true;
+        if (xInteger)
+            a = integerToString(x);
+        if (yInteger)
+            b = integerToString(y);
+        text = textOperation(op, a, b);
+        return false;
+    }
+    case NodeKind::Function:
+        if (node.function == lengthFunction() && node.kids.size() == 1 &&
+            node.kids[0]->kind != NodeKind::Omitted) {
+            std::string holder;
+            out = static_cast<long long>(operand(*node.kids[0], holder).size());
+            return true;
+        }
+        break;
+    default:
+        break;
+    }
+    text = eval(node);
+    return plainInteger(text, out);
+}
+
+} // namespace oskra::server
