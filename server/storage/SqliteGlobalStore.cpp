@@ -451,7 +451,12 @@ std::string SqliteGlobalStore::order(const std::string& nspace, const std::strin
     }
     if (!found)
         return {};
-    return subscriptsOf(*found, subs.size())[subs.size() - 1];
+    // Every key of the range starts with parent: only the next level is wanted.
+    Subscripts below;
+    keys::decodeSubscripts(std::string_view(*found).substr(parent.size()), below);
+    if (below.empty())
+        throw keys::BadKey("a stored key is shorter than the range it was found in");
+    return std::move(below.front());
 }
 
 void SqliteGlobalStore::descendants(
