@@ -5,6 +5,8 @@
 
 #include "mvalue/WildcardMatch.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstddef>
 
 namespace oskra::mvalue {
@@ -77,6 +79,18 @@ std::string StrToCharStr(const std::string& text)
     }
     result += ')';
     return result;
+}
+
+int compareIgnoringCase(std::string_view a, std::string_view b)
+{
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const int ca = std::toupper(static_cast<unsigned char>(a[i]));
+        const int cb = std::toupper(static_cast<unsigned char>(b[i]));
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
 } // namespace oskra::mvalue

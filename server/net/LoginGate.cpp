@@ -2,24 +2,12 @@
 // differs in any byte is not part of the exchange and waits for the login.
 #include "server/net/internal/LoginGate.h"
 
+#include "mvalue/MatchString.h"
 #include "protocol/LoginExchange.h"
-
-#include <cctype>
 
 namespace oskra::server {
 
 namespace {
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
 
 // The length of the M string literal at the start of text (quotes doubled inside), or 0.
 std::size_t stringLiteralLength(std::string_view text)
@@ -62,7 +50,8 @@ bool isLiteralNamespaceSwitch(std::string_view commandLine)
     if (blank == std::string_view::npos)
         return false;
     const std::string_view command = commandLine.substr(0, blank);
-    if (!equalsIgnoringCase(command, "zn") && !equalsIgnoringCase(command, "znspace"))
+    if (!mvalue::equalsIgnoringCase(command, "zn") &&
+        !mvalue::equalsIgnoringCase(command, "znspace"))
         return false;
     const std::string_view argument = commandLine.substr(blank + 1);
     const std::size_t length = stringLiteralLength(argument);
