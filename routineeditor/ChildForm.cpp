@@ -61,6 +61,7 @@ TChildForm::~TChildForm()
 {
     // The editor goes before the highlighters its lexer reads.
     SynEdit->viewport()->removeEventFilter(this);
+    SynEdit->removeEventFilter(this);
     delete SynEdit;
     SynEdit = nullptr;
 }
@@ -76,6 +77,7 @@ void TChildForm::createEditor()
     SynEdit->setCaretLineVisible(false);
     SynEdit->setContextMenuPolicy(Qt::CustomContextMenu);
     SynEdit->viewport()->installEventFilter(this);
+    SynEdit->installEventFilter(this); // its loss of focus hides the value hint
     // Ctrl+U upper-cases the selection, Ctrl+L lower-cases it.
     QsciCommandSet* commands = SynEdit->standardCommands();
     if (QsciCommand* upper = commands->find(QsciCommand::SelectionUpperCase))
@@ -84,11 +86,6 @@ void TChildForm::createEditor()
         lineCut->setKey(0);
     if (QsciCommand* lower = commands->find(QsciCommand::SelectionLowerCase))
         lower->setKey(QKeyCombination(Qt::CTRL, Qt::Key_L).toCombined());
-    connect(SynEdit, &QsciScintilla::marginClicked, this,
-            [this](int, int line, Qt::KeyboardModifiers) {
-                if (OnGutterClick)
-                    OnGutterClick(*this, line);
-            });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(SynEdit);
@@ -263,12 +260,57 @@ void TChildForm::SynEditMouseDown(Qt::MouseButton button, const QPoint& point)
         GoToLabel1->setText("Go to '" + LabelReference + "' as Label");
 }
 
+namespace {
+
+// A press and a release in the gutter make a click when they lie at most 12 square pixels
+// apart; a drag makes none.
+bool isGutterClick(const QPoint& press, const QPoint& release)
+{
+    const QPoint d = release - press;
+    return d.x() * d.x() + d.y() * d.y() <= 12;
+}
+
+// The 0-based line of the row under point; -1 below the text.
+int lineOfRow(QsciScintilla& editor, const QPoint& point)
+{
+    const long height = editor.SendScintilla(QsciScintilla::SCI_TEXTHEIGHT, 0UL);
+    if (height <= 0 || point.y() < 0)
+        return -1;
+    const long row =
+        editor.SendScintilla(QsciScintilla::SCI_GETFIRSTVISIBLELINE) + point.y() / height;
+    // The rows the text takes, its last line's wrapped rows included.
+    const auto last =
+        static_cast<unsigned long>(editor.SendScintilla(QsciScintilla::SCI_GETLINECOUNT) - 1);
+    const long rows = editor.SendScintilla(QsciScintilla::SCI_VISIBLEFROMDOCLINE, last) +
+                      editor.SendScintilla(QsciScintilla::SCI_WRAPCOUNT, last);
+    if (row >= rows)
+        return -1;
+    return static_cast<int>(editor.SendScintilla(QsciScintilla::SCI_DOCLINEFROMVISIBLE,
+                                                 static_cast<unsigned long>(row)));
+}
+
+} // namespace
+
 bool TChildForm::eventFilter(QObject* watched, QEvent* event)
 {
     if (SynEdit && watched == SynEdit->viewport() && event->type() == QEvent::MouseButtonPress) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         SynEditMouseDown(mouse->button(), mouse->position().toPoint());
     }
+    // The gutter click: the release, close to the press (GutterPressPoint).
+    if (SynEdit && watched == SynEdit->viewport() && event->type() == QEvent::MouseButtonRelease &&
+        OnGutterClick) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        const QPoint point = mouse->position().toPoint();
+        const int gutter = SynEdit->marginWidth(0) + SynEdit->marginWidth(1);
+        if (mouse->button() == Qt::LeftButton && point.x() < gutter &&
+            isGutterClick(GutterPressPoint, point)) {
+            if (const int line = lineOfRow(*SynEdit, point); line >= 0)
+                OnGutterClick(*this, line);
+        }
+    }
+    if (SynEdit && watched == SynEdit && event->type() == QEvent::FocusOut && OnEditorLeave)
+        OnEditorLeave(*this);
     if (SynEdit && watched == SynEdit->viewport()) {
         if (event->type() == QEvent::MouseMove && OnEditorMouseMove)
             OnEditorMouseMove(*this, static_cast<QMouseEvent*>(event)->position().toPoint());

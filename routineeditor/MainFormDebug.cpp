@@ -45,6 +45,43 @@ namespace {
 // Markers 0-3 are the gutter glyphs; 4 and 5 colour the execution line and breakpoint lines.
 constexpr int ExecutionLineMarker = 4;
 constexpr int BreakpointLineMarker = 5;
+// The text of those lines is white on their colour: an indicator drawn over the whole line
+// (markers colour only the background). The lexer's indicators sit below 8.
+constexpr int WhiteTextIndicator = 20;
+// The window's property that keeps where the mouse last moved over the text.
+constexpr const char* HintMousePoint = "hintMousePoint";
+
+// Removes the value hint, if shown.
+void hideValueHint(TChildForm& window)
+{
+    delete window.HintWindow;
+    window.HintWindow = nullptr;
+}
+
+// The value hint: a small frameless window in the tooltip's colours at screenPoint, never
+// wider than the screen and kept on it.
+QWidget* showValueHint(QWidget& owner, const QString& text, const QPoint& screenPoint)
+{
+    auto* hint = new QLabel(text, &owner, Qt::ToolTip | Qt::FramelessWindowHint);
+    hint->setObjectName("HintWindow");
+    hint->setPalette(QToolTip::palette());
+    hint->setFont(QToolTip::font());
+    hint->setAutoFillBackground(true);
+    hint->setFrameStyle(QFrame::Box | QFrame::Plain);
+    hint->setTextFormat(Qt::PlainText);
+    const QScreen* screen = QGuiApplication::screenAt(screenPoint);
+    if (!screen)
+        screen = owner.screen();
+    const QRect area = screen->availableGeometry();
+    hint->setMaximumWidth(area.width());
+    hint->setWordWrap(hint->sizeHint().width() > area.width());
+    hint->adjustSize();
+    QPoint at = screenPoint;
+    at.setX(std::max(area.left(), std::min(at.x(), area.right() + 1 - hint->width())));
+    hint->move(at);
+    hint->show();
+    return hint;
+}
 
 QPixmap gutterGlyph(int index)
 {
@@ -305,13 +342,15 @@ void TMainForm::BindDebugger(TChildForm& window)
     editor.markerDefine(QsciScintilla::Background, BreakpointLineMarker);
     editor.setMarkerBackgroundColor(QColor(255, 0, 0), BreakpointLineMarker);
     editor.setMarginMarkerMask(1, 0x0F);
+    editor.indicatorDefine(QsciScintilla::TextColorIndicator, WhiteTextIndicator);
+    editor.setIndicatorForegroundColor(QColor(255, 255, 255), WhiteTextIndicator);
     connect(window.HintTimer, &QTimer::timeout, this, [this, w = &window] { HintTimerTimer(*w); });
     window.OnEditorMouseMove = [this](TChildForm& form, const QPoint& point) {
         SynEditMouseMove(form, point);
     };
     window.OnEditorLeave = [](TChildForm& form) {
         form.HintTimer->stop();
-        QToolTip::hideText();
+        hideValueHint(form);
         form.HintPoint = QPoint(-100, -100);
     };
 }
@@ -344,14 +383,21 @@ void TMainForm::UpdateDebugMarks()
             continue;
         editor.setProperty("debugMarks", QVariant::fromValue(wantedList));
         editor.markerDeleteAll();
+        editor.SendScintilla(QsciScintilla::SCI_SETINDICATORCURRENT, WhiteTextIndicator);
+        editor.SendScintilla(QsciScintilla::SCI_INDICATORCLEARRANGE, 0UL, editor.length());
         for (int i = 0; i < static_cast<int>(wanted.size()); ++i) {
             const unsigned marks = static_cast<unsigned>(wanted[i]);
             if (const int glyph = GlyphForMarks(marks); glyph >= 0)
                 editor.markerAdd(i, glyph);
-            if (marks & LineMark::ExecutionPoint)
-                editor.markerAdd(i, ExecutionLineMarker);
-            else if (marks & LineMark::Breakpoint)
-                editor.markerAdd(i, BreakpointLineMarker);
+            const int lineMarker = (marks & LineMark::ExecutionPoint) ? ExecutionLineMarker
+                                   : (marks & LineMark::Breakpoint)   ? BreakpointLineMarker
+                                                                      : -1;
+            if (lineMarker < 0)
+                continue;
+            editor.markerAdd(i, lineMarker);
+            const long start = editor.positionFromLineIndex(i, 0);
+            editor.SendScintilla(QsciScintilla::SCI_INDICATORFILLRANGE,
+                                 static_cast<unsigned long>(start), editor.lineLength(i));
         }
     }
 }
@@ -615,7 +661,8 @@ void TMainForm::SynEditMouseMove(TChildForm& window, const QPoint& point)
     if (std::abs(point.x() - window.HintPoint.x()) <= 6 &&
         std::abs(point.y() - window.HintPoint.y()) <= 6)
         return;
-    QToolTip::hideText();
+    hideValueHint(window);
+    window.setProperty(HintMousePoint, point);
     window.HintPoint = QPoint(-100, -100);
     window.HintTimer->stop();
     if (Debugger->State == dsPaused && !window.RoutineName.empty())
@@ -628,7 +675,8 @@ void TMainForm::HintTimerTimer(TChildForm& window)
     if (Debugger->State != dsPaused || QWidget::mouseGrabber())
         return;
     QsciScintilla& editor = *window.SynEdit;
-    const QPoint point = editor.viewport()->mapFromGlobal(QCursor::pos());
+    // The timer runs only after a move over the text, so that point is where the mouse is.
+    const QPoint point = window.property(HintMousePoint).toPoint();
     QString expression;
     const long position =
         editor.SendScintilla(QsciScintilla::SCI_POSITIONFROMPOINTCLOSE,
@@ -646,8 +694,9 @@ void TMainForm::HintTimerTimer(TChildForm& window)
     runDebugCommand([&] { value = Debugger->HintValue(toBytes(expression)); });
     if (!value)
         return;
-    QToolTip::showText(editor.viewport()->mapToGlobal(point + QPoint(14, 14)),
-                       " " + expression + " = " + toQString(*value) + " ", editor.viewport());
+    hideValueHint(window);
+    window.HintWindow = showValueHint(window, " " + expression + " = " + toQString(*value) + " ",
+                                      editor.viewport()->mapToGlobal(point + QPoint(14, 14)));
     window.HintPoint = point;
 }
 

@@ -53,13 +53,19 @@ void BM_BreakpointToShown(benchmark::State& state)
         state.SkipWithError("oskrad did not start");
         return;
     }
+    // The window comes up as the program brings it up: started from its command line, shown,
+    // and its connection check run, which sets up what editor windows need.
     TMainForm form;
     if (!StartRoutineEditor(form, {"-host", "127.0.0.1", "-port", QString::number(server.port()),
                                    "-database", "SAMPLES"})) {
         state.SkipWithError("no connection");
         return;
     }
-    form.ConnectTimer->stop();
+    form.show();
+    if (!waitUntil([&] { return !form.ConnectTimer->isActive(); }, 10000)) {
+        state.SkipWithError("the connection check did not run");
+        return;
+    }
     OskConnectRoutineAccess own(form.Connection());
     RoutineQueries(own).store("SAMPLES", "DBGB", "INT",
                               {"DBGB ; loop of the stop benchmark", "LOOP s n=$g(n)+1",
@@ -69,6 +75,7 @@ void BM_BreakpointToShown(benchmark::State& state)
     const std::string job = own.Read("$zchild");
     form.OpenRoutine("DBGB", "INT", "SAMPLES");
     form.Debugger->ToggleBreakpoint("SAMPLES", "DBGB", 2);
+    // Attached as "-debug <job>" attaches: through the connection check.
     form.StartDebugProcess = job;
     form.ConnectTimerTimer();
     if (form.Debugger->State != dsPaused) {

@@ -172,6 +172,11 @@ bool EngineHandler::sendChunk(std::string_view value)
     return m_channel && m_channel->sendChunk(value);
 }
 
+bool EngineHandler::clientGone()
+{
+    return m_channel && m_channel->clientGone();
+}
+
 std::shared_ptr<EventSink> EngineHandler::eventSink()
 {
     if (!m_sink && m_channel)

@@ -38,6 +38,7 @@ public:
     // session's whole life, so its subscriptions end with it.
     std::shared_ptr<EventSink> eventSink() override;
     std::optional<std::string> callback(std::string_view command) override;
+    bool clientGone() override;
 
     // $PRINCIPAL of a job whose requests come from the console.
     static constexpr const char* ConsoleDeviceName = "|TRM|";

@@ -483,8 +483,11 @@ Flow cmdLock(JobContext& job, const Line& line, std::size_t index)
         double timeout = a.timeout ? static_cast<double>(toNumber(job.eval(*a.timeout))) : -1;
         if (a.timeout && timeout < 0)
             timeout = 0;
-        bool ok =
-            locks.acquire(job.pid, keys, job.boundedTimeout(timeout), job.status->haltRequested);
+        // An evaluation for the debugger also gives up its wait when the debugger does.
+        const std::atomic<bool>* giveUp =
+            job.evaluationDeadline ? &job.status->debug.evaluationCut : nullptr;
+        bool ok = locks.acquire(job.pid, keys, job.boundedTimeout(timeout),
+                                job.status->haltRequested, giveUp);
         if (!ok && !a.timeout) // only the debugger's evaluation cuts short a wait without one
             throw DebugEvaluationExpired();
         if (a.timeout)

@@ -246,9 +246,12 @@ template <class Change> DebugStatus onHeldJob(JobTable& jobs, int debugger, int 
 // Runs work on the standing job's thread and waits for it; false (with the job's status
 // in status) when the job does not stand under debugger. work runs within the
 // evaluation budget: past it the job's code throws DebugEvaluationExpired, which work may
-// catch to report.
+// catch to report. The same happens at once when, while it waits, the debugging job is
+// killed or clientGone says its client went away: the debugger's session then ends
+// without waiting out the budget, and the jobs it held run on.
 bool onStandingJob(JobTable& jobs, int debugger, int pid,
-                   const std::function<void(JobContext&)>& work, DebugStatus& status)
+                   const std::function<void(JobContext&)>& work,
+                   const std::function<bool()>& clientGone, DebugStatus& status)
 {
     status =
         onHeldJob(jobs, debugger, pid, [&](JobStatus& job, std::unique_lock<std::mutex>& lock) {
@@ -269,8 +272,14 @@ bool onStandingJob(JobTable& jobs, int debugger, int pid,
                 }
             };
             d.taskDone = false;
+            d.evaluationCut = false;
             d.changed.notify_all();
-            d.changed.wait(lock, [&] { return d.taskDone || !d.stopped; });
+            // A look that lasts is checked every slice: its asker may have gone meanwhile.
+            while (!d.taskDone && d.stopped) {
+                if (d.changed.wait_for(lock, lookSlice) == std::cv_status::timeout &&
+                    !d.evaluationCut && (!alive(jobs, debugger) || (clientGone && clientGone())))
+                    d.evaluationCut = true;
+            }
             if (!d.taskDone)
                 return d.debugger == debugger ? DebugStatus::Running : DebugStatus::Gone;
             return DebugStatus::Stopped;
@@ -397,7 +406,7 @@ std::optional<DebugValue> Debugger::evaluate(int debugger, int pid, const std::s
                     .text();
         }
     };
-    if (!onStandingJob(m_engine.impl().jobs, debugger, pid, work, status))
+    if (!onStandingJob(m_engine.impl().jobs, debugger, pid, work, m_clientGone, status))
         return std::nullopt;
     return result;
 }
@@ -406,7 +415,7 @@ std::optional<int> Debugger::stackLevel(int debugger, int pid, DebugStatus& stat
 {
     int level = 0;
     auto work = [&](JobContext& job) { level = job.stackLevel(); };
-    if (!onStandingJob(m_engine.impl().jobs, debugger, pid, work, status))
+    if (!onStandingJob(m_engine.impl().jobs, debugger, pid, work, m_clientGone, status))
         return std::nullopt;
     return level;
 }
@@ -421,7 +430,7 @@ std::optional<DebugFrame> Debugger::frame(int debugger, int pid, int level, Debu
         const StackEntry& entry = stack[static_cast<std::size_t>(level)];
         frame = {entry.kind, extendedPlace(job, entry.place), entry.mcode};
     };
-    if (!onStandingJob(m_engine.impl().jobs, debugger, pid, work, status))
+    if (!onStandingJob(m_engine.impl().jobs, debugger, pid, work, m_clientGone, status))
         return std::nullopt;
     return frame;
 }
@@ -434,7 +443,7 @@ std::optional<std::string> Debugger::systemVariable(int debugger, int pid, int i
         if (index >= 0 && index < debugSystemVariableCount)
             value = evaluateQuietly(job, debugSystemVariables[index]);
     };
-    if (!onStandingJob(m_engine.impl().jobs, debugger, pid, work, status))
+    if (!onStandingJob(m_engine.impl().jobs, debugger, pid, work, m_clientGone, status))
         return std::nullopt;
     return value;
 }

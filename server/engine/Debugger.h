@@ -7,7 +7,8 @@
 // what the debugger reads of it (values, the stack, system variables) is evaluated on the
 // job's own thread while it stands, so the job's data is never touched from outside.
 // A stopped job runs on by itself when its debugger's job ends (the session went away or
-// was killed): it looks for its debugger every 50 ms while it waits.
+// was killed): it looks for its debugger every 50 ms while it waits, and an evaluation it
+// runs for a debugger that went away meanwhile is cut short.
 //
 // Reset ends the debugged job as HALT would, at the line where it stands (or at its next
 // line start when it runs): its open transaction is rolled back, its locks are released
@@ -15,6 +16,7 @@
 // No error trap runs, since HALT is no error.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -81,7 +83,14 @@ inline constexpr int debugSystemVariableCount = 15;
 class Debugger
 {
 public:
-    explicit Debugger(Engine& engine) : m_engine(engine) {}
+    // clientGone, when given, tells whether the debugging job's client went away; a look
+    // that waits for the job asks it (with whether the debugging job was killed) and, when
+    // so, has the job end the evaluation at once, so that the session ends and releases
+    // its jobs without waiting out the budget.
+    explicit Debugger(Engine& engine, std::function<bool()> clientGone = {})
+        : m_engine(engine), m_clientGone(std::move(clientGone))
+    {
+    }
 
     // Attaches debugger to job pid and waits (up to a second) for the job to stop at its
     // next line start. Stopped, Running (attached, the job runs no code yet), Gone,
@@ -127,6 +136,7 @@ public:
 
 private:
     Engine& m_engine;
+    std::function<bool()> m_clientGone;
 };
 
 } // namespace oskra::server

@@ -157,14 +157,19 @@ void JobContext::checkHalt()
 {
     if (status->haltRequested.load(std::memory_order_relaxed))
         throw JobHalted();
-    if (evaluationDeadline && std::chrono::steady_clock::now() >= *evaluationDeadline) [[unlikely]]
+    if (evaluationDeadline && evaluationOver()) [[unlikely]]
         throw DebugEvaluationExpired();
+}
+
+bool JobContext::evaluationOver() const
+{
+    return evaluationDeadline && (std::chrono::steady_clock::now() >= *evaluationDeadline ||
+                                  status->debug.evaluationCut.load(std::memory_order_relaxed));
 }
 
 bool JobContext::stopRequested() const
 {
-    return status->haltRequested.load(std::memory_order_relaxed) ||
-           (evaluationDeadline && std::chrono::steady_clock::now() >= *evaluationDeadline);
+    return status->haltRequested.load(std::memory_order_relaxed) || evaluationOver();
 }
 
 double JobContext::boundedTimeout(double seconds) const

@@ -44,7 +44,7 @@ bool LockTable::conflicts(int pid, const LockKey& key) const
 }
 
 bool LockTable::acquire(int pid, const std::vector<LockKey>& keys, double timeout,
-                        const std::atomic<bool>& halt)
+                        const std::atomic<bool>& halt, const std::atomic<bool>* giveUp)
 {
     using Clock = std::chrono::steady_clock;
     auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
@@ -62,6 +62,8 @@ bool LockTable::acquire(int pid, const std::vector<LockKey>& keys, double timeou
         }
         if (halt)
             throw JobHalted();
+        if (giveUp && *giveUp)
+            return false;
         auto slice = Clock::now() + std::chrono::milliseconds(50);
         if (timeout >= 0) {
             if (Clock::now() >= deadline)

@@ -40,6 +40,9 @@ public:
     // WRITE output: the raw terminal stream of a "t" request, dropped otherwise.
     virtual void writeOutput(std::string_view bytes) = 0;
     virtual bool cancelled() const = 0;
+    // cancelled(), after looking (without reading) whether the client closed its
+    // connection meanwhile: for a request that waits on something else than its output.
+    virtual bool clientGone() { return cancelled(); }
     // The session's queue of server events for its client (null without a session).
     virtual std::shared_ptr<EventQueue> eventQueue() const { return nullptr; }
     // A "<CALLBACK>" frame with command to the client inside this request; the client's

@@ -181,6 +181,13 @@ public:
 
     bool cancelled() const override { return m_gone || m_commitFailure || m_cancel.load(); }
 
+    bool clientGone() override
+    {
+        if (!m_gone && peerClosed(m_fd))
+            m_gone = true;
+        return cancelled();
+    }
+
     std::shared_ptr<EventQueue> eventQueue() const override { return m_session.m_events; }
 
     std::optional<std::string> callback(std::string_view command) override

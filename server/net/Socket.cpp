@@ -89,6 +89,17 @@ bool waitReadable(int fd, int timeoutMs)
     }
 }
 
+bool peerClosed(int fd)
+{
+    pollfd p{fd, POLLRDHUP, 0};
+    for (;;) {
+        int n = ::poll(&p, 1, 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        return n > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) != 0;
+    }
+}
+
 Fd acceptConnection(int listenFd)
 {
     for (;;) {

@@ -43,6 +43,9 @@ std::string peerAddress(int fd);
 // Waits up to timeoutMs for the descriptor to become readable (or to report an error or
 // hang-up, which a following read reveals). false on time-out.
 bool waitReadable(int fd, int timeoutMs);
+// Whether the peer closed its side of the connection (or it failed), seen now without
+// reading anything; bytes the peer sent and nobody read yet do not count as a close.
+bool peerClosed(int fd);
 // Accepts one pending connection (call after waitReadable); invalid Fd on failure.
 Fd acceptConnection(int listenFd);
 // Receives what is there, at most size bytes: >0 bytes read, 0 orderly close, <0 error.

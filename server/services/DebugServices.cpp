@@ -18,6 +18,7 @@
 
 #include "mvalue/ListCodec.h"
 #include "server/engine/Engine.h"
+#include "server/services/ServiceChannel.h"
 #include "server/services/Services.h"
 
 #include <charconv>
@@ -63,7 +64,10 @@ class DebugRequest
 {
 public:
     DebugRequest(Job& job, const std::vector<std::string>& args)
-        : m_job(job), m_args(args), m_debugger(job.engine())
+        : m_job(job), m_args(args), m_debugger(job.engine(), [&job] {
+              auto* channel = static_cast<ServiceChannel*>(job.userData());
+              return channel && channel->clientGone();
+          })
     {
     }
 

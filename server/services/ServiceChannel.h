@@ -21,6 +21,8 @@ public:
     virtual bool sendChunk(std::string_view value) = 0;
     // The session's event queue; null when the job has no session that can take events.
     virtual std::shared_ptr<EventSink> eventSink() { return nullptr; }
+    // Whether the client of the running request went away (or cancelled it), looked up now.
+    virtual bool clientGone() { return false; }
     // Asks the client of the running request (a "<CALLBACK>" frame) and waits for its
     // answer; nullopt when this request cannot carry a callback.
     virtual std::optional<std::string> callback(std::string_view /*command*/)

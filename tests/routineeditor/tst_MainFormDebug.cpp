@@ -10,9 +10,11 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QToolTip>
 #include <QTreeWidget>
 
 using namespace oskra::debugger;
@@ -231,4 +233,124 @@ TEST_F(MainFormDebugTest, ClosingTheMainWindowWhilePausedDetachesTheJob)
     form->close();
     EXPECT_EQ(script->count("R $v(\"dbg\",1002,\"77\")"), 1);
     EXPECT_EQ(form->Debugger->State, dsDetached);
+}
+
+// A click in the gutter is a press and a release at most 12 square pixels apart, the press
+// left of the gutter's edge less 2 pixels; the row under it names the line.
+TEST_F(MainFormDebugTest, AGutterClickTogglesABreakpointOnlyWhenPressAndReleaseStayClose)
+{
+    attach();
+    TChildForm* window = activeWindow();
+    QsciScintilla& editor = *window->SynEdit;
+    const int height = static_cast<int>(editor.SendScintilla(QsciScintilla::SCI_TEXTHEIGHT, 0UL));
+    const int gutter = editor.marginWidth(0) + editor.marginWidth(1);
+    ASSERT_GT(gutter, 8);
+    const QPoint row5(gutter - 6, 4 * height + height / 2); // line 5, " d SUB"
+    struct Case
+    {
+        const char* what;
+        QPoint press;
+        QPoint release;
+        bool toggles;
+    };
+    const Case cases[] = {
+        {"in place", row5, row5, true},
+        {"10 square pixels apart", row5, row5 + QPoint(-3, 1), true},
+        {"13 square pixels apart", row5, row5 + QPoint(-3, 2), false},
+        {"a drag down the gutter", row5, row5 + QPoint(0, 2 * height), false},
+        {"pressed on the gutter's edge", QPoint(gutter - 2, row5.y()), QPoint(gutter - 2, row5.y()),
+         false},
+        {"below the text", QPoint(row5.x(), 20 * height), QPoint(row5.x(), 20 * height), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTest::mousePress(editor.viewport(), Qt::LeftButton, {}, c.press);
+        QTest::mouseRelease(editor.viewport(), Qt::LeftButton, {}, c.release);
+        ASSERT_EQ(form->Debugger->Breakpoints.size(), c.toggles ? 1u : 0u);
+        if (!c.toggles)
+            continue;
+        EXPECT_EQ(form->Debugger->Breakpoints[0].Line, 5);
+        QTest::mousePress(editor.viewport(), Qt::LeftButton, {}, c.press);
+        QTest::mouseRelease(editor.viewport(), Qt::LeftButton, {}, c.release);
+        EXPECT_TRUE(form->Debugger->Breakpoints.empty());
+    }
+    EXPECT_EQ(script->count("R $v(\"dbg\",1004,77,-3,\"START\",2,5,\"SAMPLES\",\"DBGT\")"), 2);
+}
+
+// The coloured lines carry white text over their whole length, the others none.
+TEST_F(MainFormDebugTest, ExecutionAndBreakpointLinesHaveWhiteText)
+{
+    attach();
+    TChildForm* window = activeWindow();
+    window->SynEdit->setCursorPosition(6, 0);
+    command("miToggleBreakpoint")->trigger();
+    form->UpdateDebugMarks();
+    QsciScintilla& editor = *window->SynEdit;
+    auto white = [&](int line, int index) {
+        const long position = editor.positionFromLineIndex(line, index);
+        return editor.SendScintilla(QsciScintilla::SCI_INDICATORVALUEAT, 20UL, position) != 0;
+    };
+    for (int line = 0; line < editor.lines(); ++line) {
+        SCOPED_TRACE(line);
+        const bool coloured = line == 3 || line == 6; // the execution point, the breakpoint
+        EXPECT_EQ(white(line, 0), coloured);
+        EXPECT_EQ(white(line, editor.lineLength(line) - 2), coloured);
+    }
+}
+
+// The value hint: over a name while paused, after the hint timer, a window of its own in the
+// tooltip's colours shows the name's value; moving on hides it, a failed watch shows none.
+TEST_F(MainFormDebugTest, TheValueHintShowsInItsOwnWindowAndHidesWhenTheMouseMovesOn)
+{
+    attach();
+    TChildForm* window = activeWindow();
+    QsciScintilla& editor = *window->SynEdit;
+    script->replies["$v(\"dbg\",1006,\"77\",\"y\")"] = "0";
+    script->replies["dbg"] = "2";
+    const long position = editor.positionFromLineIndex(2, 8); // the y of "START s y=2"
+    const QPoint overY(static_cast<int>(editor.SendScintilla(QsciScintilla::SCI_POINTXFROMPOSITION,
+                                                             0UL, position)) +
+                           2,
+                       static_cast<int>(editor.SendScintilla(QsciScintilla::SCI_POINTYFROMPOSITION,
+                                                             0UL, position)) +
+                           3);
+    auto moveTo = [&](const QPoint& point) {
+        QMouseEvent move(QEvent::MouseMove, point, editor.viewport()->mapToGlobal(point),
+                         Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(editor.viewport(), &move);
+    };
+
+    moveTo(overY);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->HintWindow != nullptr; }, 5000));
+    auto* hint = qobject_cast<QLabel*>(window->HintWindow);
+    ASSERT_NE(hint, nullptr);
+    EXPECT_EQ(hint->text(), " y = \"2\" "); // the value as an M string literal
+    EXPECT_TRUE(hint->isVisible());
+    EXPECT_TRUE(hint->windowFlags().testFlag(Qt::ToolTip));
+    EXPECT_FALSE(QToolTip::isVisible());
+    EXPECT_EQ(hint->pos(), editor.viewport()->mapToGlobal(overY + QPoint(14, 14)));
+    EXPECT_EQ(script->count("R $v(\"dbg\",1006,\"77\",\"y\")"), 1);
+
+    moveTo(overY + QPoint(6, -6)); // still within 6 pixels
+    EXPECT_EQ(window->HintWindow, hint);
+    moveTo(overY + QPoint(7, 0));
+    EXPECT_EQ(window->HintWindow, nullptr);
+    EXPECT_TRUE(window->HintTimer->isActive());
+
+    // A watch that fails shows no hint.
+    script->replies["dbgerr"] = "<UNDEFINED>";
+    moveTo(overY);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->HintTimer->isActive(); }, 5000));
+    EXPECT_EQ(window->HintWindow, nullptr);
+    EXPECT_EQ(script->count("R $v(\"dbg\",1006,\"77\",\"y\")"), 2);
+
+    // Leaving the editor hides a shown hint and stops the timer.
+    script->replies.erase("dbgerr");
+    moveTo(overY + QPoint(20, 0));
+    moveTo(overY);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->HintWindow != nullptr; }, 5000));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(editor.viewport(), &leave);
+    EXPECT_EQ(window->HintWindow, nullptr);
+    EXPECT_FALSE(window->HintTimer->isActive());
 }

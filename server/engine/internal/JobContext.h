@@ -260,9 +260,12 @@ public:
     void newName(const std::string& name);
     void checkHalt(); // JobHalted, or DebugEvaluationExpired past evaluationDeadline
     // While the job evaluates for its debugger: when that evaluation must end. checkHalt
-    // and the job's waits end it there.
+    // and the job's waits end it there, and earlier when the debugger gives it up.
     std::optional<std::chrono::steady_clock::time_point> evaluationDeadline;
-    bool stopRequested() const; // what ends a wait: a halt, or the deadline passed
+    // An evaluation for the debugger is to end: its deadline passed, or the debugger gave
+    // up waiting for it (JobDebug::evaluationCut).
+    bool evaluationOver() const;
+    bool stopRequested() const; // what ends a wait: a halt, or evaluationOver()
     // A wait's timeout in seconds (< 0: none), cut to what a bounded evaluation has left.
     double boundedTimeout(double seconds) const;
     void write(std::string_view text);

@@ -6,6 +6,7 @@
 
 #include "server/engine/Debugger.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <exception>
@@ -50,6 +51,10 @@ struct JobDebug
     // when done (or when it runs on).
     std::function<void(JobContext&)> task;
     bool taskDone = false;
+    // The debugger no longer waits for the task (its job was killed, its client went
+    // away): the job ends the evaluation as at the end of its budget. Read without the
+    // mutex by the job's checks.
+    std::atomic<bool> evaluationCut{false};
     bool standing() const { return stopped && !resume; }
 };
 

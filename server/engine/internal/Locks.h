@@ -23,10 +23,10 @@ class LockTable
 {
 public:
     // Takes every key (all or none) for pid, adding one to the count of keys pid already
-    // holds. timeout < 0 waits without limit; returns false on time-out. Throws
-    // JobHalted when halt becomes true while waiting.
+    // holds. timeout < 0 waits without limit; returns false on time-out, and as soon as
+    // *giveUp turns true when given. Throws JobHalted when halt becomes true while waiting.
     bool acquire(int pid, const std::vector<LockKey>& keys, double timeout,
-                 const std::atomic<bool>& halt);
+                 const std::atomic<bool>& halt, const std::atomic<bool>* giveUp = nullptr);
     // Takes one count off key for pid (removes it at zero).
     void release(int pid, const LockKey& key);
     void releaseAll(int pid);

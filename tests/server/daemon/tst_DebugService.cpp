@@ -164,6 +164,8 @@ const std::vector<std::string> routineLines = {
     "spin() f  s x=1",                           // 19
     "nap() h 100 q 1",                           // 20
     "hold() l ^DBGT(\"held\") q 1",              // 21
+    "busy() s ^DBGT(\"busy\")=1 q $$spin",       // 22
+    "busyLock() s ^DBGT(\"busy\")=1 q $$hold",   // 23
 };
 
 class DebugService : public oskra::testing::OskradSuite
@@ -475,3 +477,56 @@ TEST_P(DebugServiceRelease, HeldJobRunsOnWhenTheDebuggerGoesAway)
 
 INSTANTIATE_TEST_SUITE_P(ClosedOrKilled, DebugServiceRelease, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Killed" : "Closed"; });
+
+// The debugging session goes away while a watch it asked for runs in the stopped job and
+// would not end by itself (an endless FOR, a LOCK another session holds): the watch is cut
+// short, the session ends, and the job it held runs on and finishes its work.
+struct WatchInFlight
+{
+    bool killed;
+    const char* watch;
+    const char* name;
+};
+
+class DebugServiceReleaseWatching : public DebugService,
+                                    public ::testing::WithParamInterface<WatchInFlight>
+{
+};
+
+TEST_P(DebugServiceReleaseWatching, HeldJobRunsOnWhenTheDebuggerGoesAwayDuringAWatch)
+{
+    const WatchInFlight& p = GetParam();
+    ASSERT_TRUE(other.execute("k ^DBGT(\"done\"),^DBGT(\"busy\") l +^DBGT(\"held\")"))
+        << other.error();
+    const int pid = catchJob("main^DBGT");
+    ASSERT_EQ(debugger.dbg(1000, pid), "7");
+    const int debuggerPid = debugger.pid();
+    debugger.raw().send(
+        dataRequest('r', "$v(\"dbg\",1006,\"" + std::to_string(pid) + "\",\"" + p.watch + "\")"));
+    // The watch runs in the job once it has marked so (a bounded wait).
+    bool busy = false;
+    for (int i = 0; i < 500 && !busy; ++i) {
+        busy = other.read("$g(^DBGT(\"busy\"))") == "1";
+        if (!busy)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(busy);
+    if (p.killed)
+        EXPECT_TRUE(other.execute("k ^$J(" + std::to_string(debuggerPid) + ")"));
+    else
+        debugger.raw().close();
+
+    EXPECT_TRUE(jobEnds(pid));
+    EXPECT_EQ(other.read("$g(^DBGT(\"done\"))"), "19");
+    if (!p.killed) { // how a killed session ends is the kill's business, not this test's
+        EXPECT_FALSE(jobExists(debuggerPid));
+    }
+    EXPECT_TRUE(other.execute("l -^DBGT(\"held\")")) << other.error();
+}
+
+INSTANTIATE_TEST_SUITE_P(ClosedOrKilled, DebugServiceReleaseWatching,
+                         ::testing::Values(WatchInFlight{false, "$$busy^DBGT", "ClosedInALoop"},
+                                           WatchInFlight{true, "$$busy^DBGT", "KilledInALoop"},
+                                           WatchInFlight{false, "$$busyLock^DBGT", "ClosedInALock"},
+                                           WatchInFlight{true, "$$busyLock^DBGT", "KilledInALock"}),
+                         [](const auto& info) { return std::string(info.param.name); });
