@@ -273,6 +273,8 @@ Flow cmdQuit(JobContext& job, const Line& line, std::size_t index)
 // Runs the rest of the line as the body of a FOR; false when the loop must stop.
 bool forBody(JobContext& job, const Line& line, std::size_t index, Flow& out)
 {
+    // A body without commands ("f  ", "f i=1:0") checks no command boundary of its own.
+    job.checkHalt();
     Flow f = job.runCommands(line, index + 1);
     if (f == Flow::Next)
         return true;

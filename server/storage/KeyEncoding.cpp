@@ -48,6 +48,10 @@ constexpr unsigned char kEscape = 0x00;
 constexpr unsigned char kEscapedNul = 0xFF;
 constexpr unsigned char kStringEnd = 0x01;
 constexpr unsigned char kMantissaEnd = 0x00;
+// Longest number text a stored key may decode to. The digits lie in the key but the zeros
+// an exponent implies do not, so a damaged exponent would otherwise ask for gigabytes.
+// No subscript a client can send comes near it.
+constexpr std::int64_t kMaxNumberText = 1 << 20;
 
 void appendEscaped(std::string& out, std::string_view bytes)
 {
@@ -202,6 +206,8 @@ std::string readNumber(std::string_view key, std::size_t& pos, bool negative)
         digits.pop_back(); // the padding of an odd digit count
     if (digits.empty() || digits.front() == '0' || digits.back() == '0')
         throw BadKey("bad digits in a stored key");
+    if (exponent > kMaxNumberText || exponent < -kMaxNumberText)
+        throw BadKey("number too long in a stored key");
 
     std::string text = negative ? "-" : "";
     auto count = static_cast<std::int64_t>(digits.size());

@@ -3,6 +3,9 @@
 // $X/$Y, indirection of every kind, HALT, and the errors that end a request.
 #include "EngineFixture.h"
 
+#include <chrono>
+#include <thread>
+
 namespace oskra::server::test {
 
 namespace {
@@ -134,6 +137,17 @@ TEST_F(Commands, RequestHaltStopsALoopFromOutside)
 {
     job->requestHalt();
     EXPECT_THROW(job->execute("f  s x=1"), JobHalted);
+    // Requested while the loop runs, also when its body has no command of its own and so
+    // passes no command boundary.
+    for (const char* loop : {"f  s x=1", "f ", "f  ", "f i=1:0", "f i=1:1 ", "f i=1,2:0"}) {
+        std::unique_ptr<Job> looping = engine.createJob(options());
+        std::thread stopper([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            looping->requestHalt();
+        });
+        EXPECT_THROW(looping->execute(loop), JobHalted) << loop;
+        stopper.join();
+    }
 }
 
 TEST_F(Commands, ErrorsCarryTheirCodeAndName)

@@ -321,9 +321,16 @@ TEST(KeyEncoding, SuccessorsAndBadKeys)
         keys::encodeName("G") + "\x30\x81",         // number without digits
         keys::encodeName("G") + "\x30\xC1\x05\x0B", // multi-byte exponent below 64
         keys::encodeName("G") + "\x30\x81\x0B\x65", // digit pair beyond 99
+        // an exponent of 2^48: 256 terabytes of zeros from eleven bytes
+        keys::encodeName("G") + std::string("\x30\xC7\x01\x00\x00\x00\x00\x00\x00\x0B\x00", 11),
     };
     for (const std::string& key : bad)
         EXPECT_THROW(keys::decodeKey(key), keys::BadKey) << printable(key);
+
+    // A long number is no damaged key: a 40001-digit integer comes back whole.
+    const std::string longNumber = "1" + std::string(40000, '0');
+    EXPECT_EQ(keys::decodeKey(keys::encodeNode("G", {longNumber})).subscripts,
+              std::vector<std::string>{longNumber});
 }
 
 // The store's byte order must be the order the engine collates by: every pair of
