@@ -479,9 +479,14 @@ void TMainForm::EndAtOnce()
 
 void TMainForm::miReconnectClick()
 {
-    miSaveAllClick();
+    // A window Save All could not store stops the Reconnect, unless the session is gone
+    // (the server died or was restarted): a new session is then the only way to store it,
+    // so such a window stays open through the Reconnect, its text unsaved and marked so.
+    if (m_connect->GetActive())
+        miSaveAllClick();
+    const bool sessionLost = !m_connect->GetActive();
     for (TChildForm* window : ChildForms()) {
-        if (window->Modified())
+        if (window->Modified() && !sessionLost)
             return;
     }
     TimerSuspension suspended{CheckUpdate, DebugWait};
@@ -490,8 +495,9 @@ void TMainForm::miReconnectClick()
         if (dialog.exec() != QDialog::Accepted)
             break;
         for (TChildForm* window : ChildForms()) {
+            if (window->Modified())
+                continue;
             AddRecentlyUsed(window->RoutineEntry());
-            window->SetModified(false);
             window->SubWindow()->close();
         }
         try {

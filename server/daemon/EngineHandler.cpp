@@ -4,6 +4,7 @@
 #include "protocol/ConsoleInput.h"
 #include "server/net/EventQueue.h"
 #include "server/services/EventBroker.h"
+#include "server/storage/internal/Database.h"
 
 namespace oskra::server {
 
@@ -80,6 +81,18 @@ public:
     const std::shared_ptr<EventQueue> queue;
 };
 
+namespace {
+
+// The error text of a request the storage failed: a full disk is <DBFULL>, as a full
+// database file is; anything else the storage reports is <SYSTEM>.
+std::string storageFaultText(const StorageError& e)
+{
+    return (e.cause() == StorageError::Cause::DiskFull ? "<DBFULL> *" : "<SYSTEM> *") +
+           std::string(e.what());
+}
+
+} // namespace
+
 EngineHandler::EngineHandler(Engine& engine, const std::string& nspace)
     : m_device(std::make_unique<ChannelDevice>()), m_input(std::make_unique<ChannelInput>())
 {
@@ -115,6 +128,8 @@ template <typename Fn> auto EngineHandler::run(ReplyChannel* channel, Fn&& fn) -
         throw RequestError(e.text());
     } catch (const JobHalted&) {
         throw SessionHalted();
+    } catch (const StorageError& e) {
+        throw RequestError(storageFaultText(e));
     }
 }
 
@@ -157,6 +172,8 @@ void EngineHandler::commit()
 {
     try {
         m_job->engine().store().commit();
+    } catch (const StorageError& e) {
+        throw RequestError(storageFaultText(e));
     } catch (const std::exception& e) {
         throw RequestError(std::string("<SYSTEM>") + e.what());
     }

@@ -40,6 +40,8 @@ ServerLimits readServerLimits(const ServerPaths& paths)
     if (auto frames = number(ini, "Process", "FrameCount"))
         limits.frameCount =
             std::max<std::size_t>(static_cast<std::size_t>(*frames), ServerLimits::MinFrameCount);
+    if (auto megabytes = number(ini, "Process", "Storage"))
+        limits.localsBytes = static_cast<std::size_t>(*megabytes) << 20;
     return limits;
 }
 

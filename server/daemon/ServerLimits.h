@@ -3,6 +3,7 @@
 //   [Server]  IdleTimeout   seconds a session may stay without a request     86400
 //   [Server]  SendTimeout   seconds a client may leave a reply untaken       60
 //   [Process] FrameCount    stack frames of a job (DO, extrinsics, XECUTE)   1024
+//   [Process] Storage       megabytes of a job's local variables            16
 // A missing, empty or non-numeric value takes the default; 0 turns a limit off, except
 // FrameCount, which is never below a small floor.
 #pragma once
@@ -20,6 +21,7 @@ struct ServerLimits
     int idleTimeoutMs = 86400 * 1000;
     int sendTimeoutMs = 60 * 1000;
     std::size_t frameCount = 1024;
+    std::size_t localsBytes = std::size_t{16} << 20;
 
     static constexpr std::size_t MinFrameCount = 16;
 };

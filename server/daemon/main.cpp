@@ -176,6 +176,7 @@ Served serve(const DaemonOptions& options, const sigset_t& signals)
         [&log](int pid, const MError& error) { log.write(errorLogLine(pid, error)); });
     const ServerLimits limits = readServerLimits(inst.paths());
     engine.setFrameLimit(limits.frameCount);
+    engine.setLocalsLimit(limits.localsBytes);
     EngineHandlerFactory factory(engine, inst.defaultNamespace());
     SessionTable sessions;
     ListenerOptions listenerOptions;
@@ -249,6 +250,9 @@ int main(int argc, char** argv)
     std::signal(RestartSignal, SIG_DFL); // an inherited "ignore" would drop the request
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
+    // A file size limit reached must fail the write (a storage error of the request)
+    // rather than end the server.
+    std::signal(SIGXFSZ, SIG_IGN);
 
     try {
         // A restart comes back on the port the first start listened on, also when that

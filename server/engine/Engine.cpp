@@ -103,6 +103,16 @@ std::size_t Engine::frameLimit() const
     return m_impl->frameLimit.load(std::memory_order_relaxed);
 }
 
+void Engine::setLocalsLimit(std::size_t bytes)
+{
+    m_impl->localsLimit.store(bytes, std::memory_order_relaxed);
+}
+
+std::size_t Engine::localsLimit() const
+{
+    return m_impl->localsLimit.load(std::memory_order_relaxed);
+}
+
 void Engine::setErrorSink(ErrorSink sink)
 {
     std::lock_guard lock(m_impl->errorSinkMutex);

@@ -215,6 +215,10 @@ public:
     void setFrameLimit(std::size_t frames);
     std::size_t frameLimit() const;
     static constexpr std::size_t DefaultFrameLimit = 2000;
+    // The most memory a job's local variables may hold, in bytes as SymbolTable estimates
+    // it; a SET past it is <STORE>. 0 (the default) sets no limit.
+    void setLocalsLimit(std::size_t bytes);
+    std::size_t localsLimit() const;
 
     // Directory of the installation ($v("proc",6) is built on it by the services).
     void setServerDirectory(const std::string& dir);

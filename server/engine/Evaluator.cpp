@@ -369,7 +369,7 @@ void JobContext::set(const Ref& ref, const std::string& value)
         throw MError("SUBSCRIPT", place(), nameText(ref));
     switch (ref.kind) {
     case Ref::Kind::Local:
-        locals.make(ref.name, ref.subs, ref.nameId).value = value;
+        storeLocal(ref.name, ref.subs, value, ref.nameId);
         return;
     case Ref::Kind::Global: {
         noteGlobal(ref.name);
@@ -390,7 +390,15 @@ void JobContext::set(const Ref& ref, const std::string& value)
 void JobContext::setLocal(const Node& local, std::string value)
 {
     checkLength(value);
-    locals.make(local.text, {}, nameIdOf(local)).value = std::move(value);
+    storeLocal(local.text, {}, std::move(value), nameIdOf(local));
+}
+
+void JobContext::storeLocal(const std::string& name, const Subscripts& subs, std::string value,
+                            std::uint32_t id)
+{
+    if (!locals.set(name, subs, std::move(value), id,
+                    shared.localsLimit.load(std::memory_order_relaxed)))
+        throw MError("STORE", place(), name);
 }
 
 std::uint32_t JobContext::nameIdOf(const Node& local)

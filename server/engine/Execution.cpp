@@ -553,7 +553,7 @@ std::optional<std::string> JobContext::call(const EntryRef& entry,
             if (!shared.empty() && shared[i])
                 locals.put(formal, shared[i]);
             else
-                locals.make(formal, {}).value = values[i].value;
+                storeLocal(formal, {}, values[i].value);
         }
     }
     // This job alone writes its status, so reading it here needs no lock; a loop calling

@@ -120,7 +120,7 @@ int Job::compileRoutine(const std::string& name)
 void Job::setLocal(const std::string& name, const std::string& value)
 {
     JobContext::checkLength(value);
-    m_impl->locals.make(name, {}).value = value;
+    m_impl->locals.set(name, {}, value);
 }
 
 std::optional<std::string> Job::getLocal(const std::string& name) const

@@ -105,23 +105,22 @@ const LocalNode* SymbolTable::findPrefix(const std::string& name, const Subscrip
     return node;
 }
 
-LocalNode& SymbolTable::make(const std::string& name, const Subscripts& subs, std::uint32_t id)
-{
-    LocalPtr& root = makeSlot(name, id);
-    if (!root)
-        root = std::make_shared<LocalNode>();
-    LocalNode* node = root.get();
-    for (const std::string& s : subs)
-        node = &node->kids[s];
-    return *node;
-}
-
 namespace {
 
-// Removes subs[i..] below node; true when node became empty.
-bool killBelow(LocalNode& node, const Subscripts& subs, std::size_t i)
+// What the nodes below node hold: its value and, per child, the child's own cost.
+std::size_t bytesBelow(const LocalNode& node)
+{
+    std::size_t bytes = node.value ? node.value->size() : 0;
+    for (const auto& [key, kid] : node.kids)
+        bytes += localNodeCost + key.size() + bytesBelow(kid);
+    return bytes;
+}
+
+// Removes subs[i..] below node, adding what went to freed; true when node became empty.
+bool killBelow(LocalNode& node, const Subscripts& subs, std::size_t i, std::size_t& freed)
 {
     if (i == subs.size()) {
+        freed += bytesBelow(node);
         node.value.reset();
         node.kids.clear();
         return true;
@@ -129,12 +128,60 @@ bool killBelow(LocalNode& node, const Subscripts& subs, std::size_t i)
     auto it = node.kids.find(subs[i]);
     if (it == node.kids.end())
         return node.empty();
-    if (killBelow(it->second, subs, i + 1))
+    if (killBelow(it->second, subs, i + 1, freed)) {
+        freed += localNodeCost + it->first.size();
         node.kids.erase(it);
+    }
     return node.empty();
 }
 
 } // namespace
+
+LocalPtr SymbolTable::newTree()
+{
+    m_meter->bytes += localNodeCost;
+    // Whoever drops the tree last, the table's meter learns of it.
+    return LocalPtr(new LocalNode, [meter = m_meter](LocalNode* root) {
+        meter->bytes -= localNodeCost + bytesBelow(*root);
+        delete root;
+    });
+}
+
+bool SymbolTable::set(const std::string& name, const Subscripts& subs, std::string value,
+                      std::uint32_t id, std::size_t limit)
+{
+    LocalPtr& root = makeSlot(name, id);
+    // How much of the path is there already: the cost is known before anything changes.
+    LocalNode* node = root.get();
+    std::size_t depth = 0;
+    if (node) {
+        for (; depth < subs.size(); ++depth) {
+            auto it = node->kids.find(subs[depth]);
+            if (it == node->kids.end())
+                break;
+            node = &it->second;
+        }
+    }
+    std::size_t grows = value.size();
+    for (std::size_t i = depth; i < subs.size(); ++i)
+        grows += localNodeCost + subs[i].size();
+    const std::size_t shrinks =
+        depth == subs.size() && node && node->value ? node->value->size() : 0;
+    const std::size_t rootCost = root ? 0 : localNodeCost;
+    if (limit != 0 && grows + rootCost > shrinks &&
+        m_meter->bytes - shrinks + grows + rootCost > limit)
+        return false;
+
+    if (!root) {
+        root = newTree();
+        node = root.get();
+    }
+    for (std::size_t i = depth; i < subs.size(); ++i)
+        node = &node->kids[subs[i]];
+    node->value = std::move(value);
+    m_meter->bytes = m_meter->bytes - shrinks + grows;
+    return true;
+}
 
 void SymbolTable::kill(const std::string& name, const Subscripts& subs)
 {
@@ -144,7 +191,10 @@ void SymbolTable::kill(const std::string& name, const Subscripts& subs)
         return;
     // A tree shared with a by-reference parameter stays in place, emptied. The name keeps
     // its slot, empty, for the name cache's sake.
-    if (killBelow(**tree, subs, 0) && tree->use_count() == 1)
+    std::size_t freed = 0;
+    const bool emptied = killBelow(**tree, subs, 0, freed);
+    m_meter->bytes -= freed;
+    if (emptied && tree->use_count() == 1)
         tree->reset();
 }
 
@@ -294,7 +344,7 @@ LocalPtr SymbolTable::share(const std::string& name)
 {
     LocalPtr& tree = makeSlot(name, 0);
     if (!tree)
-        tree = std::make_shared<LocalNode>();
+        tree = newTree();
     return tree;
 }
 

@@ -140,7 +140,19 @@ public:
 
     [[noreturn]] void fail(const std::string& what)
     {
-        throw StorageError("database " + m_file + ": " + what + ": " + sqlite3_errmsg(m_handle));
+        throw StorageError("database " + m_file + ": " + what + ": " + sqlite3_errmsg(m_handle),
+                           causeOf(sqlite3_errcode(m_handle)));
+    }
+    static StorageError::Cause causeOf(int code)
+    {
+        switch (code & 0xff) {
+        case SQLITE_FULL:
+            return StorageError::Cause::DiskFull;
+        case SQLITE_IOERR:
+            return StorageError::Cause::InputOutput;
+        default:
+            return StorageError::Cause::Other;
+        }
     }
 
     // A prepared statement bound to its parameters for one use; reset when it goes away.
@@ -426,6 +438,13 @@ template <typename Fn> auto Database::writing(Fn&& fn) -> decltype(fn())
     beginWrite();
     try {
         return fn();
+    } catch (const StorageError& e) {
+        if (!m_connection->inTransaction()) {
+            m_lastFailure = e.cause();
+            m_lastFailureText = e.what();
+            loseBatch();
+        }
+        throw;
     } catch (...) {
         if (!m_connection->inTransaction())
             loseBatch();
@@ -606,9 +625,11 @@ void Database::commit()
     m_cursor->reset();
     try {
         Connection::Use(*m_connection, stCommit).step();
-    } catch (const StorageError&) {
+    } catch (const StorageError& e) {
         if (m_connection->inTransaction())
             sqlite3_exec(m_connection->handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+        m_lastFailure = e.cause();
+        m_lastFailureText = e.what();
         loseBatch();
         throw;
     }
@@ -628,8 +649,9 @@ void Database::checkOwnWrites()
                           m_failedBatches.end();
         t_writeMarks.erase(mark);
         if (lost)
-            throw StorageError("database " + m_file.string() +
-                               ": a failed commit undid writes of this job");
+            throw StorageError("a failed commit undid writes of this job (" + m_lastFailureText +
+                                   ")",
+                               m_lastFailure);
         return;
     }
 }

@@ -127,6 +127,17 @@ void SqliteGlobalStore::commit()
     for (ExtentSet* db : databases()) {
         try {
             db->commit();
+        } catch (const StorageError&) {
+            if (!failure)
+                failure = std::current_exception();
+            // This failure tells the caller of its own undone writes: not again later.
+            try {
+                db->checkOwnWrites();
+            } catch (const StorageError&) {
+            }
+            continue;
+        }
+        try {
             db->checkOwnWrites();
         } catch (const StorageError&) {
             if (!failure)

@@ -25,6 +25,11 @@ public:
     // SIGTERM, then a bounded wait; killed if it does not stop.
     void stop() { m_process.stop(); }
     bool isRunning() const { return m_process.running(); }
+    // SIGKILL: the server dies at once, whatever it was doing.
+    void kill() { m_process.kill(); }
+    // SIGSTOP and SIGCONT: the server stalls with its connections open, then goes on.
+    void pause() { ::kill(m_process.pid(), SIGSTOP); }
+    void resume() { ::kill(m_process.pid(), SIGCONT); }
 
     int port() const { return m_process.port(); }
     QString directory() const;

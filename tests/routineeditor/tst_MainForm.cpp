@@ -22,6 +22,9 @@
 #include <QMdiSubWindow>
 #include <QSpinBox>
 
+#include <chrono>
+#include <thread>
+
 using oskra::platform::toQString;
 
 namespace {
@@ -454,6 +457,61 @@ TEST_F(MainFormTest, ReconnectsAfterTheServerRestarted)
     TChildForm* window = openRoutine("RECO", "INT");
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->Lines(), std::vector<std::string>{"RECO q"});
+}
+
+// The server stalls while a Save waits for its answer and is then killed; the error is
+// shown, the text stays, and after the server is back Reconnect keeps the window, whose
+// Save then stores the text.
+TEST_F(MainFormTest, UnsavedTextOutlivesAServerKilledInTheMiddleOfASave)
+{
+    putRoutine("FAULT", "INT", {"FAULT ; saved", " q"});
+    TChildForm* window = openRoutine("FAULT", "INT");
+    ASSERT_NE(window, nullptr);
+    window->SynEdit->append(" w \"unsaved\"\n");
+    const std::vector<std::string> edited = window->Lines();
+    ASSERT_TRUE(window->Modified());
+
+    OskradServer& server = sharedServer();
+    server.pause();
+    std::thread killer([&server] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        server.kill();
+    });
+    MessageBoxScript boxes;
+    form->miSave->trigger();
+    killer.join();
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.calls()[0].text.toStdString(),
+              "Windows socket error. Code 10054: Connection reset by peer.");
+    EXPECT_TRUE(window->Modified());
+    EXPECT_EQ(window->Lines(), edited);
+
+    ASSERT_TRUE(server.start());
+    oskra::savedconnections::saveConnection(
+        {"LOCALTEST", "127.0.0.1", "", QString::number(server.port()), "SAMPLES"});
+    ModalScript dialogs;
+    dialogs.expect("ConnectForm", [](QDialog* dialog) {
+        auto* connect = static_cast<oskra::savedconnections::TConnectForm*>(dialog);
+        connect->lwConnections->setCurrentItem(connect->lwConnections->topLevelItem(0));
+        connect->btnOK->click();
+    });
+    form->miReconnect->trigger();
+    EXPECT_EQ(dialogs.pending(), 0);
+    ASSERT_TRUE(form->Connection().GetActive());
+    ASSERT_EQ(form->ChildForms().size(), 1);
+    ASSERT_EQ(form->ChildForms()[0], window);
+    EXPECT_EQ(window->Lines(), edited);
+    EXPECT_TRUE(window->Modified());
+
+    form->miSave->trigger();
+    EXPECT_FALSE(window->Modified());
+    EXPECT_EQ(boxes.count(), 1);
+    oskra::connection::TOskConnect check;
+    check.SetHost("127.0.0.1");
+    check.SetServerPort(server.port());
+    check.NameSpace = "SAMPLES";
+    check.SetActive(true);
+    EXPECT_EQ(check.Read(node("FAULT", "INT", ",3")), " w \"unsaved\"");
 }
 
 TEST_F(MainFormTest, StatusBarShowsCaretAndModeOfTheActiveWindow)

@@ -27,6 +27,7 @@ struct Engine::Impl
     std::string serverDirectory;
     std::atomic<std::uint64_t> routineGeneration{0}; // moves when any compiled code changes
     std::atomic<std::size_t> frameLimit{Engine::DefaultFrameLimit};
+    std::atomic<std::size_t> localsLimit{0}; // bytes; 0: none
 
     mutable std::shared_mutex registryMutex;
     // routine → label → code; looked up by routine first so that a call copies no names

@@ -167,6 +167,9 @@ public:
     const std::string& fetchInPlace(const Ref& ref, std::string& holder);
     void set(const Ref& ref, const std::string& value);
     void setLocal(const Node& local, std::string value); // an unsubscripted local
+    // Sets a local node within the engine's locals limit; <STORE> when past it.
+    void storeLocal(const std::string& name, const Subscripts& subs, std::string value,
+                    std::uint32_t id = 0);
     // The localNameId of a local's node, noted on the node when first asked for.
     static std::uint32_t nameIdOf(const Node& local);
     void kill(const Ref& ref);

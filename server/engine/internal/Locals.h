@@ -1,6 +1,11 @@
 // Local variables of a job: one tree per name, children ordered by M collation. A symbol
 // table maps names to shared trees so that NEW can put a tree aside and a by-reference
 // parameter can share one tree under two names. Globals are not here (GlobalStore).
+//
+// The table keeps a running estimate of the memory its trees hold, so that a job can be
+// refused more (<STORE>) without walking its variables: SET adds what it creates, KILL
+// takes off what it removes, and a tree dropped anywhere (a KILL of all, a frame's NEW
+// undone) takes off its own bytes as it goes.
 #pragma once
 
 #include "server/engine/Collation.h"
@@ -42,6 +47,10 @@ struct LocalNode
 
 using LocalPtr = std::shared_ptr<LocalNode>;
 
+// The estimate of one node's own memory beyond its subscript and value bytes: the node,
+// its map entry and the entry's key string.
+inline constexpr std::size_t localNodeCost = sizeof(LocalNode) + 64;
+
 class SymbolTable
 {
 public:
@@ -54,8 +63,10 @@ public:
     // The node at subs under name, or null.
     const LocalNode* find(const std::string& name, const Subscripts& subs,
                           std::uint32_t id = 0) const;
-    // The node at subs under name, created on the way.
-    LocalNode& make(const std::string& name, const Subscripts& subs, std::uint32_t id = 0);
+    // Sets the node at subs under name, creating the nodes on the way. False, and nothing
+    // changed, when that would take bytes() past limit (0: no limit).
+    bool set(const std::string& name, const Subscripts& subs, std::string value,
+             std::uint32_t id = 0, std::size_t limit = 0);
     void kill(const std::string& name, const Subscripts& subs);
     void killAll()
     {
@@ -75,7 +86,18 @@ public:
     LocalPtr share(const std::string& name); // the tree, created when undefined
     std::vector<std::string> names() const;  // in collation order
 
+    // The estimated memory of every tree made here that is still alive, the trees put
+    // aside by NEW included.
+    std::size_t bytes() const { return m_meter->bytes; }
+
 private:
+    // Shared with the trees' deleters, which may run after the table is gone.
+    struct Meter
+    {
+        std::size_t bytes = 0;
+    };
+    LocalPtr newTree();
+
     // The tree slot of a name, or null when the name has none; through the name cache.
     LocalPtr* slot(const std::string& name, std::uint32_t id) const;
     LocalPtr& makeSlot(const std::string& name, std::uint32_t id);
@@ -83,6 +105,7 @@ private:
     const LocalNode* findPrefix(const std::string& name, const Subscripts& subs, std::size_t count,
                                 std::uint32_t id) const;
 
+    std::shared_ptr<Meter> m_meter = std::make_shared<Meter>();
     std::unordered_map<std::string, LocalPtr> m_vars;
 
     // A loop names the same few variables over and over: a small direct-mapped cache from a

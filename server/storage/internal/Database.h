@@ -28,7 +28,21 @@ namespace oskra::server {
 class StorageError : public std::runtime_error
 {
 public:
-    using std::runtime_error::runtime_error;
+    // What the system said went wrong, where it says: callers tell a full disk apart.
+    enum class Cause
+    {
+        Other,
+        DiskFull,
+        InputOutput
+    };
+    explicit StorageError(const std::string& what, Cause cause = Cause::Other)
+        : std::runtime_error(what), m_cause(cause)
+    {
+    }
+    Cause cause() const { return m_cause; }
+
+private:
+    Cause m_cause;
 };
 
 // A write refused because it would take the file past its size limit; nothing was written
@@ -141,6 +155,8 @@ private:
     std::uint64_t m_sizeLimit = 0;    // bytes; 0 is none
     std::uint64_t m_batch = 1;        // the number of the open (or next) batch of writes
     std::vector<std::uint64_t> m_failedBatches;
+    StorageError::Cause m_lastFailure = StorageError::Cause::Other; // of a failed batch
+    std::string m_lastFailureText;
     std::atomic<std::uint64_t> m_commits{0};
 };
 

@@ -1,7 +1,8 @@
 // oskrad's resource limits over the raw protocol, on a server whose oskra.ini sets small
 // ones: each limit ends the offending request (or session) with a clear error, and a
 // fresh session is served right after. Covered: stack frames (FrameCount), string length,
-// the number of sessions (ProcessLimit), the idle time-out, a client that leaves its
+// the memory of a job's locals (Storage), the number of sessions (ProcessLimit), the idle
+// time-out, a client that leaves its
 // output untaken (SendTimeout), and a runaway loop that must not hold up another
 // session's requests.
 #include "tests/support/OskradSuite.h"
@@ -34,7 +35,8 @@ protected:
                    server.setConfigValue("Server", "ProcessLimit", "4") &&
                    server.setConfigValue("Server", "IdleTimeout", "3") &&
                    server.setConfigValue("Server", "SendTimeout", "2") &&
-                   server.setConfigValue("Process", "FrameCount", "100");
+                   server.setConfigValue("Process", "FrameCount", "100") &&
+                   server.setConfigValue("Process", "Storage", "1");
         });
     }
     void SetUp() override
@@ -97,6 +99,24 @@ TEST_F(OskradLimits, LongStringsEndInMaxstring)
         EXPECT_EQ(reply.final.rfind("<ERROR><MAXSTRING>", 0), 0u) << line << ": " << reply.final;
     }
     EXPECT_EQ(readValue(c, "$l($j(\"\",32000))"), "32000");
+    expectFreshSessionServed();
+}
+
+TEST_F(OskradLimits, LocalsPastTheirMemoryEndInStoreAndATrapRecovers)
+{
+    RawClient c;
+    ASSERT_FALSE(c.openSession(s_server->port()).empty());
+    const RawClient::Reply grown = c.ask(dataRequest('x', "f i=1:1 s x(i)=$j(i,200)"));
+    EXPECT_EQ(grown.final, "<ERROR><STORE> *x");
+    const std::string filled = readValue(c, "i");
+    EXPECT_GT(std::stoi(filled), 1000) << "about 1 MB of locals was allowed";
+    // A trap that kills the locals goes on; so does the session, and a fresh one.
+    EXPECT_EQ(c.ask(dataRequest('x', "k  s $ec=\"\" n $et s $et=\"k x s e=$ec,$ec=\"\"\"\"\" "
+                                     "f i=1:1 s x(i)=$j(i,200)"))
+                  .final,
+              "<OK>");
+    EXPECT_EQ(readValue(c, "e_\"/\"_$d(x)_\"/\"_(i>1000)"), ",ZSTORE,/0/1");
+    EXPECT_EQ(c.ask(dataRequest('x', "f i=1:1:1000 s y(i)=$j(i,200)")).final, "<OK>");
     expectFreshSessionServed();
 }
 

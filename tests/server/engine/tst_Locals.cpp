@@ -40,11 +40,11 @@ TEST(SymbolTable, ManyNamesKeepTheirOwnValues)
     SymbolTable table;
     const std::vector<std::string> names = manyNames();
     for (const std::string& n : names)
-        table.make(n, {}).value = n + "!";
+        table.set(n, {}, n + "!");
     for (auto it = names.rbegin(); it != names.rend(); ++it)
         ASSERT_EQ(valueOf(table, *it), *it + "!");
     for (const std::string& n : names)
-        table.make(n, {}).value = n + "?";
+        table.set(n, {}, n + "?");
     for (const std::string& n : names)
         ASSERT_EQ(valueOf(table, n), n + "?");
     EXPECT_EQ(valueOf(table, "ax"), "<undefined>");
@@ -53,24 +53,24 @@ TEST(SymbolTable, ManyNamesKeepTheirOwnValues)
 TEST(SymbolTable, NamesTakenAsideKilledAndSharedAreSeenAtOnce)
 {
     SymbolTable table;
-    table.make("x", {}).value = "1";
-    table.make("y", {"1"}).value = "y1";
+    table.set("x", {}, "1");
+    table.set("y", {"1"}, "y1");
     ASSERT_EQ(valueOf(table, "x"), "1");
 
     LocalPtr saved = table.take("x"); // NEW x
     EXPECT_EQ(valueOf(table, "x"), "<undefined>");
-    table.make("x", {}).value = "2";
+    table.set("x", {}, "2");
     EXPECT_EQ(valueOf(table, "x"), "2");
     table.put("x", saved); // the frame ends
     EXPECT_EQ(valueOf(table, "x"), "1");
 
     table.kill("x", {});
     EXPECT_EQ(valueOf(table, "x"), "<undefined>");
-    table.make("x", {}).value = "3";
+    table.set("x", {}, "3");
     EXPECT_EQ(valueOf(table, "x"), "3");
 
     table.put("z", table.share("y")); // z passed by reference as y
-    table.make("z", {"1"}).value = "changed";
+    table.set("z", {"1"}, "changed");
     const LocalNode* viaY = table.find("y", {"1"});
     ASSERT_NE(viaY, nullptr);
     EXPECT_EQ(viaY->value, "changed");
@@ -79,7 +79,7 @@ TEST(SymbolTable, NamesTakenAsideKilledAndSharedAreSeenAtOnce)
 
     table.killAll();
     EXPECT_EQ(valueOf(table, "x"), "<undefined>");
-    table.make("x", {}).value = "4";
+    table.set("x", {}, "4");
     EXPECT_EQ(valueOf(table, "x"), "4");
 }
 
