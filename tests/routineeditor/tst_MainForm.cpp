@@ -34,6 +34,21 @@ std::string node(const std::string& name, const std::string& type, const std::st
     return "^|\"SAMPLES\"|" + RoutineGlobal(type) + "(\"" + name + "\"" + rest + ")";
 }
 
+// Reconnect, choosing in the connect dialog a saved connection to server's SAMPLES.
+void reconnect(TMainForm& form, const OskradServer& server)
+{
+    oskra::savedconnections::saveConnection(
+        {"LOCALTEST", "127.0.0.1", "", QString::number(server.port()), "SAMPLES"});
+    ModalScript dialogs;
+    dialogs.expect("ConnectForm", [](QDialog* dialog) {
+        auto* connect = static_cast<oskra::savedconnections::TConnectForm*>(dialog);
+        connect->lwConnections->setCurrentItem(connect->lwConnections->topLevelItem(0));
+        connect->btnOK->click();
+    });
+    form.miReconnect->trigger();
+    EXPECT_EQ(dialogs.pending(), 0);
+}
+
 } // namespace
 
 TEST_F(MainFormTest, OpensEditsSavesAndReopensEachType)
@@ -442,16 +457,7 @@ TEST_F(MainFormTest, ReconnectsAfterTheServerRestarted)
     OskradServer& server = sharedServer();
     server.stop();
     ASSERT_TRUE(server.start());
-    oskra::savedconnections::saveConnection(
-        {"LOCALTEST", "127.0.0.1", "", QString::number(server.port()), "SAMPLES"});
-    ModalScript dialogs;
-    dialogs.expect("ConnectForm", [](QDialog* dialog) {
-        auto* connect = static_cast<oskra::savedconnections::TConnectForm*>(dialog);
-        connect->lwConnections->setCurrentItem(connect->lwConnections->topLevelItem(0));
-        connect->btnOK->click();
-    });
-    form->miReconnect->trigger();
-    EXPECT_EQ(dialogs.pending(), 0);
+    reconnect(*form, server);
     ASSERT_TRUE(form->Connection().GetActive());
     EXPECT_EQ(form->windowTitle().toStdString(), "Oskra Routine Editor @ 127.0.0.1 : SAMPLES");
     TChildForm* window = openRoutine("RECO", "INT");
@@ -481,22 +487,17 @@ TEST_F(MainFormTest, UnsavedTextOutlivesAServerKilledInTheMiddleOfASave)
     form->miSave->trigger();
     killer.join();
     ASSERT_EQ(boxes.count(), 1);
-    EXPECT_EQ(boxes.calls()[0].text.toStdString(),
-              "Windows socket error. Code 10054: Connection reset by peer.");
+    // Killed while the Save waits: the reset; killed before it was sent (a slow start of
+    // the Save on a loaded machine): the connection is already gone. Both say why.
+    const std::string shown = boxes.calls()[0].text.toStdString();
+    EXPECT_TRUE(shown == "Windows socket error. Code 10054: Connection reset by peer." ||
+                shown == "Connect does not exist.")
+        << shown;
     EXPECT_TRUE(window->Modified());
     EXPECT_EQ(window->Lines(), edited);
 
     ASSERT_TRUE(server.start());
-    oskra::savedconnections::saveConnection(
-        {"LOCALTEST", "127.0.0.1", "", QString::number(server.port()), "SAMPLES"});
-    ModalScript dialogs;
-    dialogs.expect("ConnectForm", [](QDialog* dialog) {
-        auto* connect = static_cast<oskra::savedconnections::TConnectForm*>(dialog);
-        connect->lwConnections->setCurrentItem(connect->lwConnections->topLevelItem(0));
-        connect->btnOK->click();
-    });
-    form->miReconnect->trigger();
-    EXPECT_EQ(dialogs.pending(), 0);
+    reconnect(*form, server);
     ASSERT_TRUE(form->Connection().GetActive());
     ASSERT_EQ(form->ChildForms().size(), 1);
     ASSERT_EQ(form->ChildForms()[0], window);
