@@ -357,6 +357,8 @@ TEST_F(DebugService, RunToCursorStopsOnceAndIsGone)
 
 TEST_F(DebugService, PausesAJobInAnEndlessLoopAndDetachLetsItRunOn)
 {
+    // The pause may come before the loop's first count: the counter must exist already.
+    ASSERT_TRUE(other.execute("s ^DBGT(\"n\")=0"));
     const int pid = startJob("loop^DBGT");
     EXPECT_EQ(debugger.dbg(1001, pid), "0");
     EXPECT_EQ(debugger.dbg(1000, pid), "7");
