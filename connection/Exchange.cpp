@@ -9,7 +9,8 @@
 //                             │                OnGroupRead, keep this one ► SysGet
 //                             ├─ <CALLBACK>  → OnCallback, send answer ─► SysGet
 //                             ├─ <OK>        → result = pending chunk (or empty); end
-//                             └─ other / connection closed → result = that frame; end
+//                             ├─ connection closed → Connect does not exist; end
+//                             └─ other → result = that frame; end
 //
 //   ExecuteConsole: as PostGet, but every <GO ON> chunk is terminal output handed to
 //   OnTerminalOutput at once (nothing is held back for a result).
@@ -65,8 +66,18 @@ void TOskConnect::failOversizeFrame()
     HandleError(ceBadFormat);
 }
 
+void TOskConnect::failClosedExchange()
+{
+    // The reply will never come. An empty result would pass for success (a Save taken
+    // as stored), so the request fails the way the next one would.
+    m_chunkPending = false;
+    m_exchangeEnd = ExchangeEnd::OtherFrame;
+    HandleError(ceNotConnected);
+}
+
 void TOskConnect::SysGet()
 {
+    m_closedInWait = false;
     m_replyText.clear();
     m_receiver->startFrame();
     if (m_receiver->TryBuffer(m_replyText))
@@ -88,6 +99,7 @@ void TOskConnect::SysGet()
             if (waited == Transport::WaitResult::Closed) {
                 deactivate();
                 m_replyText.clear();
+                m_closedInWait = true;
                 return;
             }
             if (waited == Transport::WaitResult::Data)
@@ -101,6 +113,7 @@ void TOskConnect::SysGet()
             if (!m_transport->isConnected()) {
                 deactivate();
                 m_replyText.clear();
+                m_closedInWait = true;
                 return;
             }
         }
@@ -123,6 +136,10 @@ void TOskConnect::PostGet()
     bool pending = false;
     for (;;) {
         SysGet();
+        if (m_closedInWait) {
+            failClosedExchange();
+            return;
+        }
         if (m_replyText.size() == 1 && m_replyText[0] == '\0')
             continue;
         const std::string_view marker = oskra::connection::frameMarker(m_replyText);
@@ -159,8 +176,8 @@ void TOskConnect::PostGet()
             m_requestText = oskra::connection::callbackAnswerRequest(answer);
             SysPost();
         } else {
-            // Any other frame (a server error, or nothing at all when the connection
-            // went away) ends the exchange and is the caller's result.
+            // Any other frame (a server error, say) ends the exchange and is the
+            // caller's result.
             m_chunkPending = false;
             m_exchangeEnd = ExchangeEnd::OtherFrame;
             return;
@@ -232,9 +249,13 @@ std::string TOskConnect::ExecuteTerminal(const std::string& CommandLine)
     m_replyText.clear();
     m_requestText = oskra::connection::terminalRequest(CommandLine);
     SysPost();
-    if (!readTerminalStream())
+    if (!readTerminalStream()) {
+        failClosedExchange();
         return {};
+    }
     SysGet();
+    if (m_closedInWait)
+        failClosedExchange();
     return m_replyText;
 }
 

@@ -283,6 +283,7 @@ private:
     std::string runRequest(std::string request);
     Transport::WaitResult waitSliced(int milliseconds);
     void failOversizeFrame();
+    void failClosedExchange();
     bool readTerminalStream();
     void sendEventAnswer(const std::string& identifier, const std::string& answer);
     void notifySocketDescriptor();
@@ -306,8 +307,9 @@ private:
     int m_blockedDepth = 0;
     bool m_chunkPending = false; // last exchange ended with a chunk not handed on
     ExchangeEnd m_exchangeEnd = ExchangeEnd::Ok;
-    bool m_streaming = false; // the last receive filled the buffer's free space
-    std::string m_eventBytes; // an unsolicited frame still incomplete
+    bool m_streaming = false;    // the last receive filled the buffer's free space
+    bool m_closedInWait = false; // the last SysGet found the connection closed
+    std::string m_eventBytes;    // an unsolicited frame still incomplete
     int m_reportedDescriptor = -1;
 };
 

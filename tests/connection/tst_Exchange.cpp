@@ -235,17 +235,24 @@ TEST_F(Exchange, FullSizeFramesStreamThroughTheBuffer)
         EXPECT_EQ(chunks[i][0], "abc"[i]);
     }
     chunks.clear();
-    // The same stream cut off by the server: the request ends, nothing hangs.
-    EXPECT_EQ(connect.Execute("d cut"), "");
+    // The same stream cut off by the server: the request fails, nothing hangs.
+    EXPECT_THROW(connect.Execute("d cut"), EMConnectError);
     EXPECT_EQ(chunks.size(), 2u);
     EXPECT_FALSE(connect.GetActive());
 }
 
-TEST_F(Exchange, OrderlyCloseWhileWaitingEndsTheRequest)
+// An orderly close is no answer: an empty result would pass for success.
+TEST_F(Exchange, OrderlyCloseWhileWaitingFailsTheRequest)
 {
     peer.expect(request('r', "x")).send("<GO ON>:10\0abc"s).close();
     activate();
-    EXPECT_EQ(connect.Read("x"), "");
+    try {
+        connect.Read("x");
+        ADD_FAILURE() << "no exception";
+    } catch (const EMConnectError& e) {
+        EXPECT_EQ(e.ErrorCode, ceNotConnected);
+        EXPECT_STREQ(e.what(), "Connect does not exist.");
+    }
     EXPECT_FALSE(connect.GetActive());
     EXPECT_EQ(connect.GetBlockedDepth(), 0);
     EXPECT_THROW(connect.Read("x"), EMConnectError);

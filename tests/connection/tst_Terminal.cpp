@@ -68,7 +68,7 @@ TEST(ExecuteTerminal, StreamIsHandedOnInBlocksOf2048)
     }
 }
 
-TEST(ExecuteTerminal, StreamEndedByTheServerEndsTheOperation)
+TEST(ExecuteTerminal, StreamEndedByTheServerFailsTheOperation)
 {
     ScriptedPeer peer;
     acceptDirectly(peer).expect(request('t', "w 1")).send("partial").close();
@@ -78,7 +78,12 @@ TEST(ExecuteTerminal, StreamEndedByTheServerEndsTheOperation)
     connect.SetActive(true);
     std::string all;
     connect.OnTerminalOutput = [&](TOskConnect*, const std::string& value) { all += value; };
-    EXPECT_EQ(connect.ExecuteTerminal("w 1"), "");
+    try {
+        connect.ExecuteTerminal("w 1");
+        ADD_FAILURE() << "no exception";
+    } catch (const EMConnectError& e) {
+        EXPECT_EQ(e.ErrorCode, ceNotConnected);
+    }
     EXPECT_EQ(all, "partial"); // what came is not lost
     EXPECT_FALSE(connect.GetActive());
     EXPECT_EQ(connect.GetBlockedDepth(), 0);

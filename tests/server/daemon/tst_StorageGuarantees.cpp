@@ -119,9 +119,14 @@ TEST(StorageDurability, KillInTheMiddleOfAWriteLoopKeepsEveryAcknowledgedWrite)
     auto watcher = connectTo(server);
     ASSERT_TRUE(watcher->GetActive());
     const std::string value = "\"value of \"_i_\" \"_$j(\"\",200)_\"end\"";
+    bool writerFailed = false;
     std::thread loop([&] {
         auto writer = connectTo(server);
-        writer->Execute("f i=1:1:5000000 s ^Loop(i)=" + value);
+        try {
+            writer->Execute("f i=1:1:5000000 s ^Loop(i)=" + value);
+        } catch (const std::exception&) {
+            writerFailed = true; // the kill cuts its request off
+        }
     });
     long seen = 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
@@ -134,6 +139,7 @@ TEST(StorageDurability, KillInTheMiddleOfAWriteLoopKeepsEveryAcknowledgedWrite)
     loop.join();
     watcher.reset();
     ASSERT_GE(seen, 20000) << "the loop did not get far enough in time";
+    EXPECT_TRUE(writerFailed) << "the writer's request ended as if it had succeeded";
 
     ASSERT_TRUE(server.start()) << server.errorText();
     auto c = connectTo(server);
