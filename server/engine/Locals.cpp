@@ -159,7 +159,7 @@ bool SymbolTable::set(const std::string& name, const Subscripts& subs, std::stri
     if (node) {
         for (; depth < subs.size(); ++depth) {
             place = node->kids.lower_bound(subs[depth]);
-            if (place == node->kids.end() || place->first != subs[depth])
+            if (place == node->kids.end() || node->kids.key_comp()(subs[depth], place->first))
                 break;
             node = &place->second;
         }
