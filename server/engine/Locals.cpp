@@ -152,14 +152,16 @@ bool SymbolTable::set(const std::string& name, const Subscripts& subs, std::stri
 {
     LocalPtr& root = makeSlot(name, id);
     // How much of the path is there already: the cost is known before anything changes.
+    // The first missing level's place is kept, so that creating it is no second search.
     LocalNode* node = root.get();
     std::size_t depth = 0;
+    std::map<std::string, LocalNode, CollationLess>::iterator place;
     if (node) {
         for (; depth < subs.size(); ++depth) {
-            auto it = node->kids.find(subs[depth]);
-            if (it == node->kids.end())
+            place = node->kids.lower_bound(subs[depth]);
+            if (place == node->kids.end() || node->kids.key_comp()(subs[depth], place->first))
                 break;
-            node = &it->second;
+            node = &place->second;
         }
     }
     std::size_t grows = value.size();
@@ -172,11 +174,15 @@ bool SymbolTable::set(const std::string& name, const Subscripts& subs, std::stri
         m_meter->bytes - shrinks + grows + rootCost > limit)
         return false;
 
+    std::size_t i = depth;
     if (!root) {
         root = newTree();
         node = root.get();
+    } else if (i < subs.size()) {
+        node = &node->kids.emplace_hint(place, subs[i], LocalNode{})->second;
+        ++i;
     }
-    for (std::size_t i = depth; i < subs.size(); ++i)
+    for (; i < subs.size(); ++i)
         node = &node->kids[subs[i]];
     node->value = std::move(value);
     m_meter->bytes = m_meter->bytes - shrinks + grows;
