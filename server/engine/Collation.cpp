@@ -94,10 +94,33 @@ bool isCanonicNumber(std::string_view t)
     return shapeOf(t).number;
 }
 
+namespace {
+
+// A positive integer without leading zeros: the subscript a counting loop makes.
+bool plainInteger(std::string_view t)
+{
+    if (static_cast<unsigned char>(t[0] - '1') > 8)
+        return false;
+    for (std::size_t i = 1; i < t.size(); ++i)
+        if (static_cast<unsigned char>(t[i] - '0') > 9)
+            return false;
+    return true;
+}
+
+} // namespace
+
 int compareSubscripts(std::string_view a, std::string_view b)
 {
     if (a.empty() || b.empty())
         return a.empty() ? (b.empty() ? 0 : -1) : 1;
+    // Most trees are keyed by counters: two of them compare by length, then by digits,
+    // without the general shape of each.
+    if (plainInteger(a) && plainInteger(b)) {
+        if (a.size() != b.size())
+            return a.size() < b.size() ? -1 : 1;
+        const int c = a.compare(b);
+        return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    }
     NumberShape sa = shapeOf(a), sb = shapeOf(b);
     if (sa.number && sb.number)
         return compareNumbers(a, sa, b, sb);

@@ -47,6 +47,29 @@ void assign(JobContext& job, const Node& target, const std::string& value)
     job.set(ref, target.function->set(job, target, old, value));
 }
 
+// An arithmetic result (of + - * \ # or a unary sign) kept as the integer it is, where the
+// target is a local; anywhere else as its text.
+void assignInteger(JobContext& job, const Node& target, long long value)
+{
+    if (target.kind == NodeKind::Local) {
+        if (target.kids.empty())
+            job.setLocal(target, value);
+        else
+            job.setInteger(job.resolve(target), value);
+        return;
+    }
+    assign(job, target, integerToString(value));
+}
+
+// Whether node's value is a number in canonic form whenever it is an integer: only then
+// may the integer stand for the text.
+bool arithmetic(const Node& node)
+{
+    if (node.kind == NodeKind::Binary)
+        return isIntegerOperator(node.text);
+    return node.kind == NodeKind::Unary && (node.text[0] == '+' || node.text[0] == '-');
+}
+
 Flow cmdSet(JobContext& job, const Line& line, std::size_t index)
 {
     const Command& cmd = commandAt(line, index);
@@ -55,7 +78,15 @@ Flow cmdSet(JobContext& job, const Line& line, std::size_t index)
             job.runArgumentIndirection(cmd, *a.indirect);
             continue;
         }
-        std::string value = job.eval(*a.value);
+        std::string value;
+        long long integer = 0;
+        if (!arithmetic(*a.value))
+            value = job.eval(*a.value);
+        else if (job.evalInteger(*a.value, integer, value)) {
+            for (const NodePtr& target : a.names)
+                assignInteger(job, *target, integer);
+            continue;
+        }
         for (const NodePtr& target : a.names)
             assign(job, *target, value);
     }
@@ -320,19 +351,21 @@ Flow cmdFor(JobContext& job, const Line& line, std::size_t index)
             if (counting ? limit && (up ? last < n : n < last)
                          : limit && (up ? lessThan(*limit, value) : lessThan(value, *limit)))
                 break;
-            job.set(var, value);
+            if (counting)
+                job.setInteger(var, n);
+            else
+                job.set(var, value);
             if (!forBody(job, line, index, out))
                 return out;
-            std::string holder;
-            const std::string& now = job.fetchInPlace(var, holder);
-            long long next = 0;
-            if (counting && now == value && integerOperation('+', n, step, next)) {
+            long long now = 0, next = 0;
+            if (counting && job.fetchInteger(var, now) && now == n &&
+                integerOperation('+', n, step, next)) {
                 n = next;
-                value = integerToString(n);
                 continue;
             }
             counting = false;
-            value = add(now, increment);
+            std::string holder;
+            value = add(job.fetchInPlace(var, holder), increment);
         }
     }
     return Flow::SkipLine;

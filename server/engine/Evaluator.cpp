@@ -219,7 +219,18 @@ const Subscripts& JobContext::evalSubscripts(const Node& local, Subscripts& into
 
 const std::string& JobContext::localValue(const Node& node)
 {
+    return localEntry(node).text();
+}
+
+const LocalValue& JobContext::localEntry(const Node& node)
+{
     // The commonest read of all, without building a Ref.
+    if (node.kids.empty()) {
+        const LocalNode* found = locals.find(node.text, {}, nameIdOf(node));
+        if (!found || !found->value)
+            throw MError("UNDEFINED", place(), node.text);
+        return *found->value;
+    }
     ScratchList list(*this);
     const Subscripts& subs = evalSubscripts(node, *list);
     const LocalNode* found = locals.find(node.text, subs, nameIdOf(node));
@@ -330,7 +341,7 @@ std::optional<std::string> JobContext::get(const Ref& ref)
         const LocalNode* node = locals.find(ref.name, ref.subs, ref.nameId);
         if (!node || !node->value)
             return std::nullopt;
-        return node->value;
+        return node->value->text();
     }
     case Ref::Kind::Global:
         noteGlobal(ref.name);
@@ -359,7 +370,17 @@ const std::string& JobContext::fetchInPlace(const Ref& ref, std::string& holder)
     const LocalNode* node = locals.find(ref.name, ref.subs, ref.nameId);
     if (!node || !node->value)
         throw MError("UNDEFINED", place(), nameText(ref));
-    return *node->value;
+    return node->value->text();
+}
+
+bool JobContext::fetchInteger(const Ref& ref, long long& out)
+{
+    if (ref.kind != Ref::Kind::Local)
+        return plainInteger(fetch(ref), out);
+    const LocalNode* node = locals.find(ref.name, ref.subs, ref.nameId);
+    if (!node || !node->value)
+        throw MError("UNDEFINED", place(), nameText(ref));
+    return node->value->integer(out);
 }
 
 void JobContext::set(const Ref& ref, const std::string& value)
@@ -387,13 +408,29 @@ void JobContext::set(const Ref& ref, const std::string& value)
     }
 }
 
+void JobContext::setInteger(const Ref& ref, long long value)
+{
+    if (ref.kind != Ref::Kind::Local) {
+        set(ref, integerToString(value));
+        return;
+    }
+    if (hasEmptySubscript(ref.subs))
+        throw MError("SUBSCRIPT", place(), nameText(ref));
+    storeLocal(ref.name, ref.subs, LocalValue::ofInteger(value), ref.nameId);
+}
+
 void JobContext::setLocal(const Node& local, std::string value)
 {
     checkLength(value);
     storeLocal(local.text, {}, std::move(value), nameIdOf(local));
 }
 
-void JobContext::storeLocal(const std::string& name, const Subscripts& subs, std::string value,
+void JobContext::setLocal(const Node& local, long long value)
+{
+    storeLocal(local.text, {}, LocalValue::ofInteger(value), nameIdOf(local));
+}
+
+void JobContext::storeLocal(const std::string& name, const Subscripts& subs, LocalValue value,
                             std::uint32_t id)
 {
     if (!locals.set(name, subs, std::move(value), id,

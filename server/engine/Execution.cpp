@@ -498,7 +498,7 @@ std::optional<std::string> JobContext::call(const EntryRef& entry,
                 if (!v.refName.empty()) {
                     const LocalNode* node = locals.find(v.refName, {});
                     if (node && node->value)
-                        arg.value = *node->value;
+                        arg.value = node->value->text();
                 } else {
                     arg.value = std::move(v.value);
                 }

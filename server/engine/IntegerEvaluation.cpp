@@ -57,10 +57,10 @@ bool JobContext::evalInteger(const Node& node, long long& out, std::string& text
         text = node.text;
         return false;
     case NodeKind::Local: {
-        const std::string& value = localValue(node);
-        if (plainInteger(value, out))
+        const LocalValue& value = localEntry(node);
+        if (value.integer(out))
             return true;
-        text = value;
+        text = value.text();
         return false;
     }
     case NodeKind::Unary: {

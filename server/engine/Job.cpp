@@ -128,7 +128,7 @@ std::optional<std::string> Job::getLocal(const std::string& name) const
     const LocalNode* node = m_impl->locals.find(name, {});
     if (!node || !node->value)
         return std::nullopt;
-    return node->value;
+    return node->value->text();
 }
 
 void Job::killLocal(const std::string& name)

@@ -110,7 +110,7 @@ namespace {
 // What the nodes below node hold: its value and, per child, the child's own cost.
 std::size_t bytesBelow(const LocalNode& node)
 {
-    std::size_t bytes = node.value ? node.value->size() : 0;
+    std::size_t bytes = node.value ? node.value->bytes() : 0;
     for (const auto& [key, kid] : node.kids)
         bytes += localNodeCost + key.size() + bytesBelow(kid);
     return bytes;
@@ -147,7 +147,7 @@ LocalPtr SymbolTable::newTree()
     });
 }
 
-bool SymbolTable::set(const std::string& name, const Subscripts& subs, std::string value,
+bool SymbolTable::set(const std::string& name, const Subscripts& subs, LocalValue value,
                       std::uint32_t id, std::size_t limit)
 {
     LocalPtr& root = makeSlot(name, id);
@@ -158,17 +158,24 @@ bool SymbolTable::set(const std::string& name, const Subscripts& subs, std::stri
     std::map<std::string, LocalNode, CollationLess>::iterator place;
     if (node) {
         for (; depth < subs.size(); ++depth) {
-            place = node->kids.lower_bound(subs[depth]);
-            if (place == node->kids.end() || node->kids.key_comp()(subs[depth], place->first))
+            auto& kids = node->kids;
+            // Arrays are mostly built in order: a key past the last one is new, found
+            // with one comparison instead of a search.
+            if (kids.empty() || kids.key_comp()(kids.rbegin()->first, subs[depth])) {
+                place = kids.end();
+                break;
+            }
+            place = kids.lower_bound(subs[depth]);
+            if (place == kids.end() || kids.key_comp()(subs[depth], place->first))
                 break;
             node = &place->second;
         }
     }
-    std::size_t grows = value.size();
+    std::size_t grows = value.bytes();
     for (std::size_t i = depth; i < subs.size(); ++i)
         grows += localNodeCost + subs[i].size();
     const std::size_t shrinks =
-        depth == subs.size() && node && node->value ? node->value->size() : 0;
+        depth == subs.size() && node && node->value ? node->value->bytes() : 0;
     const std::size_t rootCost = root ? 0 : localNodeCost;
     if (limit != 0 && grows + rootCost > shrinks &&
         m_meter->bytes - shrinks + grows + rootCost > limit)

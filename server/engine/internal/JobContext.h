@@ -150,6 +150,7 @@ public:
     // A local's value where it is stored (<UNDEFINED> when it has none); valid until the
     // next change of locals.
     const std::string& localValue(const Node& local);
+    const LocalValue& localEntry(const Node& local); // the same, as stored
     // The value of node: literals and unsubscripted locals where they are stored, anything
     // else evaluated into holder. The reference lasts until the next change of locals.
     const std::string& operand(const Node& node, std::string& holder);
@@ -165,10 +166,15 @@ public:
     // fetch, but a local's value is read where it is stored (valid until the next change
     // of locals); other values are fetched into holder.
     const std::string& fetchInPlace(const Ref& ref, std::string& holder);
+    // fetch as an integer (as plainInteger reads text), without text for a local that
+    // holds one: false when the value is not such an integer.
+    bool fetchInteger(const Ref& ref, long long& out);
     void set(const Ref& ref, const std::string& value);
+    void setInteger(const Ref& ref, long long value);    // an arithmetic result
     void setLocal(const Node& local, std::string value); // an unsubscripted local
+    void setLocal(const Node& local, long long value);
     // Sets a local node within the engine's locals limit; <STORE> when past it.
-    void storeLocal(const std::string& name, const Subscripts& subs, std::string value,
+    void storeLocal(const std::string& name, const Subscripts& subs, LocalValue value,
                     std::uint32_t id = 0);
     // The localNameId of a local's node, noted on the node when first asked for.
     static std::uint32_t nameIdOf(const Node& local);

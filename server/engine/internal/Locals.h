@@ -10,6 +10,7 @@
 
 #include "server/engine/Collation.h"
 #include "server/engine/GlobalStore.h"
+#include "server/engine/internal/LocalValue.h"
 
 #include <array>
 #include <cstdint>
@@ -39,7 +40,7 @@ struct CollationLess
 
 struct LocalNode
 {
-    std::optional<std::string> value;
+    std::optional<LocalValue> value;
     std::map<std::string, LocalNode, CollationLess> kids;
 
     bool empty() const { return !value && kids.empty(); }
@@ -65,7 +66,7 @@ public:
                           std::uint32_t id = 0) const;
     // Sets the node at subs under name, creating the nodes on the way. False, and nothing
     // changed, when that would take bytes() past limit (0: no limit).
-    bool set(const std::string& name, const Subscripts& subs, std::string value,
+    bool set(const std::string& name, const Subscripts& subs, LocalValue value,
              std::uint32_t id = 0, std::size_t limit = 0);
     void kill(const std::string& name, const Subscripts& subs);
     void killAll()

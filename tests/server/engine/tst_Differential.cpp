@@ -48,6 +48,10 @@ const std::vector<std::string>& cases()
         R"m(s s=0 f i=1:1:6 s s=s+$l($p("a,bb,ccc",",",i#3+1)) w s,";")m",
         R"m(s n=5 i n>4,n<6,n'=4,"5"=n,n]4 w "y" w:n+1>10 "z" w:-n<-4 "w",$s(n#2:"odd",1:"even"))m",
         R"m(s x=2.5,y=4 w x*y,",",y/x,",",x\1+y,",",y**2+1,",",x#1*y,",",1.5+1.5-3)m",
+        // arithmetic results stored as numbers and read back as text, in every kind of target
+        R"m(s x=+"012",y=-"0",z="012",(a,b(2),^d)=3+4,c(a)=a*-2 w x,y,z,a,b(2),^d,c(7),$l(c(7)) k ^d)m",
+        R"m(s v="a,b" s $p(v,",",2)=2+3,w(1)=10\3,w(2)=-7#3 m m=w w v,";",m(1)_m(2),";",$o(w(""),-1))m",
+        R"m(s t=0 f i=1:1:3 s t=t+i,u(t)=t*t w:i=3 $d(u(6)),u(6),"|",$e(t,1),"|",t_t,"|",t=6,"|",t]5)m",
         // integer FOR loops, and the body changing the loop variable under them
         R"m(f i=1:1:10 s:i=3 i=7 w i,";")m",
         R"m(f i=1:1:5 s:i=2 i=2.5 w i,";")m",

@@ -13,7 +13,7 @@ namespace {
 std::string valueOf(const SymbolTable& table, const std::string& name)
 {
     const LocalNode* node = table.find(name, {});
-    return node && node->value ? *node->value : "<undefined>";
+    return node && node->value ? node->value->text() : "<undefined>";
 }
 
 // Short names of every length and letter mix, so that many share a cache place.
@@ -73,7 +73,7 @@ TEST(SymbolTable, NamesTakenAsideKilledAndSharedAreSeenAtOnce)
     table.set("z", {"1"}, "changed");
     const LocalNode* viaY = table.find("y", {"1"});
     ASSERT_NE(viaY, nullptr);
-    EXPECT_EQ(viaY->value, "changed");
+    EXPECT_EQ(viaY->value->text(), "changed");
     table.kill("z", {});
     EXPECT_EQ(table.find("y", {"1"}), nullptr);
 

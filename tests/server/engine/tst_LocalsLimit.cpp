@@ -93,7 +93,7 @@ TEST(LocalsMeter, ASetPastTheLimitChangesNothing)
     // What does not grow is never refused: a shorter value, the same node again.
     EXPECT_TRUE(table.set("x", {"1"}, "short", 0, table.bytes()));
     EXPECT_TRUE(table.set("x", {"1"}, "short", 0, table.bytes()));
-    EXPECT_EQ(table.find("x", {"1"})->value, "short");
+    EXPECT_EQ(table.find("x", {"1"})->value->text(), "short");
     EXPECT_TRUE(table.set("x", {"2"}, longValue, 0, limit));
 }
 
