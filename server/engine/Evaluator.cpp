@@ -430,7 +430,7 @@ void JobContext::setLocal(const Node& local, long long value)
     storeLocal(local.text, {}, LocalValue::ofInteger(value), nameIdOf(local));
 }
 
-void JobContext::storeLocal(const std::string& name, const Subscripts& subs, LocalValue value,
+void JobContext::storeLocal(const std::string& name, const Subscripts& subs, LocalValue&& value,
                             std::uint32_t id)
 {
     if (!locals.set(name, subs, std::move(value), id,

@@ -147,7 +147,7 @@ LocalPtr SymbolTable::newTree()
     });
 }
 
-bool SymbolTable::set(const std::string& name, const Subscripts& subs, LocalValue value,
+bool SymbolTable::set(const std::string& name, const Subscripts& subs, LocalValue&& value,
                       std::uint32_t id, std::size_t limit)
 {
     LocalPtr& root = makeSlot(name, id);

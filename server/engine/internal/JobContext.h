@@ -174,7 +174,7 @@ public:
     void setLocal(const Node& local, std::string value); // an unsubscripted local
     void setLocal(const Node& local, long long value);
     // Sets a local node within the engine's locals limit; <STORE> when past it.
-    void storeLocal(const std::string& name, const Subscripts& subs, LocalValue value,
+    void storeLocal(const std::string& name, const Subscripts& subs, LocalValue&& value,
                     std::uint32_t id = 0);
     // The localNameId of a local's node, noted on the node when first asked for.
     static std::uint32_t nameIdOf(const Node& local);

@@ -66,7 +66,7 @@ public:
                           std::uint32_t id = 0) const;
     // Sets the node at subs under name, creating the nodes on the way. False, and nothing
     // changed, when that would take bytes() past limit (0: no limit).
-    bool set(const std::string& name, const Subscripts& subs, LocalValue value,
+    bool set(const std::string& name, const Subscripts& subs, LocalValue&& value,
              std::uint32_t id = 0, std::size_t limit = 0);
     void kill(const std::string& name, const Subscripts& subs);
     void killAll()
