@@ -172,3 +172,97 @@ TEST_F(ServerEvents, DescriptorNotificationsFollowTheIdleSocket)
     EXPECT_EQ(connect.SocketDescriptor(), -1);
     EXPECT_EQ(seen, std::vector<int>{-1});
 }
+
+// Frames a faulty or hostile server may send while the client is idle. None may end the
+// program or leave the component stuck: a frame whose identifier is not a number raises
+// the conversion error out of the notification (the Qt binding shows it), frames whose
+// header cannot be read are dropped, none of them is answered, and the next notification
+// is handled as usual.
+namespace {
+
+struct MalformedFrame
+{
+    const char* name;
+    std::string bytes;
+    // The conversion error's text; empty when the frame is dropped or handled quietly.
+    std::string error;
+    // Calls of OnCallback and OnServerEvent the frame makes before it is given up.
+    int handlerCalls;
+};
+
+void PrintTo(const MalformedFrame& frame, std::ostream* out)
+{
+    *out << frame.name;
+}
+
+class MalformedServerEvents : public ServerEvents,
+                              public ::testing::WithParamInterface<MalformedFrame>
+{
+};
+
+const std::string notAList = "\xFF\x01\x02"s;
+
+const MalformedFrame malformedFrames[] = {
+    {"IdentifierWithALetter", eventFrame("<CALLBACK>", "x1", "cmd"),
+     "'x1' is not a valid integer value", 1},
+    {"NumberWithTrailingText", eventFrame("<CALLBACK>", "12ab", "cmd"),
+     "'12ab' is not a valid integer value", 1},
+    {"EmptyIdentifier", eventFrame("<CALLBACK>", "", "cmd"), "'' is not a valid integer value", 1},
+    {"SignWithoutDigits", eventFrame("<CALLBACK>", "-", "cmd"), "'-' is not a valid integer value",
+     1},
+    {"IdentifierTooLongForANumber", eventFrame("<CALLBACK>", "12345678901", "cmd"),
+     "'12345678901' is not a valid integer value", 1},
+    {"MessageEventWithABadIdentifier",
+     eventFrame("<ONMSGCALLBACK>", "7 ", TMList().lb({"ev"s, "p"s})),
+     "'7 ' is not a valid integer value", 1},
+    {"LengthNotANumber", "<CALLBACK>3:zz\0cmd"s, "", 0},
+    {"LengthMissing", "<CALLBACK>3:\0cmd"s, "", 0},
+    {"NoColonAfterTheMarker", "<CALLBACK>3\0cmd"s, "", 0},
+    {"NoMarkerAtAll", "3:3\0cmd"s, "", 0},
+    {"NegativeIdentifierIsNotAnswered", eventFrame("<CALLBACK>", "-4", "cmd"), "", 1},
+    {"MessageEventWhosePayloadIsNotAList", eventFrame("<ONMSGCALLBACK>", "0", notAList), "", 1},
+};
+
+} // namespace
+
+TEST_P(MalformedServerEvents, AreNotAnsweredAndTheNextFrameIsServed)
+{
+    const MalformedFrame& frame = GetParam();
+    // Nothing is sent back for the malformed frame: the next bytes the server gets are
+    // the answer to the good one.
+    peer.gate()
+        .send(frame.bytes)
+        .gate()
+        .send(eventFrame("<CALLBACK>", "9", "good"))
+        .expect("<CALLBACK>9:2\0ok"s);
+    activate();
+    std::vector<std::string> commands;
+    connect.OnCallback = [&](TOskConnect*, const std::string& command, std::string& result) {
+        commands.push_back(command);
+        result = "ok";
+    };
+    int events = 0;
+    connect.OnServerEvent = [&](TOskConnect*, const std::string&, const std::string&) { ++events; };
+
+    peer.openGate();
+    std::string error;
+    try {
+        deliver();
+    } catch (const std::invalid_argument& e) {
+        error = e.what();
+    }
+    EXPECT_EQ(error, frame.error);
+    EXPECT_EQ(static_cast<int>(commands.size()) + events, frame.handlerCalls);
+    EXPECT_TRUE(connect.GetActive());
+    EXPECT_GE(connect.SocketDescriptor(), 0) << "idle again";
+
+    commands.clear();
+    peer.openGate();
+    deliver();
+    EXPECT_EQ(commands, std::vector<std::string>{"good"});
+    EXPECT_TRUE(peer.waitDone(3000));
+    EXPECT_TRUE(connect.GetActive());
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, MalformedServerEvents, ::testing::ValuesIn(malformedFrames),
+                         [](const auto& info) { return std::string(info.param.name); });
