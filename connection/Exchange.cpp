@@ -14,6 +14,9 @@
 //
 //   ExecuteConsole: as PostGet, but every <GO ON> chunk is terminal output handed to
 //   OnTerminalOutput at once (nothing is held back for a result).
+//
+//   Every wait of TimeOut that brings no byte asks OnReplyOverdue (when set) whether to
+//   wait on; giving up ends the exchange with socket error 10060.
 #include "connection/Oskconnect.h"
 
 #include "connection/BlockedScope.h"
