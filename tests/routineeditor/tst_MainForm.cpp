@@ -507,14 +507,7 @@ std::string shownText(const MessageBoxScript& boxes, int index)
 TEST_F(MainFormTest, UnsavedTextOutlivesAServerFailingInTheMiddleOfASave)
 {
     const SaveFaultCase cases[] = {
-        {"killed",
-         "FAULTK",
-         [](OskradServer& server, MessageBoxScript&) {
-             std::this_thread::sleep_for(std::chrono::milliseconds(300));
-             server.kill();
-         },
-         {"Windows socket error. Code 10054: Connection reset by peer.", "Connect does not exist."},
-         [](OskradServer& server) { return server.start(); }},
+        // The stalled case first: the killed one ends the fixture's own session.
         {"stalled",
          "FAULTS",
          [](OskradServer&, MessageBoxScript& boxes) {
@@ -526,6 +519,14 @@ TEST_F(MainFormTest, UnsavedTextOutlivesAServerFailingInTheMiddleOfASave)
              server.resume();
              return true;
          }},
+        {"killed",
+         "FAULTK",
+         [](OskradServer& server, MessageBoxScript&) {
+             std::this_thread::sleep_for(std::chrono::milliseconds(300));
+             server.kill();
+         },
+         {"Windows socket error. Code 10054: Connection reset by peer.", "Connect does not exist."},
+         [](OskradServer& server) { return server.start(); }},
     };
     for (const SaveFaultCase& test : cases) {
         SCOPED_TRACE(test.name);
