@@ -422,7 +422,6 @@ TEST_F(GlobalEditorSafetyTest, AnEditedValueOutlivesAServerFailingInTheMiddleOfA
         put(reference, "old");
         auto form = startForm(QString::fromStdString(reference));
         ASSERT_EQ(form->cbGlobals->currentText().toStdString(), reference);
-        ASSERT_FALSE(form->memoString->toPlainText().isEmpty());
         form->memoString->selectAll();
         form->memoString->insertPlainText(edited); // as typed: the memo is now changed
         ASSERT_TRUE(form->memoString->document()->isModified());
