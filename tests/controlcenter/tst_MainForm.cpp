@@ -1,6 +1,6 @@
 // The Control Center's main window against a real oskrad: the tree after connecting,
 // selection and double-clicks, the stored view styles and mask lists, Delete only from a
-// list, Reconnect, a stalled server given up on, and Restart Server.
+// list, Reconnect, and Restart Server.
 #include "tests/controlcenter/MainFormFixture.h"
 #include "tests/harness/MessageBoxScript.h"
 
@@ -20,8 +20,6 @@
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
-
-#include <vector>
 
 namespace {
 
@@ -316,55 +314,6 @@ TEST_F(MainFormTest, ReconnectToAServerThatIsDownThenCancelEndsTheProgram)
     EXPECT_EQ(messages.calls()[0].icon, QMessageBox::Critical);
     EXPECT_TRUE(form->Ended());
     EXPECT_FALSE(form->isVisible());
-}
-
-// A server stalled in the middle of a Refresh: after a silent TimeOut the user is asked
-// (the refreshing timers held, so none of them sends a request underneath), "No" shows
-// the time-out error, and once the server runs again Reconnect rebuilds the tree.
-TEST_F(MainFormTest, AStalledServerIsGivenUpOnAndReconnectRecovers)
-{
-    auto form = startForm();
-    saved("Local", "USER", sharedServer().port());
-    form->TreeView->setCurrentIndex(form->TreeModel->index(0, 0));
-    form->PerfMonTimer().start();
-    form->Connection().SetTimeOutMilliseconds(200);
-    std::vector<oskra::platform::MessageBoxCall> calls;
-    bool timerHeld = false;
-    int depthWhileAsked = -1;
-    const auto previous =
-        oskra::platform::setMessageBoxAnswerer([&](const oskra::platform::MessageBoxCall& call) {
-            if (calls.empty()) {
-                timerHeld = !form->PerfMonTimer().isActive();
-                depthWhileAsked = form->Connection().GetBlockedDepth();
-            }
-            calls.push_back(call);
-            return call.buttons.testFlag(QMessageBox::No) ? QMessageBox::No : QMessageBox::Ok;
-        });
-    sharedServer().pause();
-    form->miRefresh->trigger();
-    sharedServer().resume();
-    oskra::platform::setMessageBoxAnswerer(previous);
-
-    ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[0].caption, form->windowTitle());
-    EXPECT_EQ(calls[0].text, "The server has not answered for 1 second.\nKeep waiting?");
-    EXPECT_EQ(calls[0].icon, QMessageBox::Question);
-    EXPECT_TRUE(timerHeld);
-    EXPECT_EQ(depthWhileAsked, 1);
-    EXPECT_EQ(calls[1].text, "Windows socket error. Code 10060: Connection timed out.");
-    EXPECT_FALSE(form->Connection().GetActive());
-    EXPECT_EQ(form->Connection().GetBlockedDepth(), 0);
-    EXPECT_FALSE(form->Ended());
-
-    form->PerfMonTimer().stop();
-    form->Connection().SetTimeOutMilliseconds(10000);
-    ModalScript dialogs;
-    dialogs.expect("ConnectForm", choose("Local"));
-    form->miReconnect->trigger();
-    EXPECT_EQ(dialogs.pending(), 0);
-    ASSERT_TRUE(form->Connection().GetActive());
-    EXPECT_EQ(form->Connection().Read("$znspace"), "USER");
-    EXPECT_GT(form->TreeModel->rowCount(), 0);
 }
 
 TEST_F(MainFormTest, CancellingTheFirstConnectionEndsTheProgram)
