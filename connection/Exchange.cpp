@@ -14,6 +14,9 @@
 //
 //   ExecuteConsole: as PostGet, but every <GO ON> chunk is terminal output handed to
 //   OnTerminalOutput at once (nothing is held back for a result).
+//
+//   Every wait of TimeOut that brings no byte asks OnReplyOverdue (when set) whether to
+//   wait on; giving up ends the exchange with socket error 10060.
 #include "connection/Oskconnect.h"
 
 #include "connection/BlockedScope.h"
@@ -24,6 +27,13 @@
 #include <cstring>
 
 namespace oskra::connection {
+
+namespace {
+
+// The socket error of a reply given up on: "Connection timed out."
+constexpr int TimedOutCode = 10060;
+
+} // namespace
 
 int TOskConnect::Send(const std::string& data)
 {
@@ -58,6 +68,22 @@ Transport::WaitResult TOskConnect::waitSliced(int milliseconds)
     }
 }
 
+void TOskConnect::noteSilentWait(int& silentMs)
+{
+    silentMs += m_timeOut;
+    if (!OnReplyOverdue)
+        return;
+    bool keepWaiting = true;
+    OnReplyOverdue(this, silentMs, keepWaiting);
+    if (keepWaiting)
+        return;
+    // Given up: a reply arriving later would answer no request, so the session goes.
+    m_chunkPending = false;
+    m_exchangeEnd = ExchangeEnd::OtherFrame;
+    deactivate();
+    SocketError(TimedOutCode);
+}
+
 void TOskConnect::failOversizeFrame()
 {
     // The server sent a frame the buffer can never hold: waiting longer cannot help.
@@ -85,7 +111,8 @@ void TOskConnect::SysGet()
     if (!m_transport->isOpen())
         openTransport();
     // TimeOut bounds one wait, not the reply: a slow reply is waited for as long as
-    // the connection stays up.
+    // the connection stays up, or until OnReplyOverdue gives up on a silent server.
+    int silentMs = 0;
     for (;;) {
         const int space = m_receiver->freeCount();
         // While a long reply streams in, the last receive filled the buffer and more
@@ -106,7 +133,11 @@ void TOskConnect::SysGet()
                 received = space > 0 ? m_transport->receive(m_receiver->freeSpace(),
                                                             static_cast<std::size_t>(space))
                                      : 0;
+            else
+                noteSilentWait(silentMs);
         }
+        if (received > 0)
+            silentMs = 0;
         if (received >= 0) {
             m_receiver->commit(static_cast<int>(received));
             m_streaming = space > 0 && received == space;
@@ -199,8 +230,13 @@ bool TOskConnect::readTerminalStream()
             OnTerminalOutput(this, block);
         block.clear();
     };
+    int silentMs = 0;
     for (;;) {
         const Transport::WaitResult waited = waitSliced(m_timeOut);
+        if (waited == Transport::WaitResult::TimedOut)
+            noteSilentWait(silentMs);
+        else
+            silentMs = 0;
         const long peeked = waited == Transport::WaitResult::Data
                                 ? m_transport->peek(bytes, BlockSize - block.size())
                                 : -1;

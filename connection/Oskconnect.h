@@ -101,6 +101,8 @@ using TMTerminalEvent = std::function<void(TOskConnect* Sender, const std::strin
 using TConnectErrorEvent = std::function<void(TOskConnect* Sender, TConnectError Error)>;
 using TCallbackCommandEvent = std::function<void(TOskConnect* Sender, const std::string& Command,
                                                  std::string& CallBackResult)>;
+using TReplyOverdueEvent =
+    std::function<void(TOskConnect* Sender, int WaitedMilliseconds, bool& KeepWaiting)>;
 
 class TOskConnect
 {
@@ -147,6 +149,12 @@ public:
     TMTerminalEvent OnTerminalOutput;
     TConnectErrorEvent OnConnectError;
     TCallbackCommandEvent OnCallback;
+    // Called each time a whole TimeOut passes in a request's wait without a single byte
+    // arriving; WaitedMilliseconds is the silence so far (TimeOut, twice TimeOut, ...).
+    // Unset, a reply is waited for as long as the connection stays up. Clearing
+    // KeepWaiting gives up: the component goes inactive and raises socket error 10060.
+    // The request stays blocked while the handler runs, so it must not send one itself.
+    TReplyOverdueEvent OnReplyOverdue;
 
     // ---- data commands: synchronous; results are byte strings ---------------------
     // A server-side failure is the text of the reply's last frame, not an exception.
@@ -282,6 +290,8 @@ private:
     // One TCP data command: blocked, the request built, the exchange run; its result.
     std::string runRequest(std::string request);
     Transport::WaitResult waitSliced(int milliseconds);
+    // A wait of TimeOut that brought nothing; silentMs counts the silence so far.
+    void noteSilentWait(int& silentMs);
     void failOversizeFrame();
     void failClosedExchange();
     bool readTerminalStream();

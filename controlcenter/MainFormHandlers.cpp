@@ -22,6 +22,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Settings.h"
 #include "platform/WindowPlacement.h"
+#include "qtbinding/ReplyOverdueQuestion.h"
 #include "savedconnections/ApplyConnection.h"
 #include "savedconnections/ConnectForm.h"
 #include "savedconnections/LoginToServer.h"
@@ -89,6 +90,7 @@ CCCommandLine ParseCCCommandLine(const QStringList& arguments)
 
 void TMainForm::connectSignals()
 {
+    qtbinding::askWhenReplyOverdue(*m_connect, this, {m_perfMonTimer, ConnectTimer});
     connect(TreeView->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) { TreeViewChange(current); });
     connect(miReconnect, &QAction::triggered, this, &TMainForm::miReconnectClick);

@@ -6,6 +6,7 @@
 #include "globaleditor/GlobalTreeModel.h"
 #include "platform/ThemedIcon.h"
 #include "qtbinding/OskConnectBinding.h"
+#include "qtbinding/ReplyOverdueQuestion.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -223,6 +224,7 @@ void TForm1::createWidgets()
 
 void TForm1::connectSignals()
 {
+    qtbinding::askWhenReplyOverdue(*m_connect, this, {StartTimer});
     connect(Reconnect1, &QAction::triggered, this, &TForm1::Reconnect1Click);
     connect(Options1, &QAction::triggered, this, &TForm1::Options1Click);
     connect(Font1, &QAction::triggered, this, &TForm1::Font1Click);

@@ -142,6 +142,8 @@ private:
     // Ends the program without saving the settings (a failed Reconnect or login).
     void endAtOnce();
     void emptyMemos();
+    // True while a memo holds an edit not yet written.
+    bool editedValuePending() const;
 
     std::unique_ptr<TOskConnect> m_connect;
     std::unique_ptr<OskConnectAccess> m_ownAccess;

@@ -128,7 +128,8 @@ void TForm1::StartTimerTimer()
 {
     guarded(this, [this] {
         cbDatabasesDropDown();
-        if (!InitialGlobal.empty()) {
+        // Showing the start global would replace a value the user is still editing.
+        if (!InitialGlobal.empty() && !editedValuePending()) {
             cbGlobals->setEditText(toQString(InitialGlobal));
             cbGlobalsClick();
         }
@@ -301,6 +302,11 @@ void TForm1::TreeViewDblClick(const QModelIndex& Node)
 void TForm1::TreeViewChange()
 {
     TreeViewClick();
+}
+
+bool TForm1::editedValuePending() const
+{
+    return memoString->document()->isModified() || memoList->document()->isModified();
 }
 
 void TForm1::emptyMemos()
@@ -508,7 +514,10 @@ void TForm1::Reconnect1Click()
     if (dialog.exec() != QDialog::Accepted || !dialog.GetConnection(record))
         return;
     TreeModel->clear();
-    emptyMemos();
+    // A value being edited stays, still marked changed, with the reference it goes to:
+    // often the Reconnect is made to store it after the server was lost.
+    if (!editedValuePending())
+        emptyMemos();
     cbDatabases->clear();
     try {
         m_connect->SetActive(false);

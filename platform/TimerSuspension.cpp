@@ -6,12 +6,23 @@ namespace oskra::platform {
 TimerSuspension::TimerSuspension(std::initializer_list<QTimer*> timers)
 {
     m_saved.reserve(timers.size());
-    for (QTimer* timer : timers) {
-        if (!timer)
-            continue;
-        m_saved.push_back({timer, timer->isActive()});
-        timer->stop();
-    }
+    for (QTimer* timer : timers)
+        hold(timer);
+}
+
+TimerSuspension::TimerSuspension(const std::vector<QPointer<QTimer>>& timers)
+{
+    m_saved.reserve(timers.size());
+    for (QTimer* timer : timers)
+        hold(timer);
+}
+
+void TimerSuspension::hold(QTimer* timer)
+{
+    if (!timer)
+        return;
+    m_saved.push_back({timer, timer->isActive()});
+    timer->stop();
 }
 
 TimerSuspension::~TimerSuspension()

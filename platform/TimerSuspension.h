@@ -17,12 +17,16 @@ class TimerSuspension
 {
 public:
     TimerSuspension(std::initializer_list<QTimer*> timers);
+    // Timers that may have been deleted since they were listed.
+    explicit TimerSuspension(const std::vector<QPointer<QTimer>>& timers);
     ~TimerSuspension();
 
     TimerSuspension(const TimerSuspension&) = delete;
     TimerSuspension& operator=(const TimerSuspension&) = delete;
 
 private:
+    void hold(QTimer* timer);
+
     struct Saved
     {
         QPointer<QTimer> timer;

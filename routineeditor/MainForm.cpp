@@ -11,6 +11,7 @@
 #include "platform/RecentlyUsedList.h"
 #include "platform/ThemedIcon.h"
 #include "qtbinding/OskConnectBinding.h"
+#include "qtbinding/ReplyOverdueQuestion.h"
 #include "routineeditor/ChildForm.h"
 #include "routineeditor/SetupEditor.h"
 
@@ -484,6 +485,7 @@ void TMainForm::createTimers()
 
 void TMainForm::connectSignals()
 {
+    qtbinding::askWhenReplyOverdue(*m_connect, this, {CheckUpdate, DebugWait, ConnectTimer});
     connect(miNew, &QAction::triggered, this, &TMainForm::miNewClick);
     connect(miOpen, &QAction::triggered, this, &TMainForm::miOpenClick);
     connect(miSave, &QAction::triggered, this, &TMainForm::miSaveClick);

@@ -517,7 +517,11 @@ void TMainForm::miReconnectClick()
         showMessage(nullptr, windowTitle(), "Failed to connect to " + record.Name,
                     QMessageBox::Critical);
     }
-    if (!m_connect->GetActive())
+    // Without a connection the program ends, unless that would drop unsaved text: it
+    // then stays open, unconnected, until a Reconnect can store the text or the user
+    // closes it with the usual question for each modified window.
+    const bool unsaved = std::ranges::any_of(ChildForms(), &TChildForm::Modified);
+    if (!m_connect->GetActive() && !unsaved)
         EndAtOnce();
 }
 

@@ -2,10 +2,14 @@
 // byte per segment, frames sharing a segment, payloads with NUL, lone NUL frames, the
 // chunk rules with and without OnGroupRead, Continue, callbacks inside an exchange,
 // the exact request bytes, ReadParam, CancelGroupRead, and what ends an exchange
-// early: an orderly close, a reset, an oversize frame; and waits longer than TimeOut.
+// early: an orderly close, a reset, an oversize frame; waits longer than TimeOut, and
+// giving up on a silent server through OnReplyOverdue.
 #include "tests/connection/ConnectTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
 
 using namespace oskra::testing;
 
@@ -306,6 +310,73 @@ TEST_F(Exchange, ReplySlowerThanOneTimeOutWaitStillArrives)
     connect.SetTimeOutMilliseconds(40);
     EXPECT_EQ(connect.Read("slow"), "late");
     EXPECT_TRUE(connect.GetActive());
+}
+
+// The overdue hook counts silence in whole TimeOut waits; kept waiting, a late reply
+// is still the request's result.
+TEST_F(Exchange, OverdueHookIsAskedOncePerSilentWaitAndALateReplyStillArrives)
+{
+    peer.expect(request('r', "slow")).pause(300).send(chunk("late") + "<OK>\0"s);
+    activate();
+    connect.SetTimeOutMilliseconds(40);
+    std::vector<int> waited;
+    connect.OnReplyOverdue = [&](TOskConnect* sender, int milliseconds, bool& keepWaiting) {
+        EXPECT_EQ(sender, &connect);
+        EXPECT_TRUE(keepWaiting); // waiting on is what happens unless the hook says no
+        EXPECT_EQ(connect.GetBlockedDepth(), 1);
+        waited.push_back(milliseconds);
+    };
+    EXPECT_EQ(connect.Read("slow"), "late");
+    EXPECT_TRUE(connect.GetActive());
+    ASSERT_FALSE(waited.empty());
+    for (std::size_t i = 0; i < waited.size(); ++i)
+        EXPECT_EQ(waited[i], 40 * static_cast<int>(i + 1));
+}
+
+struct SilentRequestCase
+{
+    const char* name;
+    char kind;
+    std::function<void(TOskConnect&)> run;
+};
+
+// Given up on, every kind of request fails with the socket error of a time-out and
+// leaves the component inactive and unblocked; the next request reports that.
+TEST(ReplyOverdue, GivingUpRaisesTheTimeOutSocketError)
+{
+    const SilentRequestCase cases[] = {
+        {"Read", 'r', [](TOskConnect& c) { c.Read("x"); }},
+        {"Execute", 'x', [](TOskConnect& c) { c.Execute("x"); }},
+        {"ExecuteTerminal", 't', [](TOskConnect& c) { c.ExecuteTerminal("x"); }},
+    };
+    for (const SilentRequestCase& test : cases) {
+        SCOPED_TRACE(test.name);
+        ScriptedPeer server; // takes the request and never answers
+        acceptDirectly(server).expect(request(test.kind, "x"));
+        server.start();
+        TOskConnect c;
+        pointAt(c, server);
+        c.SetActive(true);
+        c.SetTimeOutMilliseconds(30);
+        std::vector<int> waited;
+        c.OnReplyOverdue = [&](TOskConnect*, int milliseconds, bool& keepWaiting) {
+            waited.push_back(milliseconds);
+            keepWaiting = waited.size() < 2;
+        };
+        try {
+            test.run(c);
+            ADD_FAILURE() << "no exception";
+        } catch (const ESocketError& e) {
+            EXPECT_EQ(e.ErrorCode, 10060);
+            EXPECT_STREQ(e.what(), "Windows socket error. Code 10060: Connection timed out.");
+        }
+        EXPECT_EQ(waited, (std::vector<int>{30, 60}));
+        EXPECT_FALSE(c.GetActive());
+        EXPECT_EQ(c.GetBlockedDepth(), 0);
+        EXPECT_EQ(c.SocketDescriptor(), -1);
+        EXPECT_THROW(c.Read("x"), EMConnectError);
+        EXPECT_EQ(server.finish(), "");
+    }
 }
 
 TEST_F(Exchange, PumpHookRunsBetweenSlicesOfAWait)

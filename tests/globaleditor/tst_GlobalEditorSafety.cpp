@@ -2,8 +2,9 @@
 // the server does: the box acts on exactly the typed text, Kill asks first and shows a
 // refusal, a database switch is checked and leaves nothing of the old database, "As List"
 // writes back the very bytes it showed, text without bytes is refused, an error ends the
-// global list, damaged settings fall back, references that read are accepted, and a
-// failed Reconnect ends without saving.
+// global list, damaged settings fall back, references that read are accepted, a
+// failed Reconnect ends without saving, and a value being edited outlives a server
+// killed or stalled in the middle of its Write.
 #include "tests/globaleditor/GlobalEditorFormFixture.h"
 
 #include "globaleditor/GlobalBrowse.h"
@@ -17,6 +18,8 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 using namespace oskra::mvalue;
 
@@ -390,6 +393,86 @@ TEST_F(GlobalEditorSafetyTest, AFailedReconnectEndsWithoutSavingTheSettings)
     const SettingsKey key("GlobalViewer");
     EXPECT_EQ(key.readInteger("FetchTimes", 0), 5);
     EXPECT_EQ(key.readInteger("Width", -1), -1);
+}
+
+// A value being edited when the server fails in the middle of its Write stays in the
+// memo, marked changed, through the error and the Reconnect, and is then stored.
+// Stalled: after a silent TimeOut the user is asked and "No" gives up with the time-out
+// error. Killed: the reset, or, killed before the Write was sent, the lost connection.
+TEST_F(GlobalEditorSafetyTest, AnEditedValueOutlivesAServerFailingInTheMiddleOfAWrite)
+{
+    struct Case
+    {
+        const char* name;
+        bool stalled;
+        std::vector<QString> errors; // the error shown is one of these
+    };
+    const Case cases[] = {
+        {"stalled", true, {"Windows socket error. Code 10060: Connection timed out."}},
+        {"killed",
+         false,
+         {"Windows socket error. Code 10054: Connection reset by peer.",
+          "Connect does not exist."}},
+    };
+    OskradServer& server = sharedServer();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string reference = "^GEFault(\""s + c.name + "\")";
+        const QString edited = QString("\"edited while %1\"").arg(c.name);
+        put(reference, "old");
+        auto form = startForm(QString::fromStdString(reference));
+        ASSERT_EQ(form->cbGlobals->currentText().toStdString(), reference);
+        form->memoString->selectAll();
+        form->memoString->insertPlainText(edited); // as typed: the memo is now changed
+        ASSERT_TRUE(form->memoString->document()->isModified());
+
+        form->Connection().SetTimeOutMilliseconds(c.stalled ? 200 : 10000);
+        MessageBoxScript messages; // the question is closed with "No"
+        server.pause();
+        std::thread killer;
+        if (!c.stalled)
+            killer = std::thread([&server] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                server.kill();
+            });
+        form->sbWrite->click();
+        if (killer.joinable())
+            killer.join();
+        const int questions = c.stalled ? 1 : 0;
+        ASSERT_EQ(messages.count(), questions + 1);
+        if (c.stalled) {
+            EXPECT_EQ(messages.calls()[0].caption, form->windowTitle());
+            EXPECT_EQ(messages.calls()[0].text,
+                      "The server has not answered for 1 second.\nKeep waiting?");
+            server.resume();
+        } else {
+            ASSERT_TRUE(server.start());
+        }
+        const QString error = messages.calls()[questions].text;
+        EXPECT_NE(std::find(c.errors.begin(), c.errors.end(), error), c.errors.end())
+            << error.toStdString();
+        EXPECT_FALSE(form->Connection().GetActive());
+        EXPECT_EQ(form->memoString->toPlainText(), edited);
+
+        form->Connection().SetTimeOutMilliseconds(10000);
+        ASSERT_TRUE(reconnectTo(
+            *form, {"LOCALTEST", "127.0.0.1", "", QString::number(server.port()), "SAMPLES"}));
+        ASSERT_TRUE(form->Connection().GetActive());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !form->StartTimer->isActive(); }, 10000));
+        EXPECT_EQ(form->memoString->toPlainText(), edited);
+        EXPECT_TRUE(form->memoString->document()->isModified());
+        EXPECT_EQ(form->cbGlobals->currentText().toStdString(), reference);
+
+        form->sbWrite->click();
+        EXPECT_EQ(messages.count(), questions + 1);
+        TOskConnect check;
+        check.SetHost("127.0.0.1");
+        check.SetServerPort(server.port());
+        check.NameSpace = "SAMPLES";
+        check.SetActive(true);
+        check.Execute("zn \"SAMPLES\"");
+        EXPECT_EQ(check.Read(reference), "edited while "s + c.name);
+    }
 }
 
 } // namespace

@@ -22,7 +22,9 @@
 #include <QMdiSubWindow>
 #include <QSpinBox>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 using oskra::platform::toQString;
@@ -45,6 +47,15 @@ void reconnect(TMainForm& form, const OskradServer& server)
         connect->lwConnections->setCurrentItem(connect->lwConnections->topLevelItem(0));
         connect->btnOK->click();
     });
+    form.miReconnect->trigger();
+    EXPECT_EQ(dialogs.pending(), 0);
+}
+
+// Reconnect, cancelling the connect dialog.
+void cancelReconnect(TMainForm& form)
+{
+    ModalScript dialogs;
+    dialogs.expect("ConnectForm", [](QDialog* dialog) { dialog->reject(); });
     form.miReconnect->trigger();
     EXPECT_EQ(dialogs.pending(), 0);
 }
@@ -465,54 +476,121 @@ TEST_F(MainFormTest, ReconnectsAfterTheServerRestarted)
     EXPECT_EQ(window->Lines(), std::vector<std::string>{"RECO q"});
 }
 
-// The server stalls while a Save waits for its answer and is then killed; the error is
-// shown, the text stays, and after the server is back Reconnect keeps the window, whose
-// Save then stores the text.
-TEST_F(MainFormTest, UnsavedTextOutlivesAServerKilledInTheMiddleOfASave)
+namespace {
+
+// How a server fails a Save in the middle: what the user is asked and told, and how
+// the server comes back for the Reconnect.
+struct SaveFaultCase
 {
-    putRoutine("FAULT", "INT", {"FAULT ; saved", " q"});
-    TChildForm* window = openRoutine("FAULT", "INT");
-    ASSERT_NE(window, nullptr);
-    window->SynEdit->append(" w \"unsaved\"\n");
-    const std::vector<std::string> edited = window->Lines();
-    ASSERT_TRUE(window->Modified());
+    const char* name;
+    const char* routine;
+    // Starts the fault on a paused server while the Save waits; sets the question
+    // box's answers first.
+    std::function<void(OskradServer&, MessageBoxScript&)> strike;
+    std::vector<std::string> errors; // the error shown is one of these
+    std::function<bool(OskradServer&)> recover;
+};
 
-    OskradServer& server = sharedServer();
-    server.pause();
-    std::thread killer([&server] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        server.kill();
-    });
-    MessageBoxScript boxes;
-    form->miSave->trigger();
-    killer.join();
-    ASSERT_EQ(boxes.count(), 1);
-    // Killed while the Save waits: the reset; killed before it was sent (a slow start of
-    // the Save on a loaded machine): the connection is already gone. Both say why.
-    const std::string shown = boxes.calls()[0].text.toStdString();
-    EXPECT_TRUE(shown == "Windows socket error. Code 10054: Connection reset by peer." ||
-                shown == "Connect does not exist.")
-        << shown;
-    EXPECT_TRUE(window->Modified());
-    EXPECT_EQ(window->Lines(), edited);
+std::string shownText(const MessageBoxScript& boxes, int index)
+{
+    return boxes.calls()[index].text.toStdString();
+}
 
-    ASSERT_TRUE(server.start());
-    reconnect(*form, server);
-    ASSERT_TRUE(form->Connection().GetActive());
-    ASSERT_EQ(form->ChildForms().size(), 1);
-    ASSERT_EQ(form->ChildForms()[0], window);
-    EXPECT_EQ(window->Lines(), edited);
-    EXPECT_TRUE(window->Modified());
+} // namespace
 
-    form->miSave->trigger();
-    EXPECT_FALSE(window->Modified());
-    EXPECT_EQ(boxes.count(), 1);
-    oskra::connection::TOskConnect check;
-    check.SetHost("127.0.0.1");
-    check.SetServerPort(server.port());
-    check.NameSpace = "SAMPLES";
-    check.SetActive(true);
-    EXPECT_EQ(check.Read(node("FAULT", "INT", ",3")), " w \"unsaved\"");
+// The server fails while a Save waits for its answer: the error is shown, the text
+// stays (also through a Reconnect cancelled while the server is away), and after the
+// server is back Reconnect keeps the window, whose Save then stores the text. Killed:
+// the reset; killed before the Save was sent (a slow start on a loaded machine): the
+// connection is already gone. Stalled: after each silent TimeOut the user is asked,
+// and "No" gives up with the time-out error.
+TEST_F(MainFormTest, UnsavedTextOutlivesAServerFailingInTheMiddleOfASave)
+{
+    const SaveFaultCase cases[] = {
+        // The stalled case first: the killed one ends the fixture's own session.
+        {"stalled",
+         "FAULTS",
+         [](OskradServer&, MessageBoxScript& boxes) {
+             boxes.answer(QMessageBox::Yes); // one more wait, then give up
+             boxes.answer(QMessageBox::No);
+         },
+         {"Windows socket error. Code 10060: Connection timed out."},
+         [](OskradServer& server) {
+             server.resume();
+             return true;
+         }},
+        {"killed",
+         "FAULTK",
+         [](OskradServer& server, MessageBoxScript&) {
+             std::this_thread::sleep_for(std::chrono::milliseconds(300));
+             server.kill();
+         },
+         {"Windows socket error. Code 10054: Connection reset by peer.", "Connect does not exist."},
+         [](OskradServer& server) { return server.start(); }},
+    };
+    for (const SaveFaultCase& test : cases) {
+        SCOPED_TRACE(test.name);
+        const bool stalled = std::string(test.name) == "stalled";
+        putRoutine(test.routine, "INT", {std::string(test.routine) + " ; saved", " q"});
+        TChildForm* window = openRoutine(test.routine, "INT");
+        ASSERT_NE(window, nullptr);
+        window->SynEdit->append(" w \"unsaved\"\n");
+        const std::vector<std::string> edited = window->Lines();
+        ASSERT_TRUE(window->Modified());
+
+        OskradServer& server = sharedServer();
+        form->Connection().SetTimeOutMilliseconds(stalled ? 200 : 10000);
+        MessageBoxScript boxes;
+        server.pause();
+        std::thread fault([&] { test.strike(server, boxes); });
+        if (stalled)
+            fault.join(); // the answers are set before the Save starts
+        form->miSave->trigger();
+        if (fault.joinable())
+            fault.join();
+        const int questions = stalled ? 2 : 0;
+        ASSERT_EQ(boxes.count(), questions + 1);
+        for (int i = 0; i < questions; ++i) {
+            EXPECT_EQ(boxes.calls()[i].caption, form->windowTitle());
+            EXPECT_EQ(shownText(boxes, i),
+                      "The server has not answered for 1 second.\nKeep waiting?");
+            EXPECT_EQ(boxes.calls()[i].buttons, QMessageBox::Yes | QMessageBox::No);
+        }
+        const std::string error = shownText(boxes, questions);
+        EXPECT_NE(std::find(test.errors.begin(), test.errors.end(), error), test.errors.end())
+            << error;
+        EXPECT_FALSE(form->Connection().GetActive());
+        EXPECT_EQ(form->Connection().GetBlockedDepth(), 0);
+        EXPECT_TRUE(window->Modified());
+        EXPECT_EQ(window->Lines(), edited);
+
+        // Cancel in the connect dialog would end the program: with unsaved text it stays,
+        // unconnected, and the window with it.
+        cancelReconnect(*form);
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_FALSE(form->Connection().GetActive());
+        ASSERT_TRUE(form->ChildForms().contains(window));
+        EXPECT_TRUE(window->Modified());
+        EXPECT_EQ(window->Lines(), edited);
+
+        ASSERT_TRUE(test.recover(server));
+        form->Connection().SetTimeOutMilliseconds(10000);
+        reconnect(*form, server);
+        ASSERT_TRUE(form->Connection().GetActive());
+        ASSERT_TRUE(form->ChildForms().contains(window));
+        EXPECT_EQ(window->Lines(), edited);
+        EXPECT_TRUE(window->Modified());
+
+        form->miSave->trigger();
+        EXPECT_FALSE(window->Modified());
+        EXPECT_EQ(boxes.count(), questions + 1);
+        oskra::connection::TOskConnect check;
+        check.SetHost("127.0.0.1");
+        check.SetServerPort(server.port());
+        check.NameSpace = "SAMPLES";
+        check.SetActive(true);
+        EXPECT_EQ(check.Read(node(test.routine, "INT", ",3")), " w \"unsaved\"");
+    }
 }
 
 TEST_F(MainFormTest, StatusBarShowsCaretAndModeOfTheActiveWindow)
