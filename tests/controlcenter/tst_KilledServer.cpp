@@ -1,8 +1,9 @@
-// The Control Center when its server is killed (SIGKILL) under its most common requests:
-// the refresh of the monitor's jobs and log, the server configuration's load and the
-// performance page's timer; the server killed between requests, or while a request waits
-// for its reply. The window shows one clear error and stays, its timer does not repeat
-// the error, and Reconnect to the server started again makes its lists work as before.
+// The Control Center when its server is killed (SIGKILL) or stalls (SIGSTOP) under its most
+// common requests: the refresh of the monitor's jobs and log, the server configuration's
+// load and the performance page's timer; the server killed between requests or while a
+// request waits for its reply, or silent for a whole TimeOut, where the user is asked and
+// gives up. The window shows one clear error and stays, its timer does not repeat the
+// error, and Reconnect to the server started again makes its lists work as before.
 #include "tests/controlcenter/MainFormFixture.h"
 #include "tests/harness/MessageBoxScript.h"
 
@@ -25,8 +26,22 @@ namespace {
 enum class KillMoment
 {
     BetweenRequests,
-    WhileWaiting
+    WhileWaiting,
+    Stalled // paused for good; the user gives up on it when asked, then it is killed
 };
+
+const char* momentName(KillMoment moment)
+{
+    switch (moment) {
+    case KillMoment::BetweenRequests:
+        return "BetweenRequests";
+    case KillMoment::WhileWaiting:
+        return "WhileWaiting";
+    case KillMoment::Stalled:
+        break;
+    }
+    return "Stalled";
+}
 
 struct KilledRequest
 {
@@ -116,6 +131,9 @@ TEST_P(ControlCenterKilledServer, ShowsOneClearErrorAndReconnectBringsTheListsBa
     std::thread killer;
     if (moment == KillMoment::BetweenRequests) {
         server.kill();
+    } else if (moment == KillMoment::Stalled) {
+        form->Connection().SetTimeOutMilliseconds(300);
+        server.pause();
     } else {
         server.pause();
         killer = std::thread([this] {
@@ -129,15 +147,26 @@ TEST_P(ControlCenterKilledServer, ShowsOneClearErrorAndReconnectBringsTheListsBa
     if (killer.joinable())
         killer.join();
 
-    ASSERT_EQ(messages.count(), 1);
-    EXPECT_TRUE(isConnectionLostError(messages.calls()[0].text))
-        << messages.calls()[0].text.toStdString();
-    EXPECT_EQ(messages.calls()[0].icon, QMessageBox::Critical);
+    int shown = 1;
+    if (moment == KillMoment::Stalled) {
+        // Asked whether to keep waiting; the scripted answer is No, which gives up.
+        shown = 2;
+        ASSERT_EQ(messages.count(), shown);
+        EXPECT_EQ(messages.calls()[0].icon, QMessageBox::Question);
+        EXPECT_EQ(messages.calls()[1].text.toStdString(),
+                  "Windows socket error. Code 10060: Connection timed out.");
+        server.kill();
+    } else {
+        ASSERT_EQ(messages.count(), shown);
+        EXPECT_TRUE(isConnectionLostError(messages.calls()[0].text))
+            << messages.calls()[0].text.toStdString();
+    }
+    EXPECT_EQ(messages.calls()[shown - 1].icon, QMessageBox::Critical);
     EXPECT_FALSE(form->Ended());
     // No timer goes on asking the dead server, so no error box follows this one.
     EXPECT_FALSE(form->PerfMonTimer().isActive());
     QCoreApplication::processEvents();
-    EXPECT_EQ(messages.count(), 1);
+    EXPECT_EQ(messages.count(), shown);
 
     // The server comes back (on a new port); Reconnect to it.
     ASSERT_TRUE(server.start()) << server.errorText().toStdString();
@@ -164,10 +193,9 @@ TEST_P(ControlCenterKilledServer, ShowsOneClearErrorAndReconnectBringsTheListsBa
 INSTANTIATE_TEST_SUITE_P(Requests, ControlCenterKilledServer,
                          ::testing::Combine(::testing::ValuesIn(killedRequests),
                                             ::testing::Values(KillMoment::BetweenRequests,
-                                                              KillMoment::WhileWaiting)),
+                                                              KillMoment::WhileWaiting,
+                                                              KillMoment::Stalled)),
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param).name) +
-                                    (std::get<1>(info.param) == KillMoment::BetweenRequests
-                                         ? "BetweenRequests"
-                                         : "WhileWaiting");
+                                    momentName(std::get<1>(info.param));
                          });
