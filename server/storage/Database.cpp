@@ -17,9 +17,9 @@
 //
 // A committed batch is in the WAL file when COMMIT returns (synchronous=NORMAL), so it
 // survives the process being killed; FULL also syncs it to the disk. A lost batch is
-// remembered by number, and each thread remembers the batch of its last write to each
-// database: checkOwnWrites() tells a thread that its writes went with a failed commit,
-// even when another thread's commit() is the one that failed.
+// remembered by number, and each thread remembers the first batch it wrote to in each
+// database since it last checked: checkOwnWrites() tells a thread that its writes went
+// with a failed commit, even when another thread's commit() is the one that failed.
 #include "server/storage/internal/Database.h"
 
 #include <sqlite3.h>
@@ -420,15 +420,26 @@ std::optional<std::string> Database::get(std::string_view key)
 void Database::beginWrite()
 {
     m_cursor->reset();
+    // The mark keeps the first batch written since the thread last checked. When a batch
+    // since then was lost (another thread's commit failed), the job learns it here, before
+    // it writes on as if its earlier writes were stored.
+    auto mark = std::find_if(t_writeMarks.begin(), t_writeMarks.end(),
+                             [this](const WriteMark& m) { return m.database == m_id; });
+    if (mark != t_writeMarks.end() && !m_failedBatches.empty() &&
+        m_failedBatches.back() >= mark->batch) {
+        t_writeMarks.erase(mark);
+        throw lostWritesError();
+    }
     if (!m_connection->inTransaction())
         Connection::Use(*m_connection, stBegin).step();
-    for (WriteMark& mark : t_writeMarks) {
-        if (mark.database == m_id) {
-            mark.batch = m_batch;
-            return;
-        }
-    }
-    t_writeMarks.push_back({m_id, m_batch});
+    if (mark == t_writeMarks.end())
+        t_writeMarks.push_back({m_id, m_batch});
+}
+
+StorageError Database::lostWritesError() const
+{
+    return StorageError("a failed commit undid writes of this job (" + m_lastFailureText + ")",
+                        m_lastFailure);
 }
 
 // A failed statement may take the whole transaction with it (SQLite rolls back on a full
@@ -645,13 +656,13 @@ void Database::checkOwnWrites()
             continue;
         if (mark->batch == m_batch)
             return; // still in the open batch
-        const bool lost = std::find(m_failedBatches.begin(), m_failedBatches.end(), mark->batch) !=
-                          m_failedBatches.end();
+        // Any batch lost since the first one written may have held this thread's writes.
+        const std::uint64_t first = mark->batch;
+        const bool lost = std::any_of(m_failedBatches.begin(), m_failedBatches.end(),
+                                      [first](std::uint64_t batch) { return batch >= first; });
         t_writeMarks.erase(mark);
         if (lost)
-            throw StorageError("a failed commit undid writes of this job (" + m_lastFailureText +
-                                   ")",
-                               m_lastFailure);
+            throw lostWritesError();
         return;
     }
 }

@@ -141,6 +141,7 @@ private:
 
     std::optional<std::string> edgeKey(const KeyRange& range, bool last);
     void beginWrite();
+    StorageError lostWritesError() const;
     template <typename Fn> auto writing(Fn&& fn) -> decltype(fn());
     void loseBatch();
     bool roomLocked(std::size_t bytes);

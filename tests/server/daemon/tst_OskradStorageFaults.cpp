@@ -63,8 +63,10 @@ TEST_F(OskradStorageFaults, AWriteTheDiskRefusesFailsTheRequestAndLosesNothingCo
     // About 6 MB in one request: far past the limit however the batches fall.
     const std::string failed = execute(c, "f i=1:1:3000 s ^Big(i)=$j(i,2000)");
     // Past the limit the system refuses the write (EFBIG), which SQLite reports as an I/O
-    // error of the file; a disk with no room left would be <DBFULL> instead.
-    EXPECT_EQ(failed.rfind("<ERROR><SYSTEM> *database ", 0), 0u) << failed;
+    // error of the file; a disk with no room left would be <DBFULL> instead. The commit
+    // that fails is the request's own, or the server's periodic one in mid-loop, which the
+    // job then learns of at its next SET.
+    EXPECT_EQ(failed.rfind("<ERROR><SYSTEM> *", 0), 0u) << failed;
     EXPECT_NE(failed.find("user.db"), std::string::npos) << failed;
     EXPECT_NE(failed.find("disk I/O error"), std::string::npos) << failed;
 

@@ -138,9 +138,10 @@ TEST_P(Durability, EveryAcknowledgedWriteSurvivesSigkill)
 namespace {
 
 // Runs in a child process (a death test): a file size limit makes the disk "full" when a
-// batch of writes is committed. Exits 0 when everything went as it must, else prints the
-// first thing that did not and exits 1.
-[[noreturn]] void commitOnAFullDisk(const TempDir& dir)
+// batch of writes is committed. With writeOn, the writer goes on writing after the failed
+// commit and before its own, as a long-running job does. Exits 0 when everything went as
+// it must, else prints the first thing that did not and exits 1.
+[[noreturn]] void commitOnAFullDisk(const TempDir& dir, bool writeOn)
 {
     auto fail = [](const char* what) {
         std::fprintf(stderr, "%s\n", what);
@@ -175,8 +176,19 @@ namespace {
     other.join();
     if (!otherFailed)
         fail("a commit on a full disk reported success");
-    if (!throws(store))
+    if (writeOn) {
+        // Its next write tells it, before it writes on as if the batch were stored.
+        bool told = false;
+        try {
+            store.set("USER", "F", {"later"}, "small");
+        } catch (const StorageError&) {
+            told = true;
+        }
+        if (!told)
+            fail("a writer going on after its batch was undone was not told");
+    } else if (!throws(store)) {
         fail("the writer of an undone batch was not told");
+    }
     if (throws(store))
         fail("the writer was told twice");
 
@@ -196,6 +208,9 @@ namespace {
 TEST(CommitFailure, IsReportedToEveryWriterAndUndoesTheWholeBatch)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    TempDir dir;
-    EXPECT_EXIT(commitOnAFullDisk(dir), ::testing::ExitedWithCode(0), "");
+    for (const bool writeOn : {false, true}) {
+        TempDir dir;
+        EXPECT_EXIT(commitOnAFullDisk(dir, writeOn), ::testing::ExitedWithCode(0), "")
+            << "writing on after the failure: " << writeOn;
+    }
 }
