@@ -370,6 +370,13 @@ struct WriteMark
 };
 thread_local std::vector<WriteMark> t_writeMarks;
 
+// The calling thread's mark for a database, or t_writeMarks.end().
+std::vector<WriteMark>::iterator ownMark(std::uint64_t database)
+{
+    return std::find_if(t_writeMarks.begin(), t_writeMarks.end(),
+                        [database](const WriteMark& m) { return m.database == database; });
+}
+
 std::uint64_t nextDatabaseId()
 {
     static std::atomic<std::uint64_t> next{1};
@@ -423,10 +430,8 @@ void Database::beginWrite()
     // The mark keeps the first batch written since the thread last checked. When a batch
     // since then was lost (another thread's commit failed), the job learns it here, before
     // it writes on as if its earlier writes were stored.
-    auto mark = std::find_if(t_writeMarks.begin(), t_writeMarks.end(),
-                             [this](const WriteMark& m) { return m.database == m_id; });
-    if (mark != t_writeMarks.end() && !m_failedBatches.empty() &&
-        m_failedBatches.back() >= mark->batch) {
+    auto mark = ownMark(m_id);
+    if (mark != t_writeMarks.end() && lostSince(mark->batch)) {
         t_writeMarks.erase(mark);
         throw lostWritesError();
     }
@@ -651,20 +656,20 @@ void Database::commit()
 void Database::checkOwnWrites()
 {
     std::lock_guard lock(m_mutex);
-    for (auto mark = t_writeMarks.begin(); mark != t_writeMarks.end(); ++mark) {
-        if (mark->database != m_id)
-            continue;
-        if (mark->batch == m_batch)
-            return; // still in the open batch
-        // Any batch lost since the first one written may have held this thread's writes.
-        const std::uint64_t first = mark->batch;
-        const bool lost = std::any_of(m_failedBatches.begin(), m_failedBatches.end(),
-                                      [first](std::uint64_t batch) { return batch >= first; });
-        t_writeMarks.erase(mark);
-        if (lost)
-            throw lostWritesError();
-        return;
-    }
+    auto mark = ownMark(m_id);
+    if (mark == t_writeMarks.end() || mark->batch == m_batch)
+        return; // nothing written, or only to the open batch
+    const bool lost = lostSince(mark->batch);
+    t_writeMarks.erase(mark);
+    if (lost)
+        throw lostWritesError();
+}
+
+bool Database::lostSince(std::uint64_t first) const
+{
+    // Batches are numbered upward and a lost one is only ever appended: the newest loss
+    // tells whether any batch from first on was lost, and with it the thread's writes.
+    return !m_failedBatches.empty() && m_failedBatches.back() >= first;
 }
 
 } // namespace oskra::server

@@ -142,6 +142,7 @@ private:
     std::optional<std::string> edgeKey(const KeyRange& range, bool last);
     void beginWrite();
     StorageError lostWritesError() const;
+    bool lostSince(std::uint64_t first) const; // a batch from first on was lost
     template <typename Fn> auto writing(Fn&& fn) -> decltype(fn());
     void loseBatch();
     bool roomLocked(std::size_t bytes);
