@@ -87,6 +87,12 @@ Flow cmdSet(JobContext& job, const Line& line, std::size_t index)
                 assignInteger(job, *target, integer);
             continue;
         }
+        // The one plain local of "s x=..." takes the value over instead of a copy.
+        if (a.names.size() == 1 && a.names[0]->kind == NodeKind::Local &&
+            a.names[0]->kids.empty()) {
+            job.setLocal(*a.names[0], std::move(value));
+            continue;
+        }
         for (const NodePtr& target : a.names)
             assign(job, *target, value);
     }

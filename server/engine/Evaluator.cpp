@@ -212,8 +212,14 @@ bool JobContext::changesNothing(const Node& node)
 const Subscripts& JobContext::evalSubscripts(const Node& local, Subscripts& into)
 {
     into.resize(local.kids.size());
-    for (std::size_t i = 0; i < local.kids.size(); ++i)
-        into[i] = eval(*local.kids[i]);
+    for (std::size_t i = 0; i < local.kids.size(); ++i) {
+        const Node& kid = *local.kids[i];
+        // A literal or a plain local is copied once, not first into a value of its own.
+        if (readInPlace(kid))
+            into[i] = inPlace(kid);
+        else
+            into[i] = eval(kid);
+    }
     return into;
 }
 
@@ -226,7 +232,7 @@ const LocalValue& JobContext::localEntry(const Node& node)
 {
     // The commonest read of all, without building a Ref.
     if (node.kids.empty()) {
-        const LocalNode* found = locals.find(node.text, {}, nameIdOf(node));
+        const LocalNode* found = locals.findVariable(node.text, nameIdOf(node));
         if (!found || !found->value)
             throw MError("UNDEFINED", place(), node.text);
         return *found->value;
@@ -438,13 +444,10 @@ void JobContext::storeLocal(const std::string& name, const Subscripts& subs, Loc
         throw MError("STORE", place(), name);
 }
 
-std::uint32_t JobContext::nameIdOf(const Node& local)
+std::uint32_t JobContext::noteNameId(const Node& local)
 {
-    std::uint32_t id = local.nameId.get();
-    if (id == 0) {
-        id = localNameId(local.text);
-        local.nameId.note(id == 0 ? maxNameIds : id); // beyond the numbered names: none
-    }
+    std::uint32_t id = localNameId(local.text);
+    local.nameId.note(id == 0 ? maxNameIds : id); // beyond the numbered names: none
     return id;
 }
 

@@ -49,12 +49,10 @@ std::uint32_t localNameId(const std::string& name)
     return id;
 }
 
-LocalPtr* SymbolTable::slot(const std::string& name, std::uint32_t id) const
+LocalPtr* SymbolTable::slotByName(const std::string& name, std::uint32_t id) const
 {
     if (id >= maxNameIds)
         id = 0;
-    if (id != 0 && id < m_slotsById.size() && m_slotsById[id].generation == m_nameGeneration)
-        return m_slotsById[id].tree;
     CachedName& cached = m_nameCache[nameCacheIndex(name, cachedNames)];
     LocalPtr* tree = nullptr;
     if (cached.generation == m_nameGeneration && cached.name && sameName(*cached.name, name)) {

@@ -237,12 +237,6 @@ bool integerOperation(char op, long long x, long long y, long long& out)
     return true;
 }
 
-bool isIntegerOperator(std::string_view op)
-{
-    return op.size() == 1 &&
-           (op[0] == '+' || op[0] == '-' || op[0] == '*' || op[0] == '\\' || op[0] == '#');
-}
-
 std::string add(std::string_view a, std::string_view b)
 {
     long long x, y;

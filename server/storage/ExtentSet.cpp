@@ -17,6 +17,7 @@ ExtentSet::ExtentSet(const std::filesystem::path& root, std::uint64_t limitBytes
     m_files.push_back(std::make_unique<Database>(root, options));
     m_root = m_files.front().get();
     m_root->setSizeLimit(limitBytes);
+    m_sole = m_root;
 }
 
 std::vector<Database*> ExtentSet::snapshot() const
@@ -27,6 +28,11 @@ std::vector<Database*> ExtentSet::snapshot() const
     for (const auto& file : m_files)
         out.push_back(file.get());
     return out;
+}
+
+Database* ExtentSet::soleFile() const
+{
+    return m_sole.load(std::memory_order_acquire);
 }
 
 std::vector<std::filesystem::path> ExtentSet::files() const
@@ -44,6 +50,7 @@ void ExtentSet::addExtent(const std::filesystem::path& file, std::uint64_t limit
     std::lock_guard writer(m_writeMutex);
     std::unique_lock lock(m_filesMutex);
     m_files.push_back(std::move(db));
+    m_sole = nullptr;
 }
 
 void ExtentSet::setSizeLimit(std::size_t index, std::uint64_t limitBytes)
@@ -55,6 +62,8 @@ void ExtentSet::setSizeLimit(std::size_t index, std::uint64_t limitBytes)
 
 std::optional<std::string> ExtentSet::get(std::string_view key)
 {
+    if (Database* only = soleFile())
+        return only->get(key);
     for (Database* db : snapshot()) {
         if (std::optional<std::string> value = db->get(key))
             return value;
@@ -79,9 +88,9 @@ Database* ExtentSet::placeFor(const std::vector<Database*>& files, std::string_v
 
 void ExtentSet::put(std::string_view key, std::string_view value)
 {
+    if (Database* only = soleFile())
+        return only->put(key, value);
     std::vector<Database*> files = snapshot();
-    if (files.size() == 1)
-        return m_root->put(key, value);
     std::lock_guard writer(m_writeMutex);
     Database* place = placeFor(files, key, key.size() + value.size());
     try {
@@ -112,12 +121,18 @@ void ExtentSet::moveGrown(const std::vector<Database*>& files, Database* holder,
 void ExtentSet::erase(const std::vector<KeyRange>& ranges)
 {
     std::lock_guard writer(m_writeMutex);
+    if (Database* only = soleFile()) {
+        only->erase(ranges);
+        return;
+    }
     for (Database* db : snapshot())
         db->erase(ranges);
 }
 
 std::optional<std::string> ExtentSet::firstKey(const KeyRange& range)
 {
+    if (Database* only = soleFile())
+        return only->firstKey(range);
     std::optional<std::string> best;
     for (Database* db : snapshot()) {
         std::optional<std::string> key = db->firstKey(range);
@@ -129,6 +144,8 @@ std::optional<std::string> ExtentSet::firstKey(const KeyRange& range)
 
 std::optional<std::string> ExtentSet::lastKey(const KeyRange& range)
 {
+    if (Database* only = soleFile())
+        return only->lastKey(range);
     std::optional<std::string> best;
     for (Database* db : snapshot()) {
         std::optional<std::string> key = db->lastKey(range);

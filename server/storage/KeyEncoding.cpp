@@ -170,27 +170,29 @@ void appendNumber(std::string& key, std::string_view text)
     std::string digits;
     splitNumber(negative ? text.substr(1) : text, exponent, digits);
 
-    std::string body;
-    appendExponent(body, exponent);
+    key.push_back(static_cast<char>(negative ? kTagNegative : kTagPositive));
+    const std::size_t body = key.size();
+    appendExponent(key, exponent);
     for (std::size_t i = 0; i < digits.size(); i += 2) {
         int high = digits[i] - '0';
         int low = i + 1 < digits.size() ? digits[i + 1] - '0' : 0;
-        body.push_back(static_cast<char>(high * 10 + low + 1));
+        key.push_back(static_cast<char>(high * 10 + low + 1));
     }
-    body.push_back(static_cast<char>(kMantissaEnd));
+    key.push_back(static_cast<char>(kMantissaEnd));
     if (negative) {
-        for (char& c : body)
-            c = static_cast<char>(~static_cast<unsigned char>(c));
+        for (std::size_t i = body; i < key.size(); ++i)
+            key[i] = static_cast<char>(~static_cast<unsigned char>(key[i]));
     }
-    key.push_back(static_cast<char>(negative ? kTagNegative : kTagPositive));
-    key += body;
 }
 
 std::string readNumber(std::string_view key, std::size_t& pos, bool negative)
 {
     unsigned char flip = negative ? 0xFF : 0x00;
     std::int64_t exponent = readExponent(key, pos, flip);
-    std::string digits;
+    // The digits go straight into the text after the sign; the point and any zeros go in
+    // once the digits are counted.
+    std::string text = negative ? "-" : "";
+    const std::size_t first = text.size();
     while (true) {
         if (pos >= key.size())
             throw BadKey("unterminated number in a stored key");
@@ -199,29 +201,24 @@ std::string readNumber(std::string_view key, std::size_t& pos, bool negative)
             break;
         if (c > 100)
             throw BadKey("bad digits in a stored key");
-        digits.push_back(static_cast<char>('0' + (c - 1) / 10));
-        digits.push_back(static_cast<char>('0' + (c - 1) % 10));
+        text.push_back(static_cast<char>('0' + (c - 1) / 10));
+        text.push_back(static_cast<char>('0' + (c - 1) % 10));
     }
-    if (!digits.empty() && digits.back() == '0')
-        digits.pop_back(); // the padding of an odd digit count
-    if (digits.empty() || digits.front() == '0' || digits.back() == '0')
+    if (text.size() > first && text.back() == '0')
+        text.pop_back(); // the padding of an odd digit count
+    if (text.size() == first || text[first] == '0' || text.back() == '0')
         throw BadKey("bad digits in a stored key");
     if (exponent > kMaxNumberText || exponent < -kMaxNumberText)
         throw BadKey("number too long in a stored key");
 
-    std::string text = negative ? "-" : "";
-    auto count = static_cast<std::int64_t>(digits.size());
+    auto count = static_cast<std::int64_t>(text.size() - first);
     if (exponent <= 0) {
-        text += '.';
-        text.append(static_cast<std::size_t>(-exponent), '0');
-        text += digits;
+        text.insert(first, static_cast<std::size_t>(1 - exponent), '0');
+        text[first] = '.';
     } else if (count <= exponent) {
-        text += digits;
         text.append(static_cast<std::size_t>(exponent - count), '0');
     } else {
-        text.append(digits, 0, static_cast<std::size_t>(exponent));
-        text += '.';
-        text.append(digits, static_cast<std::size_t>(exponent));
+        text.insert(first + static_cast<std::size_t>(exponent), 1, '.');
     }
     return text;
 }
@@ -256,29 +253,42 @@ std::string encodeNode(std::string_view name, const std::vector<std::string>& su
     return key;
 }
 
+namespace {
+
+// The subscript that starts at pos, which is left past it.
+std::string readSubscript(std::string_view encoded, std::size_t& pos)
+{
+    unsigned char tag = static_cast<unsigned char>(encoded[pos++]);
+    switch (tag) {
+    case kTagEmpty:
+        return {};
+    case kTagZero:
+        return "0";
+    case kTagNegative:
+    case kTagPositive:
+        return readNumber(encoded, pos, tag == kTagNegative);
+    case kTagString:
+        return readEscaped(encoded, pos);
+    default:
+        throw BadKey("bad subscript tag in a stored key");
+    }
+}
+
+} // namespace
+
 void decodeSubscripts(std::string_view encoded, std::vector<std::string>& out)
 {
     std::size_t pos = 0;
-    while (pos < encoded.size()) {
-        unsigned char tag = static_cast<unsigned char>(encoded[pos++]);
-        switch (tag) {
-        case kTagEmpty:
-            out.emplace_back();
-            break;
-        case kTagZero:
-            out.emplace_back("0");
-            break;
-        case kTagNegative:
-        case kTagPositive:
-            out.push_back(readNumber(encoded, pos, tag == kTagNegative));
-            break;
-        case kTagString:
-            out.push_back(readEscaped(encoded, pos));
-            break;
-        default:
-            throw BadKey("bad subscript tag in a stored key");
-        }
-    }
+    while (pos < encoded.size())
+        out.push_back(readSubscript(encoded, pos));
+}
+
+std::string decodeFirstSubscript(std::string_view encoded)
+{
+    if (encoded.empty())
+        throw BadKey("a stored key ends where a subscript was expected");
+    std::size_t pos = 0;
+    return readSubscript(encoded, pos);
 }
 
 DecodedKey decodeKey(std::string_view key)

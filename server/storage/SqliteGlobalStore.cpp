@@ -63,6 +63,16 @@ KeyRange intersect(const KeyRange& a, const KeyRange& b)
     return out;
 }
 
+// Whether inner lies wholly inside outer (an empty hi has no upper bound).
+bool contains(const KeyRange& outer, const KeyRange& inner)
+{
+    if (inner.lo < outer.lo)
+        return false;
+    if (outer.hi.empty())
+        return true;
+    return !inner.hi.empty() && inner.hi <= outer.hi;
+}
+
 // The subscripts of a key read back from a database, which must reach level depth.
 Subscripts subscriptsOf(const std::string& key, std::size_t depth)
 {
@@ -364,6 +374,9 @@ std::optional<std::string> SqliteGlobalStore::firstKey(const std::vector<Part>& 
                                                        const KeyRange& range) const
 {
     // Parts are in key order, so the first one that has a key in range has the first key.
+    // Mostly one Part holds the whole range, which then needs no copy.
+    if (parts.size() == 1 && contains(parts.front().range, range))
+        return parts.front().db->firstKey(range);
     for (const Part& part : parts) {
         KeyRange slice = intersect(part.range, range);
         if (isEmptyRange(slice))
@@ -445,7 +458,9 @@ std::string SqliteGlobalStore::order(const std::string& nspace, const std::strin
     if (subs.empty())
         throw std::invalid_argument("$ORDER needs a subscript");
     const std::vector<Part>& parts = partsOf(nspace, name);
-    std::string parent = keys::encodeNode(name, parentOf(subs));
+    std::string parent = keys::encodeName(name);
+    for (std::size_t i = 0; i + 1 < subs.size(); ++i)
+        keys::appendSubscript(parent, subs[i]);
     const std::string& from = subs.back();
     std::string self = parent;
     keys::appendSubscript(self, from);
@@ -463,11 +478,9 @@ std::string SqliteGlobalStore::order(const std::string& nspace, const std::strin
     if (!found)
         return {};
     // Every key of the range starts with parent: only the next level is wanted.
-    Subscripts below;
-    keys::decodeSubscripts(std::string_view(*found).substr(parent.size()), below);
-    if (below.empty())
+    if (found->size() <= parent.size())
         throw keys::BadKey("a stored key is shorter than the range it was found in");
-    return std::move(below.front());
+    return keys::decodeFirstSubscript(std::string_view(*found).substr(parent.size()));
 }
 
 void SqliteGlobalStore::descendants(

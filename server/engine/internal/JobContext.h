@@ -177,7 +177,12 @@ public:
     void storeLocal(const std::string& name, const Subscripts& subs, LocalValue&& value,
                     std::uint32_t id = 0);
     // The localNameId of a local's node, noted on the node when first asked for.
-    static std::uint32_t nameIdOf(const Node& local);
+    static std::uint32_t nameIdOf(const Node& local)
+    {
+        std::uint32_t id = local.nameId.get();
+        return id != 0 ? id : noteNameId(local);
+    }
+    static std::uint32_t noteNameId(const Node& local);
     void kill(const Ref& ref);
     int data(const Ref& ref);
     std::string order(const Ref& ref, int direction);

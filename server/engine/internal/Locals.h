@@ -64,6 +64,12 @@ public:
     // The node at subs under name, or null.
     const LocalNode* find(const std::string& name, const Subscripts& subs,
                           std::uint32_t id = 0) const;
+    // The unsubscripted node of name, or null: the commonest read of all.
+    const LocalNode* findVariable(const std::string& name, std::uint32_t id) const
+    {
+        const LocalPtr* tree = slot(name, id);
+        return tree ? tree->get() : nullptr;
+    }
     // Sets the node at subs under name, creating the nodes on the way. False, and nothing
     // changed, when that would take bytes() past limit (0: no limit).
     bool set(const std::string& name, const Subscripts& subs, LocalValue&& value,
@@ -99,8 +105,16 @@ private:
     };
     LocalPtr newTree();
 
-    // The tree slot of a name, or null when the name has none; through the name cache.
-    LocalPtr* slot(const std::string& name, std::uint32_t id) const;
+    // The tree slot of a name, or null when the name has none. A numbered name noted in
+    // this generation is found in line, as most look-ups in a loop are; the rest go
+    // through the name cache.
+    LocalPtr* slot(const std::string& name, std::uint32_t id) const
+    {
+        if (id < m_slotsById.size() && m_slotsById[id].generation == m_nameGeneration)
+            return m_slotsById[id].tree;
+        return slotByName(name, id);
+    }
+    LocalPtr* slotByName(const std::string& name, std::uint32_t id) const;
     LocalPtr& makeSlot(const std::string& name, std::uint32_t id);
     // The node at the first count of subs under name, or null.
     const LocalNode* findPrefix(const std::string& name, const Subscripts& subs, std::size_t count,
@@ -122,6 +136,8 @@ private:
     static constexpr std::size_t cachedNames = 64;
     mutable std::array<CachedName, cachedNames> m_nameCache{};
     // The slots of names by localNameId, valid in the name generation they were noted in.
+    // Entry 0 is never noted, and names past maxNameIds are not numbered, so neither is
+    // ever found here.
     struct NumberedSlot
     {
         LocalPtr* tree = nullptr;

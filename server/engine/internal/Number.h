@@ -47,7 +47,11 @@ std::string integerToString(long long value);
 // operators above then decide.
 bool integerOperation(char op, long long x, long long y, long long& out);
 // True for the operators integerOperation knows: "+", "-", "*", "\\" and "#".
-bool isIntegerOperator(std::string_view op);
+inline bool isIntegerOperator(std::string_view op)
+{
+    return op.size() == 1 &&
+           (op[0] == '+' || op[0] == '-' || op[0] == '*' || op[0] == '\\' || op[0] == '#');
+}
 
 // Reads the leading "+" and "-" of a number's text from pos on, leaving pos after them;
 // true when they make it negative (an odd number of "-").

@@ -53,6 +53,7 @@ public:
 
 private:
     std::vector<Database*> snapshot() const;
+    Database* soleFile() const; // the one file, or null while there are more
     // The file holding key, else the first with room for bytes; DatabaseFull when none.
     Database* placeFor(const std::vector<Database*>& files, std::string_view key,
                        std::size_t bytes);
@@ -63,6 +64,9 @@ private:
     Database* m_root;
     mutable std::shared_mutex m_filesMutex; // guards m_files
     std::vector<std::unique_ptr<Database>> m_files;
+    // m_root while it is the only file: files are only ever added, so a reader that sees
+    // it may use it without the lock.
+    std::atomic<Database*> m_sole{nullptr};
     std::mutex m_writeMutex; // one writer at a time across the files
     std::atomic<bool> m_readOnly{false};
 };

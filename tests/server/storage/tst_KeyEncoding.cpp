@@ -159,7 +159,14 @@ TEST(KeyEncoding, EdgeTableRoundTrips)
         EXPECT_EQ(decoded.name, "G");
         ASSERT_EQ(decoded.subscripts.size(), 1u);
         EXPECT_EQ(decoded.subscripts[0], s);
+        // What $ORDER reads: the first level below a parent, whatever follows it.
+        std::string below;
+        keys::appendSubscript(below, s);
+        keys::appendSubscript(below, "-0.5");
+        EXPECT_EQ(keys::decodeFirstSubscript(below), s);
     }
+    EXPECT_THROW(keys::decodeFirstSubscript(""), keys::BadKey);
+    EXPECT_THROW(keys::decodeFirstSubscript("\x99"), keys::BadKey);
 }
 
 TEST(KeyEncoding, NumbersAreCompact)
