@@ -37,7 +37,9 @@ void assign(JobContext& job, const Node& target, const std::string& value)
         return;
     }
     if (target.kind != NodeKind::Function) {
-        job.set(job.resolve(target), value);
+        JobContext::ScratchRef ref(job);
+        job.resolveInto(target, *ref);
+        job.set(*ref, value);
         return;
     }
     // A settable function on the left ($PIECE, $EXTRACT, $LIST): read, change through the
@@ -54,8 +56,11 @@ void assignInteger(JobContext& job, const Node& target, long long value)
     if (target.kind == NodeKind::Local) {
         if (target.kids.empty())
             job.setLocal(target, value);
-        else
-            job.setInteger(job.resolve(target), value);
+        else {
+            JobContext::ScratchRef ref(job);
+            job.resolveInto(target, *ref);
+            job.setInteger(*ref, value);
+        }
         return;
     }
     assign(job, target, integerToString(value));
@@ -117,7 +122,9 @@ Flow cmdKill(JobContext& job, const Line& line, std::size_t index)
                 if (std::find(keep.begin(), keep.end(), name) == keep.end())
                     job.locals.kill(name, {});
         } else {
-            job.kill(job.resolve(*a.names[0]));
+            JobContext::ScratchRef ref(job);
+            job.resolveInto(*a.names[0], *ref);
+            job.kill(*ref);
         }
     }
     return Flow::Next;

@@ -247,6 +247,9 @@ const LocalValue& JobContext::localEntry(const Node& node)
 
 std::string JobContext::orderLocal(const Node& local)
 {
+    // "$o(x(n))" with n a literal or a plain local: the subscript is read where it is.
+    if (local.kids.size() == 1 && readInPlace(*local.kids[0]))
+        return locals.orderFirstLevel(local.text, inPlace(*local.kids[0]), nameIdOf(local));
     ScratchList list(*this);
     const Subscripts& subs = evalSubscripts(local, *list);
     if (subs.empty() ||
@@ -260,8 +263,17 @@ std::string JobContext::orderLocal(const Node& local)
 Ref JobContext::resolve(const Node& node)
 {
     Ref ref;
+    resolveInto(node, ref);
+    return ref;
+}
+
+void JobContext::resolveInto(const Node& node, Ref& ref)
+{
+    ref.nspace.clear();
+    ref.subs.clear();
+    ref.nameId = 0;
     auto evalSubs = [&](std::size_t from) {
-        ref.subs.reserve(node.kids.size() - from);
+        ref.subs.reserve(ref.subs.size() + node.kids.size() - from);
         for (std::size_t i = from; i < node.kids.size(); ++i)
             ref.subs.push_back(eval(*node.kids[i]));
     };
@@ -271,7 +283,7 @@ Ref JobContext::resolve(const Node& node)
         ref.name = node.text;
         ref.nameId = nameIdOf(node);
         evalSubs(0);
-        return ref;
+        return;
     case NodeKind::Global:
         ref.kind = Ref::Kind::Global;
         ref.name = node.text;
@@ -279,7 +291,7 @@ Ref JobContext::resolve(const Node& node)
             ref.nspace = eval(*node.extra);
         evalSubs(0);
         naked = ref;
-        return ref;
+        return;
     case NodeKind::Naked: {
         if (!naked)
             throw MError("NAKED", place());
@@ -288,22 +300,22 @@ Ref JobContext::resolve(const Node& node)
             ref.subs.pop_back();
         evalSubs(0);
         naked = ref;
-        return ref;
+        return;
     }
     case NodeKind::Ssvn:
         ref.kind = Ref::Kind::Ssvn;
         ref.name = node.text;
         evalSubs(0);
-        return ref;
+        return;
     case NodeKind::Indirect: {
         NodePtr target = parseReference(eval(*node.kids[0]));
-        ref = resolve(*target);
+        resolveInto(*target, ref);
         if (node.hasSubscripts)
             for (std::size_t i = 1; i < node.kids.size(); ++i)
                 ref.subs.push_back(eval(*node.kids[i]));
         if (ref.kind == Ref::Kind::Global)
             naked = ref;
-        return ref;
+        return;
     }
     default:
         throw MError("SYNTAX");

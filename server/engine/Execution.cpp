@@ -463,9 +463,11 @@ std::optional<std::string> JobContext::call(const EntryRef& entry,
         offset = toInteger(eval(*entry.offset));
 
     // Actual parameters are evaluated in the caller's context, before the call.
+    // A value keeps the form it has in the caller: a counter passed on stays an integer,
+    // with no digits written for the call and read back in the callee.
     struct Actual
     {
-        std::string value;
+        LocalValue value{std::string()};
         std::string refName;
         bool present = true;
     };
@@ -477,8 +479,10 @@ std::optional<std::string> JobContext::call(const EntryRef& entry,
             v.present = false;
         } else if (a->kind == NodeKind::ByRef) {
             v.refName = a->kids.empty() ? a->text : eval(*a->kids[0]);
+        } else if (a->kind == NodeKind::Local && a->kids.empty()) {
+            v.value = localEntry(*a);
         } else {
-            v.value = eval(*a);
+            v.value = LocalValue(eval(*a));
         }
         values.push_back(std::move(v));
     }
@@ -500,7 +504,7 @@ std::optional<std::string> JobContext::call(const EntryRef& entry,
                     if (node && node->value)
                         arg.value = node->value->text();
                 } else {
-                    arg.value = std::move(v.value);
+                    arg.value = v.value.text();
                 }
                 args.push_back(std::move(arg));
             }
@@ -545,6 +549,7 @@ std::optional<std::string> JobContext::call(const EntryRef& entry,
     frame.restoresTest = extrinsic;
     pushFrame(std::move(frame));
     if (first.hasFormals) {
+        m_frames.back().newed.reserve(first.formals.size());
         for (std::size_t i = 0; i < first.formals.size(); ++i) {
             const std::string& formal = first.formals[i];
             newName(formal);
@@ -553,7 +558,7 @@ std::optional<std::string> JobContext::call(const EntryRef& entry,
             if (!shared.empty() && shared[i])
                 locals.put(formal, shared[i]);
             else
-                storeLocal(formal, {}, values[i].value);
+                storeLocal(formal, {}, std::move(values[i].value));
         }
     }
     // This job alone writes its status, so reading it here needs no lock; a loop calling

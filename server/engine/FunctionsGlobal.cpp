@@ -49,7 +49,10 @@ std::string fnOrder(JobContext& job, const Node& call)
     const Node& target = *call.kids[0];
     if (target.kind == NodeKind::Local && call.kids.size() == 1)
         return job.orderLocal(target);
-    Ref ref = job.resolve(target);
+    // A walk over a global asks this once a node: its Ref is lent, not built anew.
+    JobContext::ScratchRef scratch(job);
+    Ref& ref = *scratch;
+    job.resolveInto(target, ref);
     return job.order(ref, direction(job, call));
 }
 

@@ -150,16 +150,20 @@ std::string piece(const std::string& s, const std::string& d, long long from, lo
         return {};
     if (from < 1)
         from = 1;
+    // Most delimiters are one character, found without the general substring search.
+    auto find = [&s, &d](std::size_t pos) {
+        return d.size() == 1 ? s.find(d[0], pos) : s.find(d, pos);
+    };
     std::size_t begin = 0;
     for (long long i = 1; i < from; ++i) {
-        std::size_t at = s.find(d, begin);
+        std::size_t at = find(begin);
         if (at == std::string::npos)
             return {};
         begin = at + d.size();
     }
     std::size_t end = begin;
     for (long long i = from; i <= to; ++i) {
-        std::size_t at = s.find(d, end);
+        std::size_t at = find(end);
         if (at == std::string::npos)
             return s.substr(begin);
         if (i == to)

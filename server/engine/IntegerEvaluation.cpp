@@ -82,7 +82,12 @@ bool JobContext::evalInteger(const Node& node, long long& out, std::string& text
         long long x = 0, y = 0;
         std::string a, b;
         bool xInteger = evalInteger(*node.kids[0], x, a);
-        bool yInteger = evalInteger(*node.kids[1], y, b);
+        // A literal right operand ("+1", "#4") is read here, without a call of its own.
+        const Node& right = *node.kids[1];
+        bool yInteger =
+            right.kind != NodeKind::Literal ? evalInteger(right, y, b) : literalInteger(right, y);
+        if (!yInteger && right.kind == NodeKind::Literal)
+            b = right.text;
         if (xInteger && yInteger && integerOperation(op, x, y, out))
             return true;
         if (xInteger)

@@ -72,10 +72,8 @@ LocalPtr* SymbolTable::slotByName(const std::string& name, std::uint32_t id) con
     return tree;
 }
 
-LocalPtr& SymbolTable::makeSlot(const std::string& name, std::uint32_t id)
+LocalPtr& SymbolTable::addSlot(const std::string& name, std::uint32_t id)
 {
-    if (LocalPtr* found = slot(name, id))
-        return *found;
     // An insertion moves no other slot, so the caches stay right.
     m_vars.try_emplace(name);
     return *slot(name, id);
@@ -149,6 +147,8 @@ bool SymbolTable::set(const std::string& name, const Subscripts& subs, LocalValu
                       std::uint32_t id, std::size_t limit)
 {
     LocalPtr& root = makeSlot(name, id);
+    if (subs.empty() && root)
+        return replaceValue(*root, std::move(value), limit); // "s x=...", the commonest
     // How much of the path is there already: the cost is known before anything changes.
     // The first missing level's place is kept, so that creating it is no second search.
     LocalNode* node = root.get();
@@ -194,6 +194,17 @@ bool SymbolTable::set(const std::string& name, const Subscripts& subs, LocalValu
     return true;
 }
 
+bool SymbolTable::replaceValue(LocalNode& node, LocalValue&& value, std::size_t limit)
+{
+    const std::size_t grows = value.bytes();
+    const std::size_t shrinks = node.value ? node.value->bytes() : 0;
+    if (limit != 0 && grows > shrinks && m_meter->bytes - shrinks + grows > limit)
+        return false;
+    node.value = std::move(value);
+    m_meter->bytes = m_meter->bytes - shrinks + grows;
+    return true;
+}
+
 void SymbolTable::kill(const std::string& name, const Subscripts& subs)
 {
     ++m_generation;
@@ -224,27 +235,41 @@ std::string SymbolTable::order(const std::string& name, const Subscripts& subs, 
     if (!node || node->kids.empty())
         return {};
     const std::string& last = subs.back();
+    if (direction >= 0)
+        return nextKid(*node, last);
     const auto& kids = node->kids;
-    if (direction >= 0) {
-        KidIterator it;
-        if (last.empty())
-            it = kids.begin();
-        else if (m_hintParent == node && m_hintGeneration == m_generation && m_hint != kids.end() &&
-                 m_hint->first == last)
-            it = std::next(m_hint);
-        else
-            it = kids.upper_bound(last);
-        if (it == kids.end())
-            return {};
-        m_hintParent = node;
-        m_hint = it;
-        m_hintGeneration = m_generation;
-        return it->first;
-    }
     auto it = last.empty() ? kids.end() : kids.lower_bound(last);
     if (it == kids.begin())
         return {};
     return std::prev(it)->first;
+}
+
+std::string SymbolTable::orderFirstLevel(const std::string& name, const std::string& after,
+                                         std::uint32_t id) const
+{
+    const LocalNode* root = findVariable(name, id);
+    if (!root || root->kids.empty())
+        return {};
+    return nextKid(*root, after);
+}
+
+std::string SymbolTable::nextKid(const LocalNode& node, const std::string& after) const
+{
+    const auto& kids = node.kids;
+    KidIterator it;
+    if (after.empty())
+        it = kids.begin();
+    else if (m_hintParent == &node && m_hintGeneration == m_generation && m_hint != kids.end() &&
+             m_hint->first == after)
+        it = std::next(m_hint);
+    else
+        it = kids.upper_bound(after);
+    if (it == kids.end())
+        return {};
+    m_hintParent = &node;
+    m_hint = it;
+    m_hintGeneration = m_generation;
+    return it->first;
 }
 
 std::optional<Subscripts> SymbolTable::query(const std::string& name, const Subscripts& subs,

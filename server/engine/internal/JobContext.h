@@ -160,7 +160,8 @@ public:
     // True when evaluating node cannot change any variable (literals, locals and operators
     // on them), so a value read in place before it stays valid.
     static bool changesNothing(const Node& node);
-    Ref resolve(const Node& node); // a variable reference node to the Ref it names
+    Ref resolve(const Node& node);                // a variable reference node to the Ref it names
+    void resolveInto(const Node& node, Ref& ref); // the same into ref, reusing its room
     std::optional<std::string> get(const Ref& ref);
     std::string fetch(const Ref& ref); // <UNDEFINED> when the node has no value
     // fetch, but a local's value is read where it is stored (valid until the next change
@@ -195,25 +196,41 @@ public:
     // $ORDER(local(...)) forward, without building a Ref.
     std::string orderLocal(const Node& local);
 
-    // A list of strings lent for one evaluation (an argument list, subscripts): one per
-    // nesting depth, kept between uses, so that a call or a look-up allocates no list.
-    class ScratchList
+    // A value lent for one evaluation (an argument list, subscripts, a reference): one per
+    // nesting depth, kept between uses with the capacity it grew to, so that a call or a
+    // look-up allocates nothing.
+    template <typename T> struct ScratchPool
+    {
+        std::deque<T> items;
+        std::size_t depth = 0;
+    };
+    template <typename T> class Scratch
     {
     public:
-        explicit ScratchList(JobContext& job) : m_depth(job.m_scratchDepth)
+        explicit Scratch(ScratchPool<T>& pool) : m_depth(pool.depth)
         {
-            if (m_depth == job.m_scratchLists.size())
-                job.m_scratchLists.emplace_back();
-            m_list = &job.m_scratchLists[m_depth++];
+            if (m_depth == pool.items.size())
+                pool.items.emplace_back();
+            m_item = &pool.items[m_depth++];
         }
-        ~ScratchList() { --m_depth; }
-        ScratchList(const ScratchList&) = delete;
-        ScratchList& operator=(const ScratchList&) = delete;
-        std::vector<std::string>& operator*() { return *m_list; }
+        ~Scratch() { --m_depth; }
+        Scratch(const Scratch&) = delete;
+        Scratch& operator=(const Scratch&) = delete;
+        T& operator*() { return *m_item; }
 
     private:
         std::size_t& m_depth;
-        std::vector<std::string>* m_list;
+        T* m_item;
+    };
+    class ScratchList : public Scratch<std::vector<std::string>>
+    {
+    public:
+        explicit ScratchList(JobContext& job) : Scratch(job.m_scratchLists) {}
+    };
+    class ScratchRef : public Scratch<Ref>
+    {
+    public:
+        explicit ScratchRef(JobContext& job) : Scratch(job.m_scratchRefs) {}
     };
 
     // ---- execution (Execution.cpp)
@@ -325,8 +342,8 @@ private:
     std::unordered_map<std::string, RoutinePtr> m_routines; // by name, in nspace
     std::uint64_t m_routineGeneration = 0;
     std::string m_lastGlobal;
-    std::deque<std::vector<std::string>> m_scratchLists; // lent by ScratchList
-    std::size_t m_scratchDepth = 0;
+    ScratchPool<std::vector<std::string>> m_scratchLists; // lent by ScratchList
+    ScratchPool<Ref> m_scratchRefs;                       // lent by ScratchRef
 };
 
 // The facade's implementation is the job context itself.

@@ -84,6 +84,9 @@ public:
     int data(const std::string& name, const Subscripts& subs, std::uint32_t id = 0) const;
     std::string order(const std::string& name, const Subscripts& subs, int direction,
                       std::uint32_t id = 0) const;
+    // The first-level subscript after after under name ($ORDER(name(after)) forward).
+    std::string orderFirstLevel(const std::string& name, const std::string& after,
+                                std::uint32_t id) const;
     std::optional<Subscripts> query(const std::string& name, const Subscripts& subs,
                                     int direction) const;
 
@@ -115,7 +118,18 @@ private:
         return slotByName(name, id);
     }
     LocalPtr* slotByName(const std::string& name, std::uint32_t id) const;
-    LocalPtr& makeSlot(const std::string& name, std::uint32_t id);
+    LocalPtr& makeSlot(const std::string& name, std::uint32_t id)
+    {
+        if (LocalPtr* found = slot(name, id))
+            return *found;
+        return addSlot(name, id);
+    }
+    LocalPtr& addSlot(const std::string& name, std::uint32_t id);
+    // Puts value in node, within limit as set() does.
+    bool replaceValue(LocalNode& node, LocalValue&& value, std::size_t limit);
+    // The child of node after the one named after ("": the first), or "" past the last;
+    // through the walk's hint.
+    std::string nextKid(const LocalNode& node, const std::string& after) const;
     // The node at the first count of subs under name, or null.
     const LocalNode* findPrefix(const std::string& name, const Subscripts& subs, std::size_t count,
                                 std::uint32_t id) const;

@@ -95,6 +95,13 @@ TEST(LocalsMeter, ASetPastTheLimitChangesNothing)
     EXPECT_TRUE(table.set("x", {"1"}, "short", 0, table.bytes()));
     EXPECT_EQ(table.find("x", {"1"})->value->text(), "short");
     EXPECT_TRUE(table.set("x", {"2"}, longValue, 0, limit));
+
+    // The same for a variable without subscripts that already has a value.
+    EXPECT_TRUE(table.set("z", {}, "short"));
+    EXPECT_FALSE(table.set("z", {}, longValue, 0, table.bytes() + 1000));
+    EXPECT_EQ(table.find("z", {})->value->text(), "short");
+    EXPECT_TRUE(table.set("z", {}, "tiny", 0, table.bytes()));
+    EXPECT_EQ(table.find("z", {})->value->text(), "tiny");
 }
 
 class LocalsLimit : public EngineTest

@@ -36,6 +36,8 @@ TEST_F(Routines, NativeRoutinesTakeValuesAndReferences)
     EXPECT_EQ(streamed, (std::vector<std::string>{"1", "4", "9"}));
     job->execute("d wo^%srv(\"\")");
     EXPECT_EQ(streamed.back(), "");
+    job->execute("f i=9:1:10 d wo^%srv(i)"); // a loop counter, held as an integer
+    EXPECT_EQ(streamed.back(), "10");
     EXPECT_EQ(run("s v=\"ab\" d twice^%T(.v) w v"), "abab");
     EXPECT_EQ(value("$$twice^%T(1,,3)"), "3-");
     EXPECT_EQ(errorOf("d other^%srv"), "<NOROUTINE> *other^%srv");
@@ -67,9 +69,14 @@ TEST_F(Routines, StoredRoutinesRunWithLabelsFormalsAndBlocks)
                 "t3 i 0",
                 " d t2 w $t q",
                 "opt(a,b) q $d(a)_$d(b)",
-                "x q $$add(1,2)_$t(1)"});
+                "x q $$add(1,2)_$t(1)",
+                "cat(a) q a_\"/\"_(a+0)"});
     EXPECT_EQ(run("d ^T"), "top");
     EXPECT_EQ(value("$$add^T(2,3)"), "5");
+    // A local passed on keeps its text and its number alike, whichever form it is held in.
+    job->execute("s c=0 f i=1:1:3 s c=$$add^T(c,i)");
+    EXPECT_EQ(value("c"), "6");
+    EXPECT_EQ(run("s t=\"01\",n=2+3 w $$cat^T(t),\",\",$$cat^T(n)"), "01/1,5/5");
     EXPECT_EQ(run("s v=5 d inc^T(.v) w v"), "6");
     EXPECT_EQ(run("d blk^T"), "inafter");
     EXPECT_EQ(value("$$fact^T(10)"), "3628800");

@@ -102,6 +102,21 @@ TEST_F(Variables, NamesAndTheirParts)
     EXPECT_EQ(value("$qs(\"a(1)\",3)"), "");
 }
 
+// A reference whose subscripts name other references, each resolved while the outer one
+// is half built: every level must keep its own.
+TEST_F(Variables, ReferencesInsideSubscriptsOfReferences)
+{
+    job->execute("s ^h(1)=\"\",^h(2)=\"\",^g(1)=\"a\",^g(2)=\"b\",^g(3)=\"c\",l(2)=\"x\"");
+    EXPECT_EQ(value("$o(^g($o(^h(\"\"))))"), "2");
+    EXPECT_EQ(value("$o(^g($o(^h($o(l(\"\"))))),-1)"), "3");
+    job->execute("s ^g($o(^h(1)))=$o(^g($o(^h(\"\"))))");
+    EXPECT_EQ(value("^g(2)"), "2");
+    job->execute("s l($o(^g($o(^h(1)))))=4");
+    EXPECT_EQ(value("l(3)"), "4");
+    job->execute("k ^g($o(^h(2),-1))");
+    EXPECT_EQ(value("$d(^g(1))_$d(^g(2))_$d(^g(3))"), "011");
+}
+
 TEST_F(Variables, ExtendedReferencesUseTheirNamespace)
 {
     job->execute("s ^|\"SAMPLES\"|x(1)=5");
