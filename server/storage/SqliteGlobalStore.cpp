@@ -94,9 +94,13 @@ MError fullError(const std::string& nspace, const std::string& name)
     return MError("DBFULL", "", "^" + name + " in database " + nspace + ": size limit reached");
 }
 
-Subscripts parentOf(const Subscripts& subs)
+// The key of the node above the one subs names (subs is not empty).
+std::string parentKey(const std::string& name, const Subscripts& subs)
 {
-    return Subscripts(subs.begin(), subs.end() - 1);
+    std::string key = keys::encodeName(name);
+    for (std::size_t i = 0; i + 1 < subs.size(); ++i)
+        keys::appendSubscript(key, subs[i]);
+    return key;
 }
 
 } // namespace
@@ -458,9 +462,7 @@ std::string SqliteGlobalStore::order(const std::string& nspace, const std::strin
     if (subs.empty())
         throw std::invalid_argument("$ORDER needs a subscript");
     const std::vector<Part>& parts = partsOf(nspace, name);
-    std::string parent = keys::encodeName(name);
-    for (std::size_t i = 0; i + 1 < subs.size(); ++i)
-        keys::appendSubscript(parent, subs[i]);
+    std::string parent = parentKey(name, subs);
     const std::string& from = subs.back();
     std::string self = parent;
     keys::appendSubscript(self, from);
@@ -526,9 +528,8 @@ std::optional<Subscripts> SqliteGlobalStore::query(const std::string& nspace,
     } else {
         if (subs.empty())
             return std::nullopt;
-        std::string hi = subs.back().empty()
-                             ? keys::prefixSuccessor(keys::encodeNode(name, parentOf(subs)))
-                             : keys::encodeNode(name, subs);
+        std::string hi = subs.back().empty() ? keys::prefixSuccessor(parentKey(name, subs))
+                                             : keys::encodeNode(name, subs);
         found = lastKey(parts, {keys::immediateSuccessor(global), hi});
     }
     if (!found)
