@@ -133,9 +133,9 @@ TEST_P(ControlCenterKilledServer, ShowsOneClearErrorAndReconnectBringsTheListsBa
         server.kill();
     } else if (moment == KillMoment::Stalled) {
         form->Connection().SetTimeOutMilliseconds(300);
-        server.pause();
+        ASSERT_TRUE(server.pause());
     } else {
-        server.pause();
+        ASSERT_TRUE(server.pause());
         killer = std::thread([this] {
             // Long enough for the request to be on its way; should it come later, the
             // server is found dead between requests instead, which must hold as well.

@@ -428,7 +428,7 @@ TEST_F(GlobalEditorSafetyTest, AnEditedValueOutlivesAServerFailingInTheMiddleOfA
 
         form->Connection().SetTimeOutMilliseconds(c.stalled ? 200 : 10000);
         MessageBoxScript messages; // the question is closed with "No"
-        server.pause();
+        ASSERT_TRUE(server.pause());
         std::thread killer;
         if (!c.stalled)
             killer = std::thread([&server] {
@@ -444,7 +444,7 @@ TEST_F(GlobalEditorSafetyTest, AnEditedValueOutlivesAServerFailingInTheMiddleOfA
             EXPECT_EQ(messages.calls()[0].caption, form->windowTitle());
             EXPECT_EQ(messages.calls()[0].text,
                       "The server has not answered for 1 second.\nKeep waiting?");
-            server.resume();
+            EXPECT_TRUE(server.resume());
         } else {
             ASSERT_TRUE(server.start());
         }

@@ -27,9 +27,10 @@ public:
     bool isRunning() const { return m_process.running(); }
     // SIGKILL: the server dies at once, whatever it was doing.
     void kill() { m_process.kill(); }
-    // SIGSTOP and SIGCONT: the server stalls with its connections open, then goes on.
-    void pause() { ::kill(m_process.pid(), SIGSTOP); }
-    void resume() { ::kill(m_process.pid(), SIGCONT); }
+    // SIGSTOP and SIGCONT: the server stalls with its connections open, then goes on;
+    // each returns once the server has stopped or runs again (false when it did not).
+    bool pause() { return m_process.pause(); }
+    bool resume() { return m_process.resume(); }
 
     int port() const { return m_process.port(); }
     QString directory() const;

@@ -515,10 +515,7 @@ TEST_F(MainFormTest, UnsavedTextOutlivesAServerFailingInTheMiddleOfASave)
              boxes.answer(QMessageBox::No);
          },
          {"Windows socket error. Code 10060: Connection timed out."},
-         [](OskradServer& server) {
-             server.resume();
-             return true;
-         }},
+         [](OskradServer& server) { return server.resume(); }},
         {"killed",
          "FAULTK",
          [](OskradServer& server, MessageBoxScript&) {
@@ -541,7 +538,7 @@ TEST_F(MainFormTest, UnsavedTextOutlivesAServerFailingInTheMiddleOfASave)
         OskradServer& server = sharedServer();
         form->Connection().SetTimeOutMilliseconds(stalled ? 200 : 10000);
         MessageBoxScript boxes;
-        server.pause();
+        ASSERT_TRUE(server.pause());
         std::thread fault([&] { test.strike(server, boxes); });
         if (stalled)
             fault.join(); // the answers are set before the Save starts

@@ -149,6 +149,9 @@ int OskradProcess::stop(int timeoutMs, int signal)
     if (!running())
         return -1;
     ::kill(m_pid, signal);
+    // A stopped server acts on the signal only once it runs again.
+    if (m_paused)
+        ::kill(m_pid, SIGCONT);
     return reap(timeoutMs);
 }
 
@@ -158,6 +161,47 @@ void OskradProcess::kill()
         return;
     ::kill(m_pid, SIGKILL);
     reap(30000);
+}
+
+bool OskradProcess::pause(int timeoutMs)
+{
+    if (!running())
+        return false;
+    ::kill(m_pid, SIGSTOP);
+    m_paused = true; // a stop that comes late is still a stop
+    return awaitState(WUNTRACED, timeoutMs);
+}
+
+bool OskradProcess::resume(int timeoutMs)
+{
+    if (!running())
+        return false;
+    ::kill(m_pid, SIGCONT);
+    const bool continued = awaitState(WCONTINUED, timeoutMs);
+    m_paused = !continued;
+    return continued;
+}
+
+bool OskradProcess::awaitState(int options, int timeoutMs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        int status = 0;
+        const pid_t r = ::waitpid(m_pid, &status, options | WNOHANG);
+        if (r == m_pid) {
+            if (WIFEXITED(status) || WIFSIGNALED(status)) { // it died meanwhile
+                m_pid = -1;
+                m_port = 0;
+                m_paused = false;
+                return false;
+            }
+            if ((options & WUNTRACED) ? WIFSTOPPED(status) : WIFCONTINUED(status))
+                return true;
+        } else if (r < 0 || std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        ::usleep(1000);
+    }
 }
 
 int OskradProcess::runOnce(const std::vector<std::string>& extra, const std::string& input) const
@@ -253,12 +297,14 @@ int OskradProcess::reap(int timeoutMs)
             ::waitpid(m_pid, &status, 0);
             m_pid = -1;
             m_port = 0;
+            m_paused = false;
             return -1;
         }
         ::usleep(10000);
     }
     m_pid = -1;
     m_port = 0;
+    m_paused = false;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 

@@ -45,6 +45,12 @@ public:
     int stop(int timeoutMs = 30000, int signal = SIGTERM);
     // SIGKILL and wait.
     void kill();
+    // SIGSTOP, and wait (up to timeoutMs) until the server has stopped: a stop sent to
+    // the process halts it only once the thread it woke gets to run, and meanwhile the
+    // other threads go on answering requests. false when it did not stop.
+    bool pause(int timeoutMs = 10000);
+    // SIGCONT, and wait until the server runs again.
+    bool resume(int timeoutMs = 10000);
 
     // Runs oskrad once with extra arguments (after --dir) and the given standard input;
     // returns its exit status.
@@ -61,10 +67,13 @@ public:
 
 private:
     int reap(int timeoutMs);
+    // Waits for the stop (WUNTRACED) or continue (WCONTINUED) that `options` asks for.
+    bool awaitState(int options, int timeoutMs);
 
     std::filesystem::path m_dir;
     bool m_ownsDir = false;
     pid_t m_pid = -1;
+    bool m_paused = false;
     std::uint16_t m_port = 0;
     std::string m_error;
 };
