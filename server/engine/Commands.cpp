@@ -83,9 +83,19 @@ Flow cmdSet(JobContext& job, const Line& line, std::size_t index)
             job.runArgumentIndirection(cmd, *a.indirect);
             continue;
         }
+        const bool onePlainLocal =
+            a.names.size() == 1 && a.names[0]->kind == NodeKind::Local && a.names[0]->kids.empty();
         std::string value;
         long long integer = 0;
-        if (!arithmetic(*a.value))
+        if (a.value->kind == NodeKind::Extrinsic) {
+            // The value keeps the form the callee quit with: an integer stays one.
+            LocalValue result = job.extrinsicValue(*a.value);
+            if (onePlainLocal) {
+                job.setLocal(*a.names[0], std::move(result));
+                continue;
+            }
+            value = result.takeText();
+        } else if (!arithmetic(*a.value))
             value = job.eval(*a.value);
         else if (job.evalInteger(*a.value, integer, value)) {
             for (const NodePtr& target : a.names)
@@ -93,8 +103,7 @@ Flow cmdSet(JobContext& job, const Line& line, std::size_t index)
             continue;
         }
         // The one plain local of "s x=..." takes the value over instead of a copy.
-        if (a.names.size() == 1 && a.names[0]->kind == NodeKind::Local &&
-            a.names[0]->kids.empty()) {
+        if (onePlainLocal) {
             job.setLocal(*a.names[0], std::move(value));
             continue;
         }
@@ -308,8 +317,16 @@ Flow cmdQuit(JobContext& job, const Line& line, std::size_t index)
     if (!cmd.args.empty()) {
         if (cmd.args.size() > 1)
             throw MError("SYNTAX", job.place());
-        std::string value = job.eval(*cmd.args[0].value);
-        job.currentFrame().quitValue = std::move(value);
+        // An arithmetic result goes back as the integer it is.
+        const Node& expression = *cmd.args[0].value;
+        long long integer = 0;
+        std::string text;
+        if (!arithmetic(expression))
+            job.currentFrame().quitValue = LocalValue(job.eval(expression));
+        else if (job.evalInteger(expression, integer, text))
+            job.currentFrame().quitValue = LocalValue::ofInteger(integer);
+        else
+            job.currentFrame().quitValue = LocalValue(std::move(text));
     }
     return Flow::Quit;
 }

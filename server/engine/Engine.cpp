@@ -144,6 +144,8 @@ void Engine::registerNative(const std::string& routine, const std::string& label
 {
     std::unique_lock lock(m_impl->registryMutex);
     m_impl->natives[routine][label] = std::move(fn);
+    // A call site resolved to a stored routine before must now find the native one.
+    routinesChanged();
 }
 
 void Engine::setCommandLineRoutine(const std::string& routine)

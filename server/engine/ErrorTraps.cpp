@@ -121,7 +121,7 @@ void JobContext::quitLevelOnError(const MError& caught)
                       [](const Frame& f) { return f.kind == FrameKind::Trap; }) >= maxNestedTraps)
         throw noteError(MError("FRAMESTACK", place(), "nested error traps"));
     Flow flow = Flow::Next;
-    std::optional<std::string> value;
+    std::optional<LocalValue> value;
     try {
         FramesAbove trapFrame(*this);
         Frame trap;

@@ -443,6 +443,13 @@ void JobContext::setLocal(const Node& local, std::string value)
     storeLocal(local.text, {}, std::move(value), nameIdOf(local));
 }
 
+void JobContext::setLocal(const Node& local, LocalValue&& value)
+{
+    if (value.bytes() > maxStringLength) // an integer is short: its text is not written
+        checkLength(value.text());
+    storeLocal(local.text, {}, std::move(value), nameIdOf(local));
+}
+
 void JobContext::setLocal(const Node& local, long long value)
 {
     storeLocal(local.text, {}, LocalValue::ofInteger(value), nameIdOf(local));
@@ -606,12 +613,17 @@ std::string JobContext::callFunction(const Node& call)
     return def->node(*this, call);
 }
 
-std::string JobContext::callExtrinsic(const Node& call)
+LocalValue JobContext::extrinsicValue(const Node& call)
 {
-    std::optional<std::string> v = this->call(call.entry, call.kids, call.hasSubscripts, true);
+    std::optional<LocalValue> v = this->call(call.entry, call.kids, call.hasSubscripts, true);
     if (!v)
         throw MError("QUIT", place(), "no value");
     return std::move(*v);
+}
+
+std::string JobContext::callExtrinsic(const Node& call)
+{
+    return extrinsicValue(call).takeText();
 }
 
 } // namespace oskra::server

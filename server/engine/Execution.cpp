@@ -73,8 +73,8 @@ public:
         for (std::size_t i = frames.size(); i-- > frame + 1;) {
             const auto& newed = frames[i].newed;
             for (auto it = newed.rbegin(); it != newed.rend(); ++it) {
-                m_inner.emplace_back(it->first, m_locals.take(it->first));
-                m_locals.put(it->first, it->second);
+                m_inner.emplace_back(it->name, m_locals.take(it->name, it->id));
+                m_locals.put(it->name, it->tree, it->id);
             }
         }
     }
@@ -121,7 +121,7 @@ NodePtr JobContext::parseReference(std::string_view text)
 
 // ---------------------------------------------------------------- frames
 
-void JobContext::pushFrame(Frame frame)
+void JobContext::pushFrame(Frame&& frame)
 {
     if (m_frames.size() >= shared.frameLimit.load(std::memory_order_relaxed))
         throw MError("FRAMESTACK", place());
@@ -136,7 +136,7 @@ void JobContext::popFrame()
 {
     Frame& f = m_frames.back();
     for (auto it = f.newed.rbegin(); it != f.newed.rend(); ++it)
-        locals.put(it->first, std::move(it->second));
+        locals.put(it->name, std::move(it->tree), it->id);
     if (f.restoresTest)
         test = f.savedTest;
     restoreSpecials(f);
@@ -146,11 +146,11 @@ void JobContext::popFrame()
         ztrapFrame = m_frames.empty() ? 0 : m_frames.size() - 1;
 }
 
-void JobContext::newName(const std::string& name)
+void JobContext::newName(const std::string& name, std::uint32_t id)
 {
     if (m_frames.empty())
         return;
-    m_frames.back().newed.emplace_back(name, locals.take(name));
+    m_frames.back().newed.push_back({name, locals.take(name, id), id});
 }
 
 void JobContext::checkHalt()
@@ -452,29 +452,29 @@ std::size_t JobContext::entryLine(const Routine& routine, const std::string& lab
     return index + static_cast<std::size_t>(n);
 }
 
-std::optional<std::string> JobContext::call(const EntryRef& entry,
-                                            const std::vector<NodePtr>& actuals, bool hasActuals,
-                                            bool extrinsic)
+std::optional<LocalValue> JobContext::call(const EntryRef& entry,
+                                           const std::vector<NodePtr>& actuals, bool hasActuals,
+                                           bool extrinsic)
 {
-    std::string label = entry.labelIndirect ? eval(*entry.labelIndirect) : entry.label;
-    std::string routineName = entry.routineIndirect ? eval(*entry.routineIndirect) : entry.routine;
+    // A site naming its label^routine outright is resolved once (cachedCallTarget); the
+    // parts of any other are evaluated first, as written.
+    const bool fixedSite = !entry.labelIndirect && !entry.routineIndirect && !entry.offset;
+    std::string label, routineName;
     std::optional<long long> offset;
-    if (entry.offset)
-        offset = toInteger(eval(*entry.offset));
+    if (!fixedSite) {
+        label = entry.labelIndirect ? eval(*entry.labelIndirect) : entry.label;
+        routineName = entry.routineIndirect ? eval(*entry.routineIndirect) : entry.routine;
+        if (entry.offset)
+            offset = toInteger(eval(*entry.offset));
+    }
 
     // Actual parameters are evaluated in the caller's context, before the call.
     // A value keeps the form it has in the caller: a counter passed on stays an integer,
     // with no digits written for the call and read back in the callee.
-    struct Actual
-    {
-        LocalValue value{std::string()};
-        std::string refName;
-        bool present = true;
-    };
-    std::vector<Actual> values;
+    std::vector<CallArgument> values;
     values.reserve(actuals.size());
     for (const NodePtr& a : actuals) {
-        Actual v;
+        CallArgument v;
         if (a->kind == NodeKind::Omitted) {
             v.present = false;
         } else if (a->kind == NodeKind::ByRef) {
@@ -487,57 +487,47 @@ std::optional<std::string> JobContext::call(const EntryRef& entry,
         values.push_back(std::move(v));
     }
 
-    // A label alone while no routine runs may name an entry of the command-line routine
-    // (the server routines a client calls by label, "d ClearBLOB(1,0)").
-    if (routineName.empty() && !offset && !runningRoutine())
-        routineName = shared.commandLineRoutineFor(label);
-    if (!routineName.empty()) {
-        NativeRoutine native = shared.native(routineName, label);
-        if (native) {
-            std::vector<NativeArg> args;
-            for (Actual& v : values) {
-                NativeArg arg;
-                arg.present = v.present;
-                arg.byRefName = v.refName;
-                if (!v.refName.empty()) {
-                    const LocalNode* node = locals.find(v.refName, {});
-                    if (node && node->value)
-                        arg.value = node->value->text();
-                } else {
-                    arg.value = v.value.text();
-                }
-                args.push_back(std::move(arg));
-            }
-            std::optional<std::string> result = native(*job, args);
-            if (result)
-                checkLength(*result);
-            return result;
-        }
-    }
-
+    std::size_t lineIndex = 0;
     RoutinePtr routine;
-    if (routineName.empty()) {
-        routine = runningRoutine();
-        if (!routine)
-            throw MError("NOLINE", place(), label);
+    if (const RoutinePtr* cached = fixedSite ? cachedCallTarget(entry, lineIndex) : nullptr) {
+        routine = *cached;
     } else {
-        routine = loadRoutine(routineName);
-        if (!routine)
-            throw MError("NOROUTINE", place(),
-                         label.empty() ? "^" + routineName : label + "^" + routineName);
+        if (fixedSite) {
+            label = entry.label;
+            routineName = entry.routine;
+        }
+        // A label alone while no routine runs may name an entry of the command-line
+        // routine (the server routines a client calls by label, "d ClearBLOB(1,0)").
+        if (routineName.empty() && !offset && !runningRoutine())
+            routineName = shared.commandLineRoutineFor(label);
+        if (!routineName.empty()) {
+            if (NativeRoutine native = shared.native(routineName, label))
+                return callNative(native, values);
+        }
+
+        if (routineName.empty()) {
+            routine = runningRoutine();
+            if (!routine)
+                throw MError("NOLINE", place(), label);
+        } else {
+            routine = loadRoutine(routineName);
+            if (!routine)
+                throw MError("NOROUTINE", place(),
+                             label.empty() ? "^" + routineName : label + "^" + routineName);
+        }
+        lineIndex = entryLine(*routine, label, offset);
+        if (fixedSite)
+            noteCallTarget(entry, routine, lineIndex);
     }
-    std::size_t lineIndex = entryLine(*routine, label, offset);
     const Line& first = *routine->lines[lineIndex];
-    if (hasActuals && !first.hasFormals)
-        throw MError("PARAMETER", place(), label + "^" + routine->name);
-    if (values.size() > first.formals.size())
-        throw MError("PARAMETER", place(), label + "^" + routine->name);
+    if ((hasActuals && !first.hasFormals) || values.size() > first.formals.size())
+        throw MError("PARAMETER", place(), (fixedSite ? entry.label : label) + "^" + routine->name);
 
     // Trees of by-reference actuals, taken before the formals hide the caller's names.
     std::vector<LocalPtr> shared;
     if (std::any_of(values.begin(), values.end(),
-                    [](const Actual& v) { return !v.refName.empty(); }))
-        for (const Actual& v : values)
+                    [](const CallArgument& v) { return !v.refName.empty(); }))
+        for (const CallArgument& v : values)
             shared.push_back(v.refName.empty() ? nullptr : locals.share(v.refName));
 
     FrameGuard guard(*this);
@@ -552,13 +542,14 @@ std::optional<std::string> JobContext::call(const EntryRef& entry,
         m_frames.back().newed.reserve(first.formals.size());
         for (std::size_t i = 0; i < first.formals.size(); ++i) {
             const std::string& formal = first.formals[i];
-            newName(formal);
+            const std::uint32_t id = first.formalIds[i];
+            newName(formal, id);
             if (i >= values.size() || !values[i].present)
                 continue;
             if (!shared.empty() && shared[i])
-                locals.put(formal, shared[i]);
+                locals.put(formal, shared[i], id);
             else
-                storeLocal(formal, {}, std::move(values[i].value));
+                storeLocal(formal, {}, std::move(values[i].value), id);
         }
     }
     // This job alone writes its status, so reading it here needs no lock; a loop calling
@@ -575,8 +566,32 @@ std::optional<std::string> JobContext::call(const EntryRef& entry,
         quitLevelOnError(e);
     }
     notify(hook::Return);
-    std::optional<std::string> result = std::move(m_frames.back().quitValue);
+    std::optional<LocalValue> result = std::move(m_frames.back().quitValue);
     return result;
+}
+
+std::optional<LocalValue> JobContext::callNative(const NativeRoutine& native,
+                                                 const std::vector<CallArgument>& values)
+{
+    std::vector<NativeArg> args;
+    for (const CallArgument& v : values) {
+        NativeArg arg;
+        arg.present = v.present;
+        arg.byRefName = v.refName;
+        if (!v.refName.empty()) {
+            const LocalNode* node = locals.find(v.refName, {});
+            if (node && node->value)
+                arg.value = node->value->text();
+        } else {
+            arg.value = v.value.text();
+        }
+        args.push_back(std::move(arg));
+    }
+    std::optional<std::string> result = native(*job, args);
+    if (!result)
+        return std::nullopt;
+    checkLength(*result);
+    return LocalValue(std::move(*result));
 }
 
 // ---------------------------------------------------------------- devices, namespace
@@ -614,6 +629,7 @@ void JobContext::setNamespace(const std::string& ns)
     nspace = name;
     naked.reset();
     m_routines.clear(); // the same names may be other routines there
+    m_callTargets.fill({});
     std::lock_guard lock(status->mutex);
     status->nspace = name;
 }

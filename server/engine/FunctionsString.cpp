@@ -143,15 +143,15 @@ std::string fnLength(JobContext&, Args& a)
     return std::to_string(count);
 }
 
-// Byte offsets [begin, end) of pieces from..to, clipped to the pieces that exist.
-std::string piece(const std::string& s, const std::string& d, long long from, long long to)
+// Pieces from..to of s, clipped to the pieces that exist.
+std::string_view piece(std::string_view s, std::string_view d, long long from, long long to)
 {
     if (d.empty() || to < 1 || from > to)
         return {};
     if (from < 1)
         from = 1;
     // Most delimiters are one character, found without the general substring search.
-    auto find = [&s, &d](std::size_t pos) {
+    auto find = [s, d](std::size_t pos) {
         return d.size() == 1 ? s.find(d[0], pos) : s.find(d, pos);
     };
     std::size_t begin = 0;
@@ -173,9 +173,6 @@ std::string piece(const std::string& s, const std::string& d, long long from, lo
     return {};
 }
 
-// $PIECE evaluates its own arguments so that a record in a local or a literal is cut
-// where it is stored instead of being copied first. That is safe only when nothing
-// evaluated after it can change the local.
 long long position(JobContext& job, const Node& call, std::size_t i, long long fallback)
 {
     if (i >= call.kids.size() || call.kids[i]->kind == NodeKind::Omitted)
@@ -187,21 +184,34 @@ long long position(JobContext& job, const Node& call, std::size_t i, long long f
     return text.empty() ? fallback : toInteger(text);
 }
 
-std::string fnPiece(JobContext& job, const Node& call)
+} // namespace
+
+// $PIECE evaluates its own arguments so that a record in a local or a literal is cut
+// where it is stored instead of being copied first. That is safe only when nothing
+// evaluated after it can change the local.
+std::string_view pieceOf(JobContext& job, const Node& call, std::string& holder)
 {
     const auto& kids = call.kids;
     bool inPlace = std::all_of(kids.begin() + 1, kids.end(),
                                [](const NodePtr& k) { return JobContext::changesNothing(*k); });
-    std::string subjectHolder, delimiterHolder;
-    const std::string* subject = &job.operand(*kids[0], subjectHolder);
-    if (!inPlace && subject != &subjectHolder)
-        subject = &(subjectHolder = *subject);
+    const std::string* subject = &job.operand(*kids[0], holder);
+    if (!inPlace && subject != &holder)
+        subject = &(holder = *subject);
+    std::string delimiterHolder;
     const std::string* delimiter = &job.operand(*kids[1], delimiterHolder);
     if (!inPlace && delimiter != &delimiterHolder)
         delimiter = &(delimiterHolder = *delimiter);
     long long from = position(job, call, 2, 1);
     long long to = kids.size() > 3 ? position(job, call, 3, 0) : from;
     return piece(*subject, *delimiter, from, to);
+}
+
+namespace {
+
+std::string fnPiece(JobContext& job, const Node& call)
+{
+    std::string holder;
+    return std::string(pieceOf(job, call, holder));
 }
 
 std::string fnReverse(JobContext&, Args& a)

@@ -35,6 +35,12 @@ const FunctionDef* lengthFunction()
     return length;
 }
 
+const FunctionDef* pieceFunction()
+{
+    static const FunctionDef* const piece = findFunction("PIECE");
+    return piece;
+}
+
 bool literalInteger(const Node& literal, long long& out)
 {
     NodeFacts::Known known = literal.facts.integer(out);
@@ -97,11 +103,22 @@ bool JobContext::evalInteger(const Node& node, long long& out, std::string& text
         text = textOperation(op, a, b);
         return false;
     }
+    case NodeKind::Extrinsic: {
+        LocalValue value = extrinsicValue(node);
+        if (value.integer(out))
+            return true;
+        text = value.takeText();
+        return false;
+    }
     case NodeKind::Function:
         if (node.function == lengthFunction() && node.kids.size() == 1 &&
             node.kids[0]->kind != NodeKind::Omitted) {
             std::string holder;
-            out = static_cast<long long>(operand(*node.kids[0], holder).size());
+            const Node& of = *node.kids[0];
+            out = static_cast<long long>(of.kind == NodeKind::Function &&
+                                                 of.function == pieceFunction()
+                                             ? pieceOf(*this, of, holder).size()
+                                             : operand(of, holder).size());
             return true;
         }
         break;

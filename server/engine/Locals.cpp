@@ -135,6 +135,11 @@ bool killBelow(LocalNode& node, const Subscripts& subs, std::size_t i, std::size
 
 LocalPtr SymbolTable::newTree()
 {
+    if (!m_spareTrees.empty()) {
+        LocalPtr tree = std::move(m_spareTrees.back());
+        m_spareTrees.pop_back();
+        return tree;
+    }
     m_meter->bytes += localNodeCost;
     // Whoever drops the tree last, the table's meter learns of it.
     return LocalPtr(new LocalNode, [meter = m_meter](LocalNode* root) {
@@ -357,23 +362,39 @@ std::optional<Subscripts> SymbolTable::query(const std::string& name, const Subs
     return query(name, prefix, -1);
 }
 
-LocalPtr SymbolTable::take(const std::string& name)
+LocalPtr SymbolTable::take(const std::string& name, std::uint32_t id)
 {
     ++m_generation;
-    LocalPtr* tree = slot(name, 0);
+    LocalPtr* tree = slot(name, id);
     if (!tree)
         return nullptr;
     // The slot stays, empty: NEW in a called label then keeps the name cache.
     return std::move(*tree);
 }
 
-void SymbolTable::put(const std::string& name, LocalPtr tree)
+void SymbolTable::put(const std::string& name, LocalPtr tree, std::uint32_t id)
 {
     ++m_generation; // the tree put aside may go, and with it a walk's hint
-    if (tree)
-        makeSlot(name, 0) = std::move(tree);
-    else if (LocalPtr* old = slot(name, 0))
-        old->reset();
+    LocalPtr* slot = tree ? &makeSlot(name, id) : this->slot(name, id);
+    if (!slot)
+        return;
+    LocalPtr dropped = std::move(*slot);
+    *slot = std::move(tree);
+    if (dropped)
+        recycle(std::move(dropped));
+}
+
+void SymbolTable::recycle(LocalPtr tree)
+{
+    // A formal parameter's tree at the end of each call: a plain value, here alone. It is
+    // kept for the next one instead of going back to the heap, counted as an empty tree.
+    if (tree.use_count() != 1 || !tree->kids.empty() || m_spareTrees.size() == maxSpareTrees)
+        return;
+    if (tree->value) {
+        m_meter->bytes -= tree->value->bytes();
+        tree->value.reset();
+    }
+    m_spareTrees.push_back(std::move(tree));
 }
 
 LocalPtr SymbolTable::share(const std::string& name)

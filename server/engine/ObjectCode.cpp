@@ -7,6 +7,7 @@
 
 #include "server/engine/Engine.h"
 #include "server/engine/internal/Intrinsics.h"
+#include "server/engine/internal/Locals.h"
 
 #include <zlib.h>
 
@@ -362,8 +363,10 @@ public:
             l->label = string(label - 1);
         l->hasFormals = m_in.byte() != 0;
         std::size_t formals = m_in.count();
-        for (std::size_t i = 0; i < formals; ++i)
+        for (std::size_t i = 0; i < formals; ++i) {
             l->formals.push_back(string(m_in.varint()));
+            l->formalIds.push_back(localNameId(l->formals.back()));
+        }
         std::uint64_t level = m_in.varint();
         if (level > 10000)
             throw Damaged{"bad block level"};

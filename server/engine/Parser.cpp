@@ -5,6 +5,7 @@
 
 #include "server/engine/Engine.h"
 #include "server/engine/internal/Intrinsics.h"
+#include "server/engine/internal/Locals.h"
 
 #include <algorithm>
 #include <cctype>
@@ -56,9 +57,10 @@ LinePtr Parser::line(bool routineLine)
             if (lx.accept('(')) {
                 line->hasFormals = true;
                 if (!lx.accept(')')) {
-                    do
+                    do {
                         line->formals.push_back(lx.readName());
-                    while (lx.accept(','));
+                        line->formalIds.push_back(localNameId(line->formals.back()));
+                    } while (lx.accept(','));
                     lx.expect(')');
                 }
             }

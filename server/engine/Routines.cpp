@@ -53,6 +53,45 @@ void JobContext::routinesChanged()
     engine.routinesChanged();
 }
 
+std::size_t JobContext::callTargetSlot(const EntryRef& entry)
+{
+    // Multiplicative hashing: trees are allocated in strides of their node size, and
+    // the low bits of their addresses alone would put many sites in one slot.
+    const auto address = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&entry));
+    return static_cast<std::size_t>((address * 0x9E3779B97F4A7C15ull) >> 59);
+}
+
+const RoutinePtr* JobContext::cachedCallTarget(const EntryRef& entry, std::size_t& lineIndex)
+{
+    const CallTarget& t = m_callTargets[callTargetSlot(entry)];
+    if (t.site != &entry ||
+        t.generation != shared.routineGeneration.load(std::memory_order_acquire) ||
+        t.label != entry.label || t.routineName != entry.routine)
+        return nullptr;
+    // A label alone goes to the routine that runs, which may be another one now.
+    if (entry.routine.empty() && t.caller != runningRoutine())
+        return nullptr;
+    lineIndex = t.lineIndex;
+    return &t.routine;
+}
+
+void JobContext::noteCallTarget(const EntryRef& entry, const RoutinePtr& routine,
+                                std::size_t lineIndex)
+{
+    // A named routine came through loadRoutine, which holds what it loaded for the
+    // generation it last saw; a label alone is checked by its caller instead.
+    RoutinePtr caller;
+    std::uint64_t generation = m_routineGeneration;
+    if (entry.routine.empty()) {
+        caller = runningRoutine();
+        if (!caller)
+            return; // a label of the command-line routine
+        generation = shared.routineGeneration.load(std::memory_order_acquire);
+    }
+    CallTarget& t = m_callTargets[callTargetSlot(entry)];
+    t = {&entry, entry.label, entry.routine, std::move(caller), generation, routine, lineIndex};
+}
+
 // The namespace whose ^ROUTINE and ^rOBJ hold name, as seen from the job's namespace.
 std::string JobContext::routineNamespace(const std::string& name)
 {

@@ -163,7 +163,8 @@ struct Line
     std::string label;
     bool hasFormals = false;
     std::vector<std::string> formals;
-    int level = 0; // dots
+    std::vector<std::uint32_t> formalIds; // each formal's localNameId (0: found by name)
+    int level = 0;                        // dots
     std::vector<Command> commands;
     std::string source;
 };

@@ -92,6 +92,10 @@ struct FunctionDef
 // Intrinsic function by name without "$" (any letter case); null when unknown.
 const FunctionDef* findFunction(std::string_view name);
 
+// The value of the $PIECE call, as a view into its subject where that is stored, else
+// into holder: $LENGTH of a piece, say, needs no copy of it.
+std::string_view pieceOf(JobContext& job, const Node& call, std::string& holder);
+
 struct SpecialDef
 {
     const char* name;

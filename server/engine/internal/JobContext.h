@@ -11,6 +11,7 @@
 #include "server/engine/internal/Locals.h"
 #include "server/engine/internal/Transaction.h"
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <deque>
@@ -70,17 +71,26 @@ enum class FrameKind
     Trap,      // the code of $ETRAP, run at the level of the error
 };
 
+// A name NEW (or a formal parameter) put aside in a frame: its tree goes back when the
+// frame ends.
+struct NewedName
+{
+    std::string name;
+    LocalPtr tree;
+    std::uint32_t id = 0; // the name's localNameId, 0 when not known
+};
+
 struct Frame
 {
     FrameKind kind = FrameKind::Do;
-    RoutinePtr routine;                                  // null for a command line or XECUTE text
-    std::size_t lineIndex = 0;                           // the line running in this frame
-    int level = 0;                                       // dot level of the block this frame runs
-    std::vector<std::pair<std::string, LocalPtr>> newed; // restored when the frame ends
+    RoutinePtr routine;           // null for a command line or XECUTE text
+    std::size_t lineIndex = 0;    // the line running in this frame
+    int level = 0;                // dot level of the block this frame runs
+    std::vector<NewedName> newed; // restored when the frame ends
     bool restoresTest = false;
     bool savedTest = false;
     bool extrinsic = false; // $$: QUIT must return a value
-    std::optional<std::string> quitValue;
+    std::optional<LocalValue> quitValue;
     LinePtr code; // the text run by a frame without a routine (request, XECUTE, trap)
     // NEW $ETRAP / $ZTRAP / $ESTACK in this frame: the values put back when it ends.
     std::optional<std::string> savedEtrap;
@@ -174,6 +184,7 @@ public:
     void setInteger(const Ref& ref, long long value);    // an arithmetic result
     void setLocal(const Node& local, std::string value); // an unsubscripted local
     void setLocal(const Node& local, long long value);
+    void setLocal(const Node& local, LocalValue&& value);
     // Sets a local node within the engine's locals limit; <STORE> when past it.
     void storeLocal(const std::string& name, const Subscripts& subs, LocalValue&& value,
                     std::uint32_t id = 0);
@@ -192,6 +203,8 @@ public:
     std::string globalNamespace(const Ref& ref); // the namespace a global ref uses
     std::string callFunction(const Node& call);
     std::string callExtrinsic(const Node& call);
+    // The value an extrinsic QUITs with, in the form it has there (an integer stays one).
+    LocalValue extrinsicValue(const Node& call);
     static void checkLength(const std::string& value);
     // $ORDER(local(...)) forward, without building a Ref.
     std::string orderLocal(const Node& local);
@@ -239,8 +252,8 @@ public:
     Flow runArgumentIndirection(const Command& cmd, const Node& indirect);
     void xecute(const std::string& text);
     // DO or $$ of an entry reference; returns the QUIT value of an extrinsic.
-    std::optional<std::string> call(const EntryRef& entry, const std::vector<NodePtr>& actuals,
-                                    bool hasActuals, bool extrinsic);
+    std::optional<LocalValue> call(const EntryRef& entry, const std::vector<NodePtr>& actuals,
+                                   bool hasActuals, bool extrinsic);
     // The line index of label+offset in routine (+offset alone counts lines from 1);
     // <NOLINE> when there is no such line.
     std::size_t entryLine(const Routine& routine, const std::string& label,
@@ -248,7 +261,7 @@ public:
     void runFrame();           // the lines of the innermost frame, until QUIT or the block ends
     void runBlock();           // argumentless DO: the dot block below the running line
     void runGotoFromRequest(); // the pending GOTO of a command line, run as DO would
-    void pushFrame(Frame frame);
+    void pushFrame(Frame&& frame);
     void popFrame();
     std::size_t frameCount() const { return m_frames.size(); }
     Frame& currentFrame() { return m_frames.back(); } // frameCount() > 0
@@ -288,7 +301,7 @@ public:
     std::vector<StackEntry> liveStack() const;
     // The namespace routine name is loaded from (%-routines may come from %SYS).
     std::string routineNamespace(const std::string& name);
-    void newName(const std::string& name);
+    void newName(const std::string& name, std::uint32_t id = 0);
     void checkHalt(); // JobHalted, or DebugEvaluationExpired past evaluationDeadline
     // While the job evaluates for its debugger: when that evaluation must end. checkHalt
     // and the job's waits end it there, and earlier when the debugger gives it up.
@@ -332,6 +345,21 @@ private:
     std::vector<std::size_t> levelFrames() const; // frame index of each $STACK level
     StackEntry liveEntry(std::size_t frame) const;
     void restoreSpecials(const Frame& frame);
+    // An actual parameter of a call, evaluated: a value, a name passed by reference, or
+    // left out.
+    struct CallArgument
+    {
+        LocalValue value{std::string()};
+        std::string refName;
+        bool present = true;
+    };
+    std::optional<LocalValue> callNative(const NativeRoutine& native,
+                                         const std::vector<CallArgument>& values);
+    // The routine and line a call of entry goes to, from the call-target cache when the
+    // site was resolved before in this routine generation; null when it was not (the
+    // caller then resolves it and notes it with noteCallTarget).
+    const RoutinePtr* cachedCallTarget(const EntryRef& entry, std::size_t& lineIndex);
+    void noteCallTarget(const EntryRef& entry, const RoutinePtr& routine, std::size_t lineIndex);
 
     std::vector<Frame> m_frames;
     JobHook m_hook;
@@ -341,6 +369,22 @@ private:
     std::unordered_map<std::string, NodePtr> m_refCache;
     std::unordered_map<std::string, RoutinePtr> m_routines; // by name, in nspace
     std::uint64_t m_routineGeneration = 0;
+    // Where the call sites with a fixed label^routine (no indirection, no offset, not a
+    // native routine) went in this routine generation: a loop calling a label looks up
+    // neither the routine nor the label again. A slot is picked by the site's address
+    // and checked by its names, so a site at a reused address finds no wrong target.
+    struct CallTarget
+    {
+        const EntryRef* site = nullptr;
+        std::string label, routineName;
+        RoutinePtr caller; // the routine a label alone was found in
+        std::uint64_t generation = 0;
+        RoutinePtr routine;
+        std::size_t lineIndex = 0;
+    };
+    static constexpr std::size_t callTargetSlots = 32; // callTargetSlot gives 5 bits
+    static std::size_t callTargetSlot(const EntryRef& entry);
+    std::array<CallTarget, callTargetSlots> m_callTargets;
     std::string m_lastGlobal;
     ScratchPool<std::vector<std::string>> m_scratchLists; // lent by ScratchList
     ScratchPool<Ref> m_scratchRefs;                       // lent by ScratchRef

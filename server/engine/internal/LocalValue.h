@@ -33,6 +33,13 @@ public:
         return m_text;
     }
 
+    // The text, taken out of a value that is not read again.
+    std::string takeText()
+    {
+        text();
+        return std::move(m_text);
+    }
+
     // The value as an integer of at most 18 digits, as plainInteger reads text.
     bool integer(long long& out) const
     {

@@ -91,8 +91,8 @@ public:
                                     int direction) const;
 
     // NEW and parameter binding: take a name's tree out (null when undefined), put one in.
-    LocalPtr take(const std::string& name);
-    void put(const std::string& name, LocalPtr tree);
+    LocalPtr take(const std::string& name, std::uint32_t id = 0);
+    void put(const std::string& name, LocalPtr tree, std::uint32_t id = 0);
     LocalPtr share(const std::string& name); // the tree, created when undefined
     std::vector<std::string> names() const;  // in collation order
 
@@ -107,6 +107,8 @@ private:
         std::size_t bytes = 0;
     };
     LocalPtr newTree();
+    // Keeps a tree dropped from a slot as a spare for newTree, when nothing else holds it.
+    void recycle(LocalPtr tree);
 
     // The tree slot of a name, or null when the name has none. A numbered name noted in
     // this generation is found in line, as most look-ups in a loop are; the rest go
@@ -136,6 +138,9 @@ private:
 
     std::shared_ptr<Meter> m_meter = std::make_shared<Meter>();
     std::unordered_map<std::string, LocalPtr> m_vars;
+    // Empty trees kept for reuse: calls bind their formals to fresh trees over and over.
+    static constexpr std::size_t maxSpareTrees = 16;
+    std::vector<LocalPtr> m_spareTrees;
 
     // A loop names the same few variables over and over: a small direct-mapped cache from a
     // name to its map slot saves hashing it each time. NEW and KILL only empty a name's

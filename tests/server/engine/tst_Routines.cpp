@@ -113,6 +113,42 @@ TEST_F(Routines, EditedRoutinesAreParsedAgain)
     EXPECT_EQ(run("d ^C"), "2");
 }
 
+// A call site is resolved once and then reused: it must still follow every change of
+// what it names.
+TEST_F(Routines, CallSitesFollowWhatTheyName)
+{
+    // The same command text (one parsed line) before and after the label moved.
+    store("M", {"M ;", "a q 1"});
+    EXPECT_EQ(run("f i=1:1:2 w $$a^M"), "11");
+    store("M", {"M ;", " ;", "a q 2"});
+    EXPECT_EQ(run("f i=1:1:2 w $$a^M"), "22");
+
+    // One XECUTE text calling a label alone goes to the label of whichever routine runs it.
+    store("A", {"A ;", "go x \"d lab\" q", "lab w \"A\" q"});
+    store("B", {"B ;", "go x \"d lab\" q", "lab w \"B\" q"});
+    EXPECT_EQ(run("d go^A,go^B,go^A"), "ABA");
+
+    // A routine registered in the server takes over from a stored one of its name.
+    store("N", {"N ;", "f q \"stored\""});
+    EXPECT_EQ(value("$$f^N"), "stored");
+    engine.registerNative("N", "f", [](Job&, std::vector<NativeArg>&) {
+        return std::optional<std::string>("native");
+    });
+    EXPECT_EQ(value("$$f^N"), "native");
+}
+
+TEST_F(Routines, QuitValuesKeepTheirTextAndTheirNumber)
+{
+    store("V", {"V ;", "z q \"007\"", "n q 2*3", "f q 1.5+1", "kid(a) s:a a(1)=1 q $d(a(1))",
+                "opt(a,b) q $d(b)"});
+    EXPECT_EQ(run("s x=$$z^V w x,\",\",x+1,\",\",$$z^V+1"), "007,8,8");
+    EXPECT_EQ(run("s a(1)=$$z^V,(b,c)=$$z^V w a(1),b,c"), "007007007");
+    EXPECT_EQ(run("s y=$$n^V w y,\",\",$l(y)"), "6,1");
+    EXPECT_EQ(value("$$f^V"), "2.5");
+    // A formal's variable is fresh in every call, whatever the call before left in it.
+    EXPECT_EQ(run("w $$kid^V(1),$$kid^V(0),$$opt^V(1,2),$$opt^V(1)"), "1010");
+}
+
 TEST_F(Routines, ViewServicesAndZFunctions)
 {
     engine.registerView("db", [](Job&, const std::vector<std::string>& args) {
