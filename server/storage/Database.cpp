@@ -340,7 +340,7 @@ private:
     {
         int rc = sqlite3_step(m_statement);
         if (rc == SQLITE_ROW) {
-            m_row = columnBlob(m_statement, 0);
+            m_row.assign(columnView(m_statement, 0)); // keeps the row's capacity
             return true;
         }
         reset();

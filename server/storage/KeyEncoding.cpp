@@ -139,24 +139,29 @@ std::int64_t readExponent(std::string_view key, std::size_t& pos, unsigned char 
     return positive ? value : -value;
 }
 
-// Splits a canonic number other than 0 into E and the significant digits.
-void splitNumber(std::string_view magnitude, std::int64_t& exponent, std::string& digits)
+// The significant digits of a canonic number other than 0, as the digits of head
+// followed by those of tail, and its exponent E.
+struct SplitNumber
+{
+    std::string_view head, tail;
+    std::int64_t exponent = 0;
+};
+
+SplitNumber splitNumber(std::string_view magnitude)
 {
     std::size_t dot = magnitude.find('.');
     std::string_view intPart = magnitude.substr(0, dot);
     std::string_view frac =
         dot == std::string_view::npos ? std::string_view{} : magnitude.substr(dot + 1);
     if (!intPart.empty()) {
-        exponent = static_cast<std::int64_t>(intPart.size());
-        digits.assign(intPart);
-        digits.append(frac);
-        while (!digits.empty() && digits.back() == '0')
-            digits.pop_back(); // 1200 → 0.12e4
-        return;
+        // A canonic fraction ends in a digit other than 0; an integer may end in zeros,
+        // which the exponent carries (1200 → 0.12e4).
+        if (frac.empty())
+            intPart = intPart.substr(0, intPart.find_last_not_of('0') + 1);
+        return {intPart, frac, static_cast<std::int64_t>(magnitude.substr(0, dot).size())};
     }
     std::size_t zeros = frac.find_first_not_of('0');
-    exponent = -static_cast<std::int64_t>(zeros);
-    digits.assign(frac.substr(zeros));
+    return {frac.substr(zeros), {}, -static_cast<std::int64_t>(zeros)};
 }
 
 void appendNumber(std::string& key, std::string_view text)
@@ -166,19 +171,24 @@ void appendNumber(std::string& key, std::string_view text)
         return;
     }
     bool negative = text[0] == '-';
-    std::int64_t exponent = 0;
-    std::string digits;
-    splitNumber(negative ? text.substr(1) : text, exponent, digits);
+    const SplitNumber number = splitNumber(negative ? text.substr(1) : text);
 
     key.push_back(static_cast<char>(negative ? kTagNegative : kTagPositive));
     const std::size_t body = key.size();
-    appendExponent(key, exponent);
-    for (std::size_t i = 0; i < digits.size(); i += 2) {
-        int high = digits[i] - '0';
-        int low = i + 1 < digits.size() ? digits[i + 1] - '0' : 0;
-        key.push_back(static_cast<char>(high * 10 + low + 1));
+    appendExponent(key, number.exponent);
+    // The digit pairs are written in place: one resize instead of a push per byte.
+    const std::size_t count = number.head.size() + number.tail.size();
+    auto digit = [&number](std::size_t i) {
+        return i < number.head.size() ? number.head[i] - '0'
+                                      : number.tail[i - number.head.size()] - '0';
+    };
+    std::size_t at = key.size();
+    key.resize(at + (count + 1) / 2 + 1);
+    for (std::size_t i = 0; i < count; i += 2) {
+        int low = i + 1 < count ? digit(i + 1) : 0;
+        key[at++] = static_cast<char>(digit(i) * 10 + low + 1);
     }
-    key.push_back(static_cast<char>(kMantissaEnd));
+    key[at] = static_cast<char>(kMantissaEnd);
     if (negative) {
         for (std::size_t i = body; i < key.size(); ++i)
             key[i] = static_cast<char>(~static_cast<unsigned char>(key[i]));
@@ -189,10 +199,9 @@ std::string readNumber(std::string_view key, std::size_t& pos, bool negative)
 {
     unsigned char flip = negative ? 0xFF : 0x00;
     std::int64_t exponent = readExponent(key, pos, flip);
-    // The digits go straight into the text after the sign; the point and any zeros go in
-    // once the digits are counted.
-    std::string text = negative ? "-" : "";
-    const std::size_t first = text.size();
+    // The digits go straight into the text after the sign, written in place once their
+    // pairs are counted; the point and any zeros go in after.
+    const std::size_t pairsAt = pos;
     while (true) {
         if (pos >= key.size())
             throw BadKey("unterminated number in a stored key");
@@ -201,8 +210,13 @@ std::string readNumber(std::string_view key, std::size_t& pos, bool negative)
             break;
         if (c > 100)
             throw BadKey("bad digits in a stored key");
-        text.push_back(static_cast<char>('0' + (c - 1) / 10));
-        text.push_back(static_cast<char>('0' + (c - 1) % 10));
+    }
+    const std::size_t first = negative ? 1 : 0;
+    std::string text(first + 2 * (pos - 1 - pairsAt), '-');
+    for (std::size_t i = pairsAt, at = first; i + 1 < pos; ++i, at += 2) {
+        const unsigned pair = (static_cast<unsigned char>(key[i]) ^ flip) - 1u;
+        text[at] = static_cast<char>('0' + pair / 10);
+        text[at + 1] = static_cast<char>('0' + pair % 10);
     }
     if (text.size() > first && text.back() == '0')
         text.pop_back(); // the padding of an odd digit count
