@@ -135,12 +135,12 @@ bool killBelow(LocalNode& node, const Subscripts& subs, std::size_t i, std::size
 
 LocalPtr SymbolTable::newTree()
 {
+    m_meter->bytes += localNodeCost;
     if (!m_spareTrees.empty()) {
         LocalPtr tree = std::move(m_spareTrees.back());
         m_spareTrees.pop_back();
         return tree;
     }
-    m_meter->bytes += localNodeCost;
     // Whoever drops the tree last, the table's meter learns of it.
     return LocalPtr(new LocalNode, [meter = m_meter](LocalNode* root) {
         meter->bytes -= localNodeCost + bytesBelow(*root);
@@ -386,15 +386,20 @@ void SymbolTable::put(const std::string& name, LocalPtr tree, std::uint32_t id)
 
 void SymbolTable::recycle(LocalPtr tree)
 {
-    // A formal parameter's tree at the end of each call: a plain value, here alone. It is
-    // kept for the next one instead of going back to the heap, counted as an empty tree.
+    // Mostly a formal parameter's tree at the end of a call: a plain value, held here
+    // alone. It is kept for the next call instead of going back to the heap, and no
+    // longer counted.
     if (tree.use_count() != 1 || !tree->kids.empty() || m_spareTrees.size() == maxSpareTrees)
         return;
-    if (tree->value) {
-        m_meter->bytes -= tree->value->bytes();
-        tree->value.reset();
-    }
+    m_meter->bytes -= localNodeCost + (tree->value ? tree->value->bytes() : 0);
+    tree->value.reset();
     m_spareTrees.push_back(std::move(tree));
+}
+
+SymbolTable::~SymbolTable()
+{
+    // The spares' deleters take their cost off the meter, which may outlive the table.
+    m_meter->bytes += m_spareTrees.size() * localNodeCost;
 }
 
 LocalPtr SymbolTable::share(const std::string& name)

@@ -195,6 +195,29 @@ void appendNumber(std::string& key, std::string_view text)
     }
 }
 
+// A positive integer without leading zeros and of at most 63 digits, the subscript a
+// counting loop makes, written as appendNumber would without its general steps. False,
+// and nothing written, for any other subscript.
+bool appendCounter(std::string& key, std::string_view text)
+{
+    if (text.size() > 63 || static_cast<unsigned char>(text[0] - '1') > 8)
+        return false;
+    for (char c : text)
+        if (static_cast<unsigned char>(c - '0') > 9)
+            return false;
+    const std::size_t count = text.find_last_not_of('0') + 1;
+    std::size_t at = key.size();
+    key.resize(at + 2 + (count + 1) / 2 + 1);
+    key[at++] = static_cast<char>(kTagPositive);
+    key[at++] = static_cast<char>(0x80 + text.size());
+    for (std::size_t i = 0; i < count; i += 2) {
+        int low = i + 1 < count ? text[i + 1] - '0' : 0;
+        key[at++] = static_cast<char>((text[i] - '0') * 10 + low + 1);
+    }
+    key[at] = static_cast<char>(kMantissaEnd);
+    return true;
+}
+
 std::string readNumber(std::string_view key, std::size_t& pos, bool negative)
 {
     unsigned char flip = negative ? 0xFF : 0x00;
@@ -251,6 +274,8 @@ void appendSubscript(std::string& key, std::string_view subscript)
 {
     if (subscript.empty()) {
         key.push_back(static_cast<char>(kTagEmpty));
+    } else if (appendCounter(key, subscript)) {
+        // done
     } else if (isCanonicNumber(subscript)) {
         appendNumber(key, subscript);
     } else {

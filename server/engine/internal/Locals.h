@@ -56,6 +56,7 @@ class SymbolTable
 {
 public:
     SymbolTable() = default;
+    ~SymbolTable();
     SymbolTable(const SymbolTable&) = delete; // the name cache points into this table
     SymbolTable& operator=(const SymbolTable&) = delete;
 
@@ -138,7 +139,8 @@ private:
 
     std::shared_ptr<Meter> m_meter = std::make_shared<Meter>();
     std::unordered_map<std::string, LocalPtr> m_vars;
-    // Empty trees kept for reuse: calls bind their formals to fresh trees over and over.
+    // Empty trees kept for reuse, not counted in bytes(): calls bind their formals to
+    // fresh trees over and over.
     static constexpr std::size_t maxSpareTrees = 16;
     std::vector<LocalPtr> m_spareTrees;
 

@@ -59,6 +59,15 @@ TEST(LocalsMeter, ComesBackToNothingWhateverFreesTheNodes)
              t.put("x", std::move(aside));
              t.killAll();
          }},
+        {"plain values dropped at the end of frames and taken up again",
+         [](SymbolTable& t) {
+             for (int call = 0; call < 3; ++call) {
+                 LocalPtr aside = t.take("a");
+                 t.set("a", {}, longValue);
+                 EXPECT_GT(t.bytes(), longValue.size());
+                 t.put("a", std::move(aside));
+             }
+         }},
         {"tree shared by reference, dropped by both names",
          [](SymbolTable& t) {
              t.set("y", {"1"}, longValue);
