@@ -83,14 +83,16 @@ Flow cmdSet(JobContext& job, const Line& line, std::size_t index)
             job.runArgumentIndirection(cmd, *a.indirect);
             continue;
         }
-        const bool onePlainLocal =
-            a.names.size() == 1 && a.names[0]->kind == NodeKind::Local && a.names[0]->kids.empty();
+        auto onePlainLocal = [&a] {
+            return a.names.size() == 1 && a.names[0]->kind == NodeKind::Local &&
+                   a.names[0]->kids.empty();
+        };
         std::string value;
         long long integer = 0;
         if (a.value->kind == NodeKind::Extrinsic) {
             // The value keeps the form the callee quit with: an integer stays one.
             LocalValue result = job.extrinsicValue(*a.value);
-            if (onePlainLocal) {
+            if (onePlainLocal()) {
                 job.setLocal(*a.names[0], std::move(result));
                 continue;
             }
@@ -103,7 +105,7 @@ Flow cmdSet(JobContext& job, const Line& line, std::size_t index)
             continue;
         }
         // The one plain local of "s x=..." takes the value over instead of a copy.
-        if (onePlainLocal) {
+        if (onePlainLocal()) {
             job.setLocal(*a.names[0], std::move(value));
             continue;
         }
