@@ -164,15 +164,9 @@ SplitNumber splitNumber(std::string_view magnitude)
     return {frac.substr(zeros), {}, -static_cast<std::int64_t>(zeros)};
 }
 
-void appendNumber(std::string& key, std::string_view text)
+// The tag, exponent and digit pairs of a number other than 0, complemented when negative.
+void appendSplitNumber(std::string& key, bool negative, const SplitNumber& number)
 {
-    if (text == "0") {
-        key.push_back(static_cast<char>(kTagZero));
-        return;
-    }
-    bool negative = text[0] == '-';
-    const SplitNumber number = splitNumber(negative ? text.substr(1) : text);
-
     key.push_back(static_cast<char>(negative ? kTagNegative : kTagPositive));
     const std::size_t body = key.size();
     appendExponent(key, number.exponent);
@@ -195,26 +189,30 @@ void appendNumber(std::string& key, std::string_view text)
     }
 }
 
-// A positive integer without leading zeros and of at most 63 digits, the subscript a
-// counting loop makes, written as appendNumber would without its general steps. False,
-// and nothing written, for any other subscript.
+void appendNumber(std::string& key, std::string_view text)
+{
+    if (text == "0") {
+        key.push_back(static_cast<char>(kTagZero));
+        return;
+    }
+    bool negative = text[0] == '-';
+    appendSplitNumber(key, negative, splitNumber(negative ? text.substr(1) : text));
+}
+
+// A positive integer without leading zeros, the subscript a counting loop makes, is
+// split without the general shape test and search for a point. False, and nothing
+// written, for any other subscript.
 bool appendCounter(std::string& key, std::string_view text)
 {
-    if (text.size() > 63 || static_cast<unsigned char>(text[0] - '1') > 8)
+    if (static_cast<unsigned char>(text[0] - '1') > 8)
         return false;
     for (char c : text)
         if (static_cast<unsigned char>(c - '0') > 9)
             return false;
-    const std::size_t count = text.find_last_not_of('0') + 1;
-    std::size_t at = key.size();
-    key.resize(at + 2 + (count + 1) / 2 + 1);
-    key[at++] = static_cast<char>(kTagPositive);
-    key[at++] = static_cast<char>(0x80 + text.size());
-    for (std::size_t i = 0; i < count; i += 2) {
-        int low = i + 1 < count ? text[i + 1] - '0' : 0;
-        key[at++] = static_cast<char>((text[i] - '0') * 10 + low + 1);
-    }
-    key[at] = static_cast<char>(kMantissaEnd);
+    appendSplitNumber(key, false,
+                      {text.substr(0, text.find_last_not_of('0') + 1),
+                       {},
+                       static_cast<std::int64_t>(text.size())});
     return true;
 }
 
