@@ -51,6 +51,7 @@ enum Statement
     stWalk,
     stRowsIn,
     stRowsFrom,
+    stKeysFrom,
     stCount
 };
 
@@ -70,6 +71,9 @@ constexpr const char* kStatementTexts[stCount] = {
     "SELECT key FROM nodes WHERE key >= ?1 ORDER BY key",
     "SELECT key, value FROM nodes WHERE key >= ?1 AND key < ?2 ORDER BY key LIMIT ?3",
     "SELECT key, value FROM nodes WHERE key >= ?1 ORDER BY key LIMIT ?2",
+    // The walk's text again, for reads that stop themselves: SQLite then checks no bound
+    // and counts no limit on every row.
+    "SELECT key FROM nodes WHERE key >= ?1 ORDER BY key",
 };
 
 constexpr const char* kSchema =
@@ -427,6 +431,8 @@ std::optional<std::string> Database::get(std::string_view key)
 void Database::beginWrite()
 {
     m_cursor->reset();
+    // Before the write: a reader that sees the old count cannot have read what it writes.
+    m_changes.fetch_add(1, std::memory_order_acq_rel);
     // The mark keeps the first batch written since the thread last checked. When a batch
     // since then was lost (another thread's commit failed), the job learns it here, before
     // it writes on as if its earlier writes were stored.
@@ -470,6 +476,7 @@ template <typename Fn> auto Database::writing(Fn&& fn) -> decltype(fn())
 
 void Database::loseBatch()
 {
+    m_changes.fetch_add(1, std::memory_order_acq_rel); // the batch's writes are undone
     m_failedBatches.push_back(m_batch);
     ++m_batch;
 }
@@ -612,6 +619,30 @@ void Database::rows(const KeyRange& range, std::size_t limit, std::vector<Row>& 
         }
     }
     into.resize(count);
+}
+
+std::uint64_t Database::keys(const KeyRange& range, std::size_t limit,
+                             std::vector<std::string>& into)
+{
+    if (range.hi.empty())
+        throw std::invalid_argument("Database::keys needs a bounded range");
+    std::size_t count = 0;
+    std::lock_guard lock(m_mutex);
+    if (limit > 0 && range.lo < range.hi) {
+        Connection::Use use(*m_connection, stKeysFrom);
+        use.bind(1, range.lo);
+        while (count < limit && use.step()) {
+            const std::string_view key = use.columnView(0);
+            if (key >= range.hi)
+                break;
+            if (count == into.size())
+                into.emplace_back();
+            into[count].assign(key); // keeps the string's room
+            ++count;
+        }
+    }
+    into.resize(count);
+    return m_changes.load(std::memory_order_relaxed);
 }
 
 std::string

@@ -320,12 +320,15 @@ void decodeSubscripts(std::string_view encoded, std::vector<std::string>& out)
         out.push_back(readSubscript(encoded, pos));
 }
 
-std::string decodeFirstSubscript(std::string_view encoded)
+std::string decodeFirstSubscript(std::string_view encoded, std::size_t* length)
 {
     if (encoded.empty())
         throw BadKey("a stored key ends where a subscript was expected");
     std::size_t pos = 0;
-    return readSubscript(encoded, pos);
+    std::string subscript = readSubscript(encoded, pos);
+    if (length)
+        *length = pos;
+    return subscript;
 }
 
 DecodedKey decodeKey(std::string_view key)

@@ -8,6 +8,7 @@
 
 #include "server/engine/Engine.h"
 #include "server/storage/internal/KeyEncoding.h"
+#include "server/storage/internal/KeyReadAhead.h"
 
 #include <algorithm>
 #include <array>
@@ -101,6 +102,57 @@ std::string parentKey(const std::string& name, const Subscripts& subs)
     for (std::size_t i = 0; i + 1 < subs.size(); ++i)
         keys::appendSubscript(key, subs[i]);
     return key;
+}
+
+// The keys of the last $ORDER step this thread took. A walk asks next for the sibling of
+// the subscript it was just given, under the same parent, and that step found both keys:
+// nothing needs encoding again. A key depends on the names alone, never on the data, so
+// what is kept here cannot go stale, whichever store or database the next step reads.
+struct OrderKeys
+{
+    bool valid = false;
+    std::string name;
+    Subscripts above;        // the parent's subscripts
+    std::string parent;      // its key
+    std::string parentStart; // the bounds of its children's keys
+    std::string parentEnd;
+    std::string subscript; // the last answer, or the last start
+    std::string self;      // its key; empty when not known
+};
+
+// The calling thread's keys, set up for the parent of subs (not empty).
+OrderKeys& orderKeysOf(const std::string& name, const Subscripts& subs)
+{
+    thread_local OrderKeys memo;
+    if (memo.valid && memo.name == name && memo.above.size() + 1 == subs.size() &&
+        std::equal(memo.above.begin(), memo.above.end(), subs.begin()))
+        return memo;
+    memo.valid = false; // until every field below is set
+    memo.name = name;
+    memo.above.assign(subs.begin(), subs.end() - 1);
+    memo.parent = parentKey(name, subs);
+    memo.parentStart = keys::immediateSuccessor(memo.parent);
+    memo.parentEnd = keys::prefixSuccessor(memo.parent);
+    memo.subscript.clear();
+    memo.self.clear();
+    memo.valid = true;
+    return memo;
+}
+
+// The subscript below memo's parent in found, a key of its children's range; the walk's
+// next question starts from it, so its key is kept.
+std::string nextSubscript(OrderKeys& memo, const std::string& found)
+{
+    const std::size_t parentSize = memo.parent.size();
+    if (found.size() <= parentSize)
+        throw keys::BadKey("a stored key is shorter than the range it was found in");
+    std::size_t length = 0;
+    std::string next =
+        keys::decodeFirstSubscript(std::string_view(found).substr(parentSize), &length);
+    memo.self.clear();
+    memo.subscript = next;
+    memo.self.assign(found, 0, parentSize + length);
+    return next;
 }
 
 } // namespace
@@ -462,27 +514,37 @@ std::string SqliteGlobalStore::order(const std::string& nspace, const std::strin
     if (subs.empty())
         throw std::invalid_argument("$ORDER needs a subscript");
     const std::vector<Part>& parts = partsOf(nspace, name);
-    std::string parent = parentKey(name, subs);
+    OrderKeys& memo = orderKeysOf(name, subs);
     const std::string& from = subs.back();
-    std::string self = parent;
-    keys::appendSubscript(self, from);
 
+    if (!from.empty() && (memo.self.empty() || memo.subscript != from)) {
+        std::string self = memo.parent;
+        keys::appendSubscript(self, from);
+        memo.self.clear();
+        memo.subscript = from;
+        memo.self.swap(self);
+    }
     std::optional<std::string> found;
     if (direction >= 0) {
         // Past from's whole subtree, inside the parent's.
-        std::string lo =
-            from.empty() ? keys::immediateSuccessor(parent) : keys::prefixSuccessor(self);
-        found = firstKey(parts, {lo, keys::prefixSuccessor(parent)});
+        std::string lo = from.empty() ? memo.parentStart : keys::prefixSuccessor(memo.self);
+        if (Database* db = walkedFile(parts); db && !memo.parentEnd.empty()) {
+            thread_local KeyReadAhead t_ahead;
+            const std::string* key = t_ahead.first(*db, lo, memo.parentEnd);
+            return key ? nextSubscript(memo, *key) : std::string();
+        }
+        found = firstKey(parts, {std::move(lo), memo.parentEnd});
     } else {
-        std::string hi = from.empty() ? keys::prefixSuccessor(parent) : self;
-        found = lastKey(parts, {keys::immediateSuccessor(parent), hi});
+        found = lastKey(parts, {memo.parentStart, from.empty() ? memo.parentEnd : memo.self});
     }
-    if (!found)
-        return {};
-    // Every key of the range starts with parent: only the next level is wanted.
-    if (found->size() <= parent.size())
-        throw keys::BadKey("a stored key is shorter than the range it was found in");
-    return keys::decodeFirstSubscript(std::string_view(*found).substr(parent.size()));
+    return found ? nextSubscript(memo, *found) : std::string();
+}
+
+// The one file that holds every key of a walk in parts, when its keys can be read ahead.
+// A global of a single Part has all of its keys in that Part.
+Database* SqliteGlobalStore::walkedFile(const std::vector<Part>& parts)
+{
+    return parts.size() == 1 ? parts.front().db->soleFile() : nullptr;
 }
 
 void SqliteGlobalStore::descendants(

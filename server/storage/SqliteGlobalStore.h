@@ -129,6 +129,7 @@ private:
     const std::vector<Part>& partsOf(const std::string& nspace, const std::string& name) const;
     std::vector<Part> computeParts(const std::string& nspace, const std::string& name) const;
     static const Part& partHolding(const std::vector<Part>& parts, const std::string& key);
+    static Database* walkedFile(const std::vector<Part>& parts);
     std::optional<std::string> firstKey(const std::vector<Part>& parts,
                                         const KeyRange& range) const;
     std::optional<std::string> lastKey(const std::vector<Part>& parts, const KeyRange& range) const;

@@ -120,6 +120,10 @@ public:
     // those of into, whose strings keep their room: a reader that passes the same vector
     // batch after batch allocates nothing once it has grown.
     void rows(const KeyRange& range, std::size_t limit, std::vector<Row>& into);
+    // The first limit keys of range, which must have an upper bound, in key order; they
+    // replace those of into as rows() does. Returns changes() as it stood while they were
+    // read: the keys are still what the file holds while changes() returns the same.
+    std::uint64_t keys(const KeyRange& range, std::size_t limit, std::vector<std::string>& into);
     // Reads key, calls compute with its value, stores and returns the result; no other
     // writer can come between the read and the write. compute must not call this object.
     std::string
@@ -129,6 +133,10 @@ public:
     // Commits every write made so far, by any thread. Throws StorageError when the commit
     // fails: those writes are then undone.
     void commit();
+    // Tells this database apart from every other opened by the process, while it runs.
+    std::uint64_t id() const { return m_id; }
+    // Moves on before every write and when a failed commit undoes a batch; only grows.
+    std::uint64_t changes() const { return m_changes.load(std::memory_order_acquire); }
     // Batches committed so far; only grows.
     std::uint64_t commits() const { return m_commits.load(std::memory_order_relaxed); }
     // Throws StorageError (once) when a write the calling thread made since its last call
@@ -160,6 +168,7 @@ private:
     StorageError::Cause m_lastFailure = StorageError::Cause::Other; // of a failed batch
     std::string m_lastFailureText;
     std::atomic<std::uint64_t> m_commits{0};
+    std::atomic<std::uint64_t> m_changes{0}; // moved on under m_mutex, read without it
 };
 
 } // namespace oskra::server

@@ -51,9 +51,11 @@ public:
     // Successful commits of all the files (a performance counter).
     std::uint64_t commits() const;
 
+    // The one file, or null once there are more (extents are never removed).
+    Database* soleFile() const;
+
 private:
     std::vector<Database*> snapshot() const;
-    Database* soleFile() const; // the one file, or null while there are more
     // The file holding key, else the first with room for bytes; DatabaseFull when none.
     Database* placeFor(const std::vector<Database*>& files, std::string_view key,
                        std::size_t bytes);

@@ -6,6 +6,7 @@
 // layout and the invariants it keeps are written out in KeyEncoding.cpp.
 #pragma once
 
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -51,8 +52,9 @@ DecodedKey decodeKey(std::string_view key);
 // Appends the subscripts encoded in encoded, a key with its name and leading subscripts
 // cut off (what follows encodeNode(name, leading) in a key of that subtree).
 void decodeSubscripts(std::string_view encoded, std::vector<std::string>& out);
-// Only the first of them, as $ORDER wants it: the rest is not read.
-std::string decodeFirstSubscript(std::string_view encoded);
+// Only the first of them, as $ORDER wants it: the rest is not read. length, when given,
+// receives the number of bytes that subscript takes in encoded.
+std::string decodeFirstSubscript(std::string_view encoded, std::size_t* length = nullptr);
 
 // The smallest byte string greater than every string that starts with prefix: the
 // exclusive upper bound of a subtree. "" when there is none (prefix is all 0xFF).

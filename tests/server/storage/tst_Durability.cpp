@@ -171,6 +171,9 @@ namespace {
     // This thread's writes; another thread's commit is the one that fails.
     for (int i = 1; i <= 300; ++i)
         store.set("USER", "F", {std::to_string(i)}, std::string(2000, 'v'));
+    // A walk that has read ahead over the batch's keys.
+    if (store.order("USER", "F", {"1"}, 1) != "2" || store.order("USER", "F", {"2"}, 1) != "3")
+        fail("the walk over the batch went wrong");
     bool otherFailed = false;
     std::thread other([&] { otherFailed = throws(store); });
     other.join();
@@ -195,6 +198,8 @@ namespace {
     setrlimit(RLIMIT_FSIZE, &saved);
     if (store.get("USER", "F", {"1"}) || store.get("USER", "F", {"300"}))
         fail("a value of the undone batch is still there");
+    if (store.order("USER", "F", {"3"}, 1) != "before")
+        fail("a walk's next step found a key of the undone batch");
     if (store.get("USER", "F", {"before"}) != "kept")
         fail("a committed value was lost");
     store.set("USER", "F", {"after"}, "room again");

@@ -528,3 +528,74 @@ TEST_F(StoreTest, WalkSeesChangesMadeBetweenItsSteps)
     // $QUERY walks the same way, into the new child.
     EXPECT_EQ(store().query("USER", "Walk", {"5"}, 1), (Subscripts{"5", "x"}));
 }
+
+// Another job's changes between two steps of a long walk (one that reads its keys ahead
+// in long runs by then) are seen by the next step, as the walking job's own are.
+TEST_F(StoreTest, WalkSeesAnotherJobsChangesBetweenItsSteps)
+{
+    std::vector<std::string> expected;
+    for (int i = 1; i <= 300; ++i) {
+        store().set("USER", "Walk", {std::to_string(i)}, "v");
+        if (i != 251 && i != 261)
+            expected.push_back(std::to_string(i));
+        if (i == 200)
+            expected.push_back("200.5");
+    }
+    auto byAnotherJob = [](const std::function<void()>& change) {
+        std::thread job(change);
+        job.join();
+    };
+    std::vector<std::string> seen;
+    for (std::string s = store().order("USER", "Walk", {""}, 1); !s.empty();
+         s = store().order("USER", "Walk", {s}, 1)) {
+        seen.push_back(s);
+        if (s == "200")
+            byAnotherJob([&] { store().set("USER", "Walk", {"200.5"}, "new"); });
+        if (s == "250")
+            byAnotherJob([&] { store().kill("USER", "Walk", {"251"}); });
+        if (s == "260")
+            byAnotherJob([&] {
+                store().set("USER", "Walk", {"260", "x"}, "child");
+                store().kill("USER", "Walk", {"261"});
+            });
+    }
+    EXPECT_EQ(seen, expected);
+}
+
+// Every step answers what a search of its own would: over a level whose nodes have
+// subtrees of their own, under a parent, and in two walks taken in turns.
+TEST_F(StoreTest, WalksGiveEverySiblingOnceAcrossSubtreesAndInTurns)
+{
+    std::vector<std::string> numbers;
+    for (int i = 1; i <= 200; ++i) {
+        const std::string n = std::to_string(i);
+        numbers.push_back(n);
+        store().set("USER", "Flat", {n}, "v");
+        for (int j = 1; j <= (i % 7) * 3; ++j)
+            store().set("USER", "Deep", {n, std::to_string(j)}, "v");
+        if (i % 7 == 0)
+            store().set("USER", "Deep", {n}, "leaf");
+    }
+    EXPECT_EQ(walk("USER", "Deep", 1), numbers);
+    EXPECT_EQ(walk("USER", "Deep", 1, {"9"}),
+              (std::vector<std::string>{"1", "2", "3", "4", "5", "6"}));
+    EXPECT_TRUE(walk("USER", "Deep", 1, {"14"}).empty());
+
+    std::vector<std::string> flat, deep;
+    std::string f, d;
+    do {
+        f = store().order("USER", "Flat", {f}, 1);
+        d = store().order("USER", "Deep", {d}, 1);
+        if (!f.empty())
+            flat.push_back(f);
+        if (!d.empty())
+            deep.push_back(d);
+    } while (!f.empty() || !d.empty());
+    EXPECT_EQ(flat, numbers);
+    EXPECT_EQ(deep, numbers);
+
+    // A step back to where the walk was earlier.
+    EXPECT_EQ(store().order("USER", "Flat", {"150"}, 1), "151");
+    EXPECT_EQ(store().order("USER", "Flat", {"3"}, 1), "4");
+    EXPECT_EQ(store().order("USER", "Flat", {"3.5"}, 1), "4");
+}
