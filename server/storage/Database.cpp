@@ -92,6 +92,19 @@ std::string columnBlob(sqlite3_stmt* statement, int column)
     return std::string(columnView(statement, column));
 }
 
+// SQLite counts every allocation under a process-wide mutex so that it can report its
+// memory use, which nothing here asks for: without the count a write takes that mutex
+// several times less. The setting only takes before SQLite's first use in the process;
+// later it is refused, harmlessly.
+void configureSqliteOnce()
+{
+    static const bool configured = [] {
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        return true;
+    }();
+    (void)configured;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -103,6 +116,7 @@ public:
     Connection(const std::filesystem::path& file, const DatabaseOptions& options)
         : m_file(file.string())
     {
+        configureSqliteOnce();
         int rc = sqlite3_open_v2(m_file.c_str(), &m_handle,
                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                                  nullptr);
