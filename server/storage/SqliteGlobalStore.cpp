@@ -483,11 +483,22 @@ void SqliteGlobalStore::kill(const std::string& nspace, const std::string& name,
 {
     const std::vector<Part>& parts = partsOf(nspace, name);
     std::string key = keys::encodeNode(name, subs);
-    KeyRange subtree{key, keys::prefixSuccessor(key)};
+    std::string end = keys::prefixSuccessor(key);
     // A subscripted node lies in one Part; the whole global spans all of them, and then
     // only the namespace's own Parts are cleared (the middle one of three is %SYS's).
     ExtentSet* target = partHolding(parts, key).db;
     requireWritable(target, name);
+    // A global of one Part holds all of the subtree: the range list is the thread's own,
+    // kept with its room from one KILL to the next.
+    thread_local std::vector<KeyRange> t_ranges(1);
+    if (parts.size() == 1) {
+        t_ranges.resize(1);
+        t_ranges.front().lo.swap(key);
+        t_ranges.front().hi.swap(end);
+        target->erase(t_ranges);
+        return;
+    }
+    const KeyRange subtree{std::move(key), std::move(end)};
     std::vector<KeyRange> ranges;
     for (const Part& part : parts) {
         KeyRange slice = intersect(part.range, subtree);
