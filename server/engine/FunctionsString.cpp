@@ -146,13 +146,23 @@ std::string fnLength(JobContext&, Args& a)
 // Pieces from..to of s, clipped to the pieces that exist.
 std::string_view piece(std::string_view s, std::string_view d, long long from, long long to)
 {
+    constexpr std::size_t kShortRecord = 64;
     if (d.empty() || to < 1 || from > to)
         return {};
     if (from < 1)
         from = 1;
-    // Most delimiters are one character, found without the general substring search.
+    // Most delimiters are one character, found without the general substring search, and
+    // most records are short: a plain loop finds it there sooner than a call of memchr.
     auto find = [s, d](std::size_t pos) {
-        return d.size() == 1 ? s.find(d[0], pos) : s.find(d, pos);
+        if (d.size() != 1)
+            return s.find(d, pos);
+        if (s.size() - std::min(pos, s.size()) > kShortRecord)
+            return s.find(d[0], pos);
+        for (; pos < s.size(); ++pos) {
+            if (s[pos] == d[0])
+                return pos;
+        }
+        return std::string_view::npos;
     };
     std::size_t begin = 0;
     for (long long i = 1; i < from; ++i) {

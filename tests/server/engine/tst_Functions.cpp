@@ -41,6 +41,11 @@ TEST_F(Functions, PieceAndExtractEdgeCases)
         {"$p(\"abc\",\",\")", "abc"},
         {"$p(\"a::b::c\",\"::\",3)", "c"},
         {"$p(\"a,b,c\",\",\",3,2)", ""},
+        // Records longer than a short one, pieces on both sides of their 64th byte.
+        {"$l($p($tr($j(\"\",60),\" \",\"a\")_\",bbbbbbbbbb,c\",\",\",2))", "10"},
+        {"$p($tr($j(\"\",60),\" \",\"a\")_\",bbbbbbbbbb,c\",\",\",3)", "c"},
+        {"$p($tr($j(\"\",100),\" \",\"a\")_\",z\",\",\",2)", "z"},
+        {"$l($p($tr($j(\"\",100),\" \",\"a\"),\",\",1))", "100"},
         {"$e(\"hello\",2,3)", "el"},
         {"$e(\"hello\")", "h"},
         {"$e(\"hello\",-1)", ""},
