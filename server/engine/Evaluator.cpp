@@ -432,6 +432,8 @@ void JobContext::setInteger(const Ref& ref, long long value)
         set(ref, integerToString(value));
         return;
     }
+    if (ref.subs.empty() && locals.replaceWithInteger(ref.name, ref.nameId, value))
+        return;
     if (hasEmptySubscript(ref.subs))
         throw MError("SUBSCRIPT", place(), nameText(ref));
     storeLocal(ref.name, ref.subs, LocalValue::ofInteger(value), ref.nameId);
@@ -452,6 +454,8 @@ void JobContext::setLocal(const Node& local, LocalValue&& value)
 
 void JobContext::setLocal(const Node& local, long long value)
 {
+    if (locals.replaceWithInteger(local.text, nameIdOf(local), value))
+        return;
     storeLocal(local.text, {}, LocalValue::ofInteger(value), nameIdOf(local));
 }
 

@@ -26,6 +26,17 @@ public:
         return v;
     }
 
+    // Becomes the integer value, as ofInteger(value) would be. The text's room is kept
+    // only when it is as small as an integer's text, which bytes() does not count.
+    void assignInteger(long long value)
+    {
+        if (m_text.capacity() > kIntegerTextRoom)
+            std::string().swap(m_text);
+        else
+            m_text.clear();
+        m_integer = value;
+        m_kind = Kind::Integer;
+    }
     const std::string& text() const
     {
         if (m_kind == Kind::Integer && m_text.empty())
@@ -56,6 +67,7 @@ public:
     std::size_t bytes() const { return m_kind == Kind::Integer ? 0 : m_text.size(); }
 
 private:
+    static constexpr std::size_t kIntegerTextRoom = 32; // "-" and up to 19 digits fit
     LocalValue() = default;
 
     // Unknown: text not yet read as an integer; Text: it does not read as one;

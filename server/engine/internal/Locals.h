@@ -75,6 +75,20 @@ public:
     // changed, when that would take bytes() past limit (0: no limit).
     bool set(const std::string& name, const Subscripts& subs, LocalValue&& value,
              std::uint32_t id = 0, std::size_t limit = 0);
+    // "s x=n" of an integer to a variable that has a value, the commonest store of a
+    // loop: the value changes in place, and no limit can be passed (an integer takes no
+    // room beyond its node). False, and nothing changed, when name has no value: set()
+    // does that.
+    bool replaceWithInteger(const std::string& name, std::uint32_t id, long long value)
+    {
+        LocalPtr* tree = slot(name, id);
+        if (!tree || !*tree || !(*tree)->value)
+            return false;
+        LocalValue& old = *(*tree)->value;
+        m_meter->bytes -= old.bytes();
+        old.assignInteger(value);
+        return true;
+    }
     void kill(const std::string& name, const Subscripts& subs);
     void killAll()
     {

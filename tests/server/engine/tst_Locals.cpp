@@ -83,6 +83,56 @@ TEST(SymbolTable, NamesTakenAsideKilledAndSharedAreSeenAtOnce)
     EXPECT_EQ(valueOf(table, "x"), "4");
 }
 
+// An integer stored over a value changes that value in place: every name that shares the
+// tree sees it, a name without a value is left to the general store, and a long text
+// replaced by an integer no longer counts in the job's memory.
+TEST(SymbolTable, AnIntegerReplacesAValueWhereItIs)
+{
+    SymbolTable table;
+    table.set("y", {}, "text");
+    table.put("z", table.share("y"));
+    EXPECT_TRUE(table.replaceWithInteger("z", 0, -7));
+    EXPECT_EQ(valueOf(table, "y"), "-7");
+
+    EXPECT_FALSE(table.replaceWithInteger("w", 0, 1));
+    EXPECT_EQ(valueOf(table, "w"), "<undefined>");
+    table.set("v", {"1"}, "below"); // a tree without a value of its own
+    EXPECT_FALSE(table.replaceWithInteger("v", 0, 1));
+    EXPECT_EQ(valueOf(table, "v"), "<undefined>");
+
+    table.set("x", {}, "0");
+    EXPECT_TRUE(table.replaceWithInteger("x", 0, 0));
+    const std::size_t holdingAnInteger = table.bytes();
+    table.set("x", {}, std::string(5000, 'x'));
+    EXPECT_TRUE(table.replaceWithInteger("x", 0, 12));
+    EXPECT_EQ(table.bytes(), holdingAnInteger);
+    EXPECT_EQ(valueOf(table, "x"), "12");
+}
+
+// Stores of integers, in place or not, read back as M gives them.
+TEST_F(EngineTest, IntegerStoresReadBackAsTheyWereMade)
+{
+    const struct
+    {
+        const char* code;
+        const char* output;
+    } cases[] = {
+        {"s x=\"abc\" s x=x+1 w x", "1"},
+        {"s x=\"2.50\",y=x*2 s x=x\\1 w x,\",\",y", "2,5"},
+        {"s i=\"text\" f i=1:1:3 w i", "123"},
+        {"s x=1 x \"n x s x=2+3 w x\" w \",\",x", "5,1"},
+        {"s x=5 k x s x=x+1", "<UNDEFINED> *x"},
+        {"s x=999999999999999999 s x=x+1 w x", "1000000000000000000"},
+        {"s x=1,x(1)=2 s x=x+x(1) w x,\",\",x(1),\",\",$d(x)", "3,2,11"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        const std::string got =
+            std::string(c.output).front() == '<' ? errorOf(c.code) : run(c.code);
+        EXPECT_EQ(got, c.output);
+    }
+}
+
 class InPlaceOperands : public EngineTest
 {
 };
