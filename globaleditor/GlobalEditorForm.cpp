@@ -149,6 +149,9 @@ void TForm1::createWidgets()
     cbGlobals->setMaxVisibleItems(20);
     cbGlobals->setMinimumContentsLength(28);
     cbGlobals->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    // Keys from the window system reach the box, which hands them to its line edit without
+    // that edit's filters; a key sent to the edit itself comes there. Enter is seen in both.
+    cbGlobals->installEventFilter(this);
     cbGlobals->lineEdit()->installEventFilter(this);
     lblGlobalName = new QLabel("&Global Name:", top);
     lblGlobalName->setObjectName("lblGlobalName");
@@ -257,7 +260,8 @@ void TForm1::connectSignals()
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == cbGlobals->lineEdit() && event->type() == QEvent::KeyPress) {
+    if ((watched == cbGlobals || watched == cbGlobals->lineEdit()) &&
+        event->type() == QEvent::KeyPress) {
         auto* keyEvent = static_cast<QKeyEvent*>(event);
         int key = keyEvent->key();
         cbGlobalsKeyDown(key, keyEvent->modifiers());

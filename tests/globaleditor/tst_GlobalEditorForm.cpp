@@ -48,6 +48,22 @@ TEST_F(GlobalEditorFormTest, CommandLineNameShowsTheGlobalAtOnce)
     EXPECT_GE(form->cbDatabases->findText("USER"), 0);
 }
 
+// The window system gives a key typed into the name box to the combo box, which hands it
+// on to its line edit: Enter opens the reference however the key arrives.
+TEST_F(GlobalEditorFormTest, EnterInTheNameBoxOpensTheReference)
+{
+    auto form = startForm();
+    for (QWidget* target : {static_cast<QWidget*>(form->cbGlobals),
+                            static_cast<QWidget*>(form->cbGlobals->lineEdit())}) {
+        SCOPED_TRACE(target->metaObject()->className());
+        form->TreeModel->clear();
+        form->cbGlobals->setEditText("^Wide41");
+        QTest::keyClick(target, Qt::Key_Return);
+        ASSERT_EQ(form->TreeModel->rowCount(), 1);
+        EXPECT_EQ(caption(treeRow(*form->TreeModel, {0})), "^Wide41");
+    }
+}
+
 TEST(GECommandLine, PairsOfOptionAndValue)
 {
     const GECommandLine line = ParseGECommandLine(
