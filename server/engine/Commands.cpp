@@ -75,6 +75,21 @@ bool arithmetic(const Node& node)
     return node.kind == NodeKind::Unary && (node.text[0] == '+' || node.text[0] == '-');
 }
 
+// The value of expression in the form it has: an arithmetic result, or an extrinsic that
+// quit with one, stays the integer it is; anything else is its text.
+LocalValue valueOf(JobContext& job, const Node& expression)
+{
+    if (expression.kind == NodeKind::Extrinsic)
+        return job.extrinsicValue(expression);
+    if (!arithmetic(expression))
+        return LocalValue(job.eval(expression));
+    long long integer = 0;
+    std::string text;
+    if (job.evalInteger(expression, integer, text))
+        return LocalValue::ofInteger(integer);
+    return LocalValue(std::move(text));
+}
+
 Flow cmdSet(JobContext& job, const Line& line, std::size_t index)
 {
     const Command& cmd = commandAt(line, index);
@@ -83,34 +98,22 @@ Flow cmdSet(JobContext& job, const Line& line, std::size_t index)
             job.runArgumentIndirection(cmd, *a.indirect);
             continue;
         }
-        auto onePlainLocal = [&a] {
-            return a.names.size() == 1 && a.names[0]->kind == NodeKind::Local &&
-                   a.names[0]->kids.empty();
-        };
-        std::string value;
+        LocalValue value = valueOf(job, *a.value);
         long long integer = 0;
-        if (a.value->kind == NodeKind::Extrinsic) {
-            // The value keeps the form the callee quit with: an integer stays one.
-            LocalValue result = job.extrinsicValue(*a.value);
-            if (onePlainLocal()) {
-                job.setLocal(*a.names[0], std::move(result));
-                continue;
-            }
-            value = result.takeText();
-        } else if (!arithmetic(*a.value))
-            value = job.eval(*a.value);
-        else if (job.evalInteger(*a.value, integer, value)) {
+        if (value.heldAsInteger(integer)) {
             for (const NodePtr& target : a.names)
                 assignInteger(job, *target, integer);
             continue;
         }
         // The one plain local of "s x=..." takes the value over instead of a copy.
-        if (onePlainLocal()) {
+        if (a.names.size() == 1 && a.names[0]->kind == NodeKind::Local &&
+            a.names[0]->kids.empty()) {
             job.setLocal(*a.names[0], std::move(value));
             continue;
         }
+        const std::string& text = value.text();
         for (const NodePtr& target : a.names)
-            assign(job, *target, value);
+            assign(job, *target, text);
     }
     return Flow::Next;
 }
@@ -319,16 +322,8 @@ Flow cmdQuit(JobContext& job, const Line& line, std::size_t index)
     if (!cmd.args.empty()) {
         if (cmd.args.size() > 1)
             throw MError("SYNTAX", job.place());
-        // An arithmetic result goes back as the integer it is.
-        const Node& expression = *cmd.args[0].value;
-        long long integer = 0;
-        std::string text;
-        if (!arithmetic(expression))
-            job.currentFrame().quitValue = LocalValue(job.eval(expression));
-        else if (job.evalInteger(expression, integer, text))
-            job.currentFrame().quitValue = LocalValue::ofInteger(integer);
-        else
-            job.currentFrame().quitValue = LocalValue(std::move(text));
+        LocalValue value = valueOf(job, *cmd.args[0].value);
+        job.currentFrame().quitValue = std::move(value);
     }
     return Flow::Quit;
 }

@@ -493,8 +493,7 @@ void SqliteGlobalStore::kill(const std::string& nspace, const std::string& name,
     thread_local std::vector<KeyRange> t_ranges(1);
     if (parts.size() == 1) {
         t_ranges.resize(1);
-        t_ranges.front().lo.swap(key);
-        t_ranges.front().hi.swap(end);
+        t_ranges.front() = {std::move(key), std::move(end)};
         target->erase(t_ranges);
         return;
     }

@@ -37,6 +37,15 @@ public:
         m_integer = value;
         m_kind = Kind::Integer;
     }
+    // The integer of a value made by ofInteger or assignInteger; false for text, even text
+    // that reads as an integer ("007" is not 7 here).
+    bool heldAsInteger(long long& out) const
+    {
+        if (m_kind != Kind::Integer)
+            return false;
+        out = m_integer;
+        return true;
+    }
     const std::string& text() const
     {
         if (m_kind == Kind::Integer && m_text.empty())
