@@ -12,6 +12,9 @@ namespace oskra::connection {
 
 namespace {
 
+// How long a cancel waits for the server to close its connection (see CancelGroupRead).
+constexpr int CancelSettleMs = 1000;
+
 // Query's lines, each followed by CR LF.
 std::string queryText(const std::vector<std::string>& lines)
 {
@@ -137,7 +140,15 @@ void TOskConnect::CancelGroupRead()
     second.open();
     if (second.isOpen()) {
         const std::string request = oskra::connection::cancelGroupReadRequest(m_sessionId);
-        second.send(request.data(), request.size());
+        if (second.send(request.data(), request.size()) > 0) {
+            // The server answers nothing and closes once the cancel is marked. Until then
+            // it may still land on the next request of the main connection, when the
+            // stream it was meant for has ended meanwhile: wait for that close, briefly.
+            if (second.waitForData(CancelSettleMs) == Transport::WaitResult::Data) {
+                char byte = 0;
+                second.receiveNow(&byte, 1);
+            }
+        }
     }
     second.close();
 }

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <functional>
 #include <vector>
 
@@ -420,7 +422,7 @@ TEST(CancelGroupRead, TravelsOnASecondConnectionToTheListener)
 {
     ScriptedPeer listener, session;
     scriptRedirectAndLogon(listener, session);
-    listener.expectEnd().accept().expect("MR:bfl:123\0\0"s).expectEnd();
+    listener.expectEnd().accept().expect("MR:bfl:123\0\0"s).close();
     session.expect("fl:4\0\x04\x01^G"s)
         .send(chunk("A") + chunk("B"))
         .gate() // opened once the cancel has gone out
@@ -442,6 +444,29 @@ TEST(CancelGroupRead, TravelsOnASecondConnectionToTheListener)
     EXPECT_TRUE(connect.GetActive());
     EXPECT_EQ(listener.finish(), "");
     EXPECT_EQ(session.finish(), "");
+}
+
+// Until the listener has marked the cancel and closed, it could still land on the main
+// connection's next request (when the stream ended meanwhile): the call waits for that.
+TEST(CancelGroupRead, ReturnsOnlyOnceTheListenerHasClosed)
+{
+    ScriptedPeer listener;
+    std::atomic<bool> closing{false};
+    listener.accept()
+        .expect("MR:bfl:\0"s) // no session yet: an empty id
+        .pause(300)
+        .run("closing",
+             [&] {
+                 closing = true;
+                 return true;
+             })
+        .close();
+    listener.start();
+    TOskConnect connect;
+    pointAt(connect, listener);
+    connect.CancelGroupRead();
+    EXPECT_TRUE(closing);
+    EXPECT_EQ(listener.finish(), "");
 }
 
 TEST(CancelGroupRead, ReportsNoFailureOfItsConnection)
