@@ -24,6 +24,7 @@
 #include <QProgressDialog>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QWindow>
 
 namespace oskra::routineeditor {
 
@@ -78,6 +79,10 @@ protected:
         case QEvent::Wheel:
         case QEvent::ContextMenu:
         case QEvent::Close: {
+            // The window system's input comes first to a top-level's QWindow, and only
+            // then to the widget under the pointer or with the focus.
+            if (auto* window = qobject_cast<QWindow*>(watched))
+                return window != m_allowed.windowHandle();
             auto* widget = qobject_cast<QWidget*>(watched);
             return !widget || widget->window() != &m_allowed;
         }

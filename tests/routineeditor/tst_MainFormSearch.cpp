@@ -12,7 +12,11 @@
 
 #include <QLabel>
 #include <QListWidget>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
 
 namespace {
 
@@ -95,6 +99,48 @@ TEST_F(MainFormSearchTest, SearchInFilesWritesTheSearchPage)
     ASSERT_GE(lines.size(), 3);
     EXPECT_EQ(lines.mid(lines.size() - 3),
               (QStringList{"", "Searching for absent in MFSA*.MAC .INC ", "Not found."}));
+}
+
+// The window system gives a click on the progress box's Cancel to the box's window first,
+// then to the button: the guard that keeps other input out while the search runs must let
+// both through, and the search ends cancelled.
+TEST_F(MainFormSearchTest, SearchInFilesEndsWhenItsProgressBoxIsCancelled)
+{
+    ASSERT_EQ(connect.Execute("f i=1:1:3000 s r=\"MFSC\"_i,^rMAC(r,1)=\" w needle\",^rMAC(r)=1,"
+                              "^rMAC(r,0)=$h"),
+              "");
+    bool clicked = false;
+    QTimer clicker; // runs while the search lets events through
+    clicker.setInterval(5);
+    QObject::connect(&clicker, &QTimer::timeout, [&] {
+        auto* progress = form->findChild<QProgressDialog*>("SearchProgress");
+        if (clicked || !progress || !progress->windowHandle())
+            return;
+        auto* cancel = progress->findChild<QPushButton*>();
+        ASSERT_NE(cancel, nullptr);
+        clicked = true;
+        QTest::mouseClick(progress->windowHandle(), Qt::LeftButton, {},
+                          cancel->mapTo(progress, cancel->rect().center()));
+    });
+    clicker.start();
+    {
+        ModalScript dialogs;
+        dialogs.expect("RoutineSearchDialog", [](QDialog* dialog) {
+            auto* search = static_cast<TRoutineSearchDialog*>(dialog);
+            search->SetSearchText("needle");
+            search->cbName->setEditText("MFSC*");
+            search->SetTypeText("MAC");
+            search->btnOK->click();
+        });
+        form->miSearchInFiles->trigger();
+    }
+    clicker.stop();
+    EXPECT_TRUE(clicked);
+    const QStringList lines = listLines(*form->lbSearch);
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_TRUE(lines.last().startsWith("Search cancelled:")) << lines.last().toStdString();
+    EXPECT_LT(lines.size(), 3000);
+    ASSERT_EQ(connect.Execute("f i=1:1:3000 k ^rMAC(\"MFSC\"_i)"), "");
 }
 
 TEST_F(MainFormSearchTest, SearchInFilesRefusesABlankText)
