@@ -41,7 +41,9 @@ public:
     std::string cancelWaiting();                                          // 1015
     std::string caughtProcess();                                          // 1016
 
-    // Watch evaluation: 1006, then the locals it leaves behind in this session.
+    // Watch evaluation: 1006, then the locals it leaves behind in this session. These
+    // replies come back as they are: any reply but "0" to 1006 means the job is not
+    // accessible, and the value is the job's data, which may read like an error.
     std::string evaluate(int pid, const std::string& expression);
     std::string evaluationError() { return m_access.Read("dbgerr"); }
     std::string evaluationValue() { return m_access.Read("dbg"); }
@@ -59,6 +61,9 @@ public:
     std::string startJob(const std::string& option);
 
 private:
+    // A Read whose reply must not be an M error.
+    std::string read(const std::string& expression);
+
     RoutineAccess& m_access;
 };
 

@@ -90,11 +90,12 @@ public:
                                      const std::string& pattern, const std::string& flags);
     // Any byte string as an M string expression: quotes doubled, control bytes as $C(n).
     static std::string stringLiteral(const std::string& text);
+    // Raises ERoutineRequest when a reply reports an M error (it starts with "<ERROR>").
+    static void throwOnError(const std::string& reply);
 
 private:
     // Checks both names before anything is sent.
     static void check(const std::string& nameSpace, const std::string& name);
-    static void throwOnError(const std::string& reply);
 
     RoutineAccess& m_access;
 };

@@ -2,12 +2,14 @@
 // and what each reply leads to.
 #include "debugger/OskraDebugger.h"
 #include "mvalue/MList.h"
+#include "routineeditor/RoutineQueries.h"
 #include "tests/debugger/RecordingHost.h"
 #include "tests/debugger/ScriptedAccess.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 using namespace oskra::debugger;
 using oskra::mvalue::TMList;
@@ -410,4 +412,65 @@ TEST_F(OskraDebuggerTest, APlaceWithAnUnknownLabelOpensTheRoutineButMarksNoLine)
     debugger.ExecLine = -1;
     debugger.ShowSourcePlace("NOSUCH+1^|\"USER\"|ABC", true);
     EXPECT_EQ(debugger.ExecLine, -1);
+}
+
+// A request the server answers with an M error (no login yet, no right to debug) has no
+// answer: the command stops with that error for the window to show, and neither a session
+// nor a job gone is read into it.
+TEST_F(OskraDebuggerTest, AnErrorReplyStopsTheCommandInsteadOfPassingForAnAnswer)
+{
+    const std::string refused = std::string("<ERROR><PROTECT>login required") + '\0';
+    struct Case
+    {
+        const char* name;
+        bool attachedFirst;
+        std::string request;
+        std::function<void(TOskraDebugger&)> command;
+        TDebugState after;
+    };
+    const Case cases[] = {
+        {"attach from the command line", false, "$v(\"dbg\",1001,\"44\")",
+         [](TOskraDebugger& d) { d.AttachFromCommandLine("44"); }, dsDetached},
+        {"attach from the dialog", false, "$v(\"dbg\",1001,\"44\")",
+         [](TOskraDebugger& d) {
+             d.Attach({amProcess, "", "44"});
+         },
+         dsDetached},
+        {"wait for the next job", false, "$v(\"dbg\",1014)",
+         [](TOskraDebugger& d) {
+             d.Attach({amNextRun, "", ""});
+         },
+         dsDetached},
+        {"send a breakpoint", true, "$v(\"dbg\",1004,7,-3,\"START\",2,5,\"USER\",\"ABC\")",
+         [](TOskraDebugger& d) { d.ToggleBreakpoint("USER", "ABC", 5); }, dsPaused},
+        {"read the call stack", true, "tmp", [](TOskraDebugger& d) { d.RefreshStack(); }, dsPaused},
+        {"poll the running job", true, "$v(\"dbg\",1000,\"7\")",
+         [](TOskraDebugger& d) {
+             d.State = dsRunning;
+             d.DebugWaitTick();
+         },
+         dsRunning},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedAccess script;
+        DebugQueries scriptQueries{script};
+        RecordingHost recorder;
+        recorder.windows = host.windows;
+        recorder.waitingDialogResult = 44;
+        TOskraDebugger session{scriptQueries, recorder};
+        if (c.attachedFirst) {
+            session.Attach({amProcess, "", "7"});
+            ASSERT_EQ(session.State, dsPaused);
+            recorder.events.clear();
+        }
+        script.reply(c.request, {refused});
+        EXPECT_THROW(c.command(session), oskra::routineeditor::ERoutineRequest);
+        EXPECT_EQ(session.State, c.after);
+        for (const std::string& event : recorder.events) {
+            EXPECT_EQ(event.find("info:"), std::string::npos) << event;
+            EXPECT_EQ(event.find("error:"), std::string::npos) << event;
+            EXPECT_NE(event, "waiting dialog");
+        }
+    }
 }
