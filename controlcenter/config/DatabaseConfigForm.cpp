@@ -106,16 +106,9 @@ void TDatabaseConfigForm::btnAddClick()
 {
     auto db = std::make_unique<DB>();
     TDatabasePropForm form(m_queries, *db, m_list, false, this);
+    // The properties dialog refuses a name the file already has.
     if (form.exec() != QDialog::Accepted)
         return;
-    // A new definition under an existing name replaced that one in the file.
-    for (int i = lwDatabases->topLevelItemCount() - 1; i >= 0; --i) {
-        QTreeWidgetItem* item = lwDatabases->topLevelItem(i);
-        if (dbOf(item)->Name == db->Name) {
-            m_list.remove(dbOf(item));
-            delete item;
-        }
-    }
     showRow(new QTreeWidgetItem(lwDatabases), *m_list.add(std::move(db)));
 }
 

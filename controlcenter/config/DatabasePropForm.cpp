@@ -32,7 +32,8 @@ QString q(const std::string& s)
 
 TDatabasePropForm::TDatabasePropForm(ConfigServer& server, DB& db, DBList& list, bool editing,
                                      QWidget* parent)
-    : QDialog(parent), m_definitions(server), m_server(server), m_db(db), m_list(list)
+    : QDialog(parent), m_definitions(server), m_server(server), m_db(db), m_list(list),
+      m_editing(editing)
 {
     setObjectName("DatabasePropForm");
     setWindowTitle(Caption);
@@ -151,6 +152,9 @@ void TDatabasePropForm::btnAddClick()
         return;
     }
     try {
+        // No file is created for a definition that could not be saved.
+        if (refuseTakenName())
+            return;
         const QString dir = q(m_server.defaultDataDirectory());
         TFilePropForm form(dir, this);
         while (form.exec() == QDialog::Accepted) {
@@ -222,6 +226,23 @@ void TDatabasePropForm::btnLimitClick()
     setChanged();
 }
 
+bool TDatabasePropForm::refuseTakenName()
+{
+    if (m_editing)
+        return false;
+    std::string problem;
+    {
+        platform::HourglassCursor hourglass;
+        problem = m_definitions.newNameProblem(m_db);
+    }
+    if (problem.empty())
+        return false;
+    platform::showMessage(this, Caption, q(problem), QMessageBox::Information);
+    edtName->setFocus();
+    edtName->selectAll();
+    return true;
+}
+
 bool TDatabasePropForm::save()
 {
     if (std::string problem = DatabaseDefinitions::saveProblem(m_db); !problem.empty()) {
@@ -229,6 +250,8 @@ bool TDatabasePropForm::save()
         return false;
     }
     try {
+        if (refuseTakenName())
+            return false;
         platform::HourglassCursor hourglass;
         m_db.Name = upperName(m_db.Name);
         m_definitions.write(m_db);

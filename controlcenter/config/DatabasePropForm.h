@@ -34,6 +34,8 @@ protected:
 
 private:
     void fillFiles();
+    // A new database whose name the file already has: says so and returns true.
+    bool refuseTakenName();
     bool save();
     void setChanged()
     {
@@ -52,6 +54,7 @@ private:
     QCheckBox* cbAutoCreate;
     QCheckBox* cbJournal;
     QTreeWidget* lvFiles;
+    const bool m_editing;
     bool m_changed = false;
     bool m_filling = false;
     bool m_shown = false;

@@ -169,6 +169,20 @@ std::string DatabaseDefinitions::saveProblem(const DB& db)
     return {};
 }
 
+std::string DatabaseDefinitions::newNameProblem(const DB& db)
+{
+    const std::string name = trimmed(db.Name);
+    if (name.empty())
+        return {};
+    for (const std::string& section : m_server.sectionNames(path())) {
+        if (equalsIgnoreCase(trimmed(section), name))
+            return "Database " + upperName(name) +
+                   " already exists.\nChoose another name, or edit the definition of " +
+                   upperName(name) + " in the list.";
+    }
+    return {};
+}
+
 std::string DatabaseDefinitions::checkNewFile(DBList& list, const DB& db, const std::string& name,
                                               bool& exists)
 {

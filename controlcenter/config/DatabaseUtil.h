@@ -84,6 +84,10 @@ public:
     static std::string deleteFileProblem(const DB& db, std::size_t index);
     // "" when db may be saved, else the refusal.
     static std::string saveProblem(const DB& db);
+    // "" when no section of the file has db's name, else the refusal: a new definition
+    // never replaces another one. Names compare without regard to case, as the server
+    // compares sections and databases.
+    std::string newNameProblem(const DB& db);
 
     // The checks of a new file's name, in order: the refusal, or "" when it may be used;
     // exists tells whether the file is there already.

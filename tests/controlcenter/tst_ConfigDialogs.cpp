@@ -2,7 +2,7 @@
 // configuration reaches oskra.ini with the rest of the file intact; a database defined
 // with a root file and an extent is usable from a new session at once; its size limit
 // stops writes with <DBFULL> and keeps everything stored before; the list dialog shows
-// the server's databases.
+// the server's databases; a new database never takes the name of an existing one.
 #include "controlcenter/config/ConfigQueries.h"
 #include "controlcenter/config/DatabaseConfigForm.h"
 #include "controlcenter/config/DatabasePropForm.h"
@@ -155,6 +155,39 @@ TEST_F(ConfigDialogsOnServer, NewDatabaseIsUsableAndItsSizeLimitStopsWrites)
     again.Execute("s n=0,i=\"\" f  s i=$o(^G(i)) q:i=\"\"  s n=n+1");
     EXPECT_EQ(again.Read("n"), std::to_string(stored));
     again.SetActive(false);
+}
+
+TEST_F(ConfigDialogsOnServer, NewDatabaseUnderAnExistingNameIsRefused)
+{
+    const std::string before = fileText(mgr() / "oskradb.ini");
+    ASSERT_NE(before.find("[USER]"), std::string::npos) << before;
+    ConfigQueries queries(m_connect);
+    DBList list;
+    DatabaseDefinitions(queries).readList(list);
+    const std::filesystem::path newFile = dataDir() / "another.db";
+    MessageBoxScript boxes;
+    ModalScript modals; // no file dialog may open: none is expected
+    DB db;
+    {
+        TDatabasePropForm form(queries, db, list, false, nullptr);
+        form.show();
+        QTest::keyClicks(findWidget<QLineEdit>(&form, "edtName"), "user");
+        // Refused before a data file is created for it.
+        form.btnAddClick();
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_TRUE(boxes.calls()[0].text.startsWith("Database USER already exists."))
+            << boxes.calls()[0].text.toStdString();
+        EXPECT_EQ(findWidget<QTreeWidget>(&form, "lvFiles")->topLevelItemCount(), 0);
+        // And at OK, for a definition that has its file.
+        db.Files = {{newFile.string(), 0}};
+        form.btnSaveClick();
+        ASSERT_EQ(boxes.count(), 2);
+        EXPECT_TRUE(boxes.calls()[1].text.startsWith("Database USER already exists."));
+        EXPECT_NE(form.result(), QDialog::Accepted);
+        EXPECT_TRUE(form.isVisible());
+    }
+    EXPECT_EQ(fileText(mgr() / "oskradb.ini"), before);
+    EXPECT_FALSE(std::filesystem::exists(newFile));
 }
 
 TEST_F(ConfigDialogsOnServer, ListShowsTheServersDatabasesAndDeleteKeepsTheFiles)

@@ -128,4 +128,33 @@ TEST(DatabaseUtil, NewFileChecksInOrder)
     EXPECT_EQ(definitions.createFile(db, "/inst/db/new2.db"), "Filed to create data file.");
 }
 
+TEST(DatabaseUtil, NewDefinitionNeverTakesTheNameOfAnother)
+{
+    FakeConfigServer server;
+    server.set(Ini, "user", "root", "/inst/db/user.db");
+    server.set(Ini, "SAMPLES", "root", "/inst/db/samples.db");
+    DatabaseDefinitions definitions(server);
+    const struct
+    {
+        const char* name;
+        const char* taken; // the name the refusal gives, or nullptr when free
+    } cases[] = {
+        {"USER", "USER"},   {"user", "USER"}, {" User ", "USER"}, {"samples", "SAMPLES"},
+        {"USER2", nullptr}, {"USE", nullptr}, {"", nullptr},      {"   ", nullptr},
+    };
+    for (const auto& c : cases) {
+        DB db;
+        db.Name = c.name;
+        const std::string problem = definitions.newNameProblem(db);
+        if (!c.taken) {
+            EXPECT_EQ(problem, "") << c.name;
+            continue;
+        }
+        EXPECT_EQ(problem.rfind(std::string("Database ") + c.taken + " already exists.", 0), 0u)
+            << c.name << ": " << problem;
+    }
+    EXPECT_TRUE(server.writes.empty());
+    EXPECT_TRUE(server.deletedSections.empty());
+}
+
 } // namespace
