@@ -1,6 +1,7 @@
 #include "controlcenter/ControlCenterQueries.h"
 
 #include "connection/Oskconnect.h"
+#include "connection/ServerReply.h"
 
 namespace oskra::controlcenter {
 
@@ -8,7 +9,7 @@ std::string ControlCenterQueries::switchNamespace(const std::string& database)
 {
     if (database.find('"') != std::string::npos)
         return "Invalid database name: " + database;
-    return m_connection.Execute("zn \"" + database + "\"");
+    return connection::ReplyMessageText(m_connection.Execute("zn \"" + database + "\""));
 }
 
 std::string ControlCenterQueries::databaseNames()

@@ -16,7 +16,7 @@ class ControlCenterQueries
 public:
     explicit ControlCenterQueries(connection::TOskConnect& connection) : m_connection(connection) {}
 
-    // "zn" into the database: "" on success, else the server's error text. A name that
+    // "zn" into the database: "" on success, else the M error text. A name that
     // holds a double quote is refused without a request, so it never becomes M code.
     std::string switchNamespace(const std::string& database);
     // The server's database names as comma text ($v("db",15) separates them by "*").

@@ -156,8 +156,11 @@ private:
 
     // Applies the record, arms ConnectTimer and activates; true when active.
     bool activate(const savedconnections::TConnection& record);
-    // "zn" into the connection's database and the login; false ends the program.
-    bool openDatabase();
+    // "zn" into the connection's database. A database the server refuses is reported with
+    // the server's error and the session ends: false, and the connection dialog comes again.
+    bool enterDatabase();
+    // The workstation login; false ends the program.
+    bool login();
     void showConnectedCaption();
     void failedToConnect(const QString& name);
     void BuildTree();

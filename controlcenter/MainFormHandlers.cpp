@@ -185,15 +185,26 @@ void TMainForm::failedToConnect(const QString& name)
                           QMessageBox::Critical);
 }
 
-bool TMainForm::openDatabase()
+bool TMainForm::enterDatabase()
 {
     const std::string error =
         ControlCenterQueries(*m_connect).switchNamespace(m_connect->NameSpace);
-    if (!error.empty()) {
-        platform::showMessage(this, windowTitle(), platform::toQString(error),
-                              QMessageBox::Critical);
-        return false;
+    if (error.empty())
+        return true;
+    platform::showMessage(nullptr, windowTitle(),
+                          "Cannot open database " + platform::toQString(m_connect->NameSpace) +
+                              ".\n\n" + platform::toQString(error),
+                          QMessageBox::Critical);
+    try {
+        m_connect->SetActive(false);
+    } catch (...) {
+        // The session is given up either way.
     }
+    return false;
+}
+
+bool TMainForm::login()
+{
     return savedconnections::LoginToServer(*m_connect, m_connect->NameSpace, this);
 }
 
@@ -229,6 +240,8 @@ bool TMainForm::FormShow(const CCCommandLine& commandLine)
         if (!connected)
             failedToConnect((record.Host.isEmpty() ? record.Address : record.Host) + ":" +
                             record.Port);
+        else
+            connected = enterDatabase();
     }
     if (!connected) {
         TConnectForm dialog(this);
@@ -238,12 +251,13 @@ bool TMainForm::FormShow(const CCCommandLine& commandLine)
                 endProgram();
                 return false;
             }
-            if (activate(record))
+            if (!activate(record))
+                failedToConnect(record.Name);
+            else if (enterDatabase())
                 break;
-            failedToConnect(record.Name);
         }
     }
-    if (!openDatabase()) {
+    if (!login()) {
         endProgram();
         return false;
     }
@@ -267,16 +281,19 @@ void TMainForm::miReconnectClick()
         TConnection record;
         if (!dialog.GetConnection(record))
             break;
-        if (activate(record)) {
-            if (!openDatabase()) {
-                endProgram();
-                return;
-            }
-            showConnectedCaption();
-            guarded(this, [this] { BuildTree(); });
-            break;
+        if (!activate(record)) {
+            failedToConnect(record.Name);
+            continue;
         }
-        failedToConnect(record.Name);
+        if (!enterDatabase())
+            continue;
+        if (!login()) {
+            endProgram();
+            return;
+        }
+        showConnectedCaption();
+        guarded(this, [this] { BuildTree(); });
+        break;
     }
     if (!m_connect->GetActive())
         endProgram();

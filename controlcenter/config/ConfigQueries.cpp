@@ -1,7 +1,7 @@
 // ConfigQueries.h.
 #include "controlcenter/config/ConfigQueries.h"
 
-#include "protocol/Protocol.h"
+#include "connection/ServerReply.h"
 
 namespace oskra::controlcenter {
 
@@ -9,8 +9,8 @@ namespace {
 
 void throwOnError(const std::string& reply)
 {
-    if (reply.starts_with(protocol::ErrorMarker))
-        throw EConfigRequest(reply.substr(protocol::ErrorMarker.size()));
+    if (auto error = connection::ServerErrorText(reply))
+        throw EConfigRequest(*error);
 }
 
 } // namespace

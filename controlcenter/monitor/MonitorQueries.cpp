@@ -1,6 +1,7 @@
 #include "controlcenter/monitor/MonitorQueries.h"
 
 #include "connection/Oskconnect.h"
+#include "connection/ServerReply.h"
 #include "platform/LeadingNumber.h"
 #include "protocol/Protocol.h"
 
@@ -19,8 +20,8 @@ std::string literal(const std::string& text)
 
 void check(const std::string& reply)
 {
-    if (reply.starts_with(protocol::ErrorMarker))
-        throw MonitorError(reply.substr(protocol::ErrorMarker.size()));
+    if (auto error = connection::ServerErrorText(reply))
+        throw MonitorError(*error);
 }
 
 // Detaches the handler also when the request throws.

@@ -1,9 +1,9 @@
 // ObjectListServer.h.
 #include "controlcenter/objectlists/ObjectListServer.h"
 
+#include "connection/ServerReply.h"
 #include "controlcenter/objectlists/ObjectListQueries.h"
 #include "mvalue/ListCodec.h"
-#include "protocol/Protocol.h"
 #include "routineeditor/RoutineStorage.h"
 #include "transfer/TransferQueries.h"
 
@@ -15,8 +15,8 @@ namespace {
 
 void check(const std::string& reply)
 {
-    if (reply.starts_with(protocol::ErrorMarker))
-        throw ObjectListError(reply.substr(protocol::ErrorMarker.size()));
+    if (auto error = connection::ServerErrorText(reply))
+        throw ObjectListError(*error);
 }
 
 // The two texts of a streamed $lb(name,date); nullopt for an item that is not one.

@@ -1,6 +1,6 @@
 // The Control Center's main window against a real oskrad: the tree after connecting,
 // selection and double-clicks, the stored view styles and mask lists, Delete only from a
-// list, Reconnect, and Restart Server.
+// list, Reconnect, a database the server does not know, and Restart Server.
 #include "tests/controlcenter/MainFormFixture.h"
 #include "tests/harness/MessageBoxScript.h"
 
@@ -314,6 +314,71 @@ TEST_F(MainFormTest, ReconnectToAServerThatIsDownThenCancelEndsTheProgram)
     EXPECT_EQ(messages.calls()[0].icon, QMessageBox::Critical);
     EXPECT_TRUE(form->Ended());
     EXPECT_FALSE(form->isVisible());
+}
+
+// The server's refusal reads as an error: the M error text, never the frame's marker or
+// its NUL.
+void expectDatabaseRefused(const oskra::platform::MessageBoxCall& box, const QString& database)
+{
+    EXPECT_TRUE(box.text.startsWith("Cannot open database " + database + "."))
+        << box.text.toStdString();
+    EXPECT_TRUE(box.text.contains("<NAMESPACE>")) << box.text.toStdString();
+    EXPECT_FALSE(box.text.contains("<ERROR>")) << box.text.toStdString();
+    EXPECT_FALSE(box.text.contains(QChar(0))) << box.text.toStdString();
+    EXPECT_EQ(box.icon, QMessageBox::Critical);
+}
+
+TEST_F(MainFormTest, AnUnknownDatabaseOnTheCommandLineOffersTheConnectionDialog)
+{
+    saved("Local", "USER", sharedServer().port());
+    MessageBoxScript messages;
+    ModalScript dialogs;
+    dialogs.expect("ConnectForm", choose("Local"));
+    TMainForm form;
+    CCCommandLine line;
+    line.Host = "127.0.0.1";
+    line.Port = sharedServer().port();
+    line.Database = "NOSUCH";
+    ASSERT_TRUE(form.FormShow(line));
+    EXPECT_EQ(dialogs.pending(), 0);
+    ASSERT_EQ(messages.count(), 1);
+    expectDatabaseRefused(messages.calls()[0], "NOSUCH");
+    EXPECT_FALSE(form.Ended());
+    ASSERT_TRUE(form.Connection().GetActive());
+    EXPECT_EQ(form.Connection().Read("$znspace"), "USER");
+    EXPECT_EQ(selectedCaption(form), "USER");
+}
+
+TEST_F(MainFormTest, AnUnknownDatabaseChosenInTheDialogOffersItAgain)
+{
+    saved("Wrong", "NOSUCH", sharedServer().port());
+    saved("Samples", "SAMPLES", sharedServer().port());
+    const struct
+    {
+        bool reconnect;
+    } cases[] = {{false}, {true}};
+    for (const auto& c : cases) {
+        std::unique_ptr<TMainForm> form;
+        if (c.reconnect)
+            form = startForm();
+        MessageBoxScript messages;
+        ModalScript dialogs;
+        dialogs.expect("ConnectForm", choose("Wrong"));
+        dialogs.expect("ConnectForm", choose("Samples"));
+        if (c.reconnect) {
+            form->miReconnect->trigger();
+        } else {
+            form = std::make_unique<TMainForm>();
+            ASSERT_TRUE(form->FormShow());
+        }
+        EXPECT_EQ(dialogs.pending(), 0) << c.reconnect;
+        ASSERT_EQ(messages.count(), 1) << c.reconnect;
+        expectDatabaseRefused(messages.calls()[0], "NOSUCH");
+        EXPECT_FALSE(form->Ended()) << c.reconnect;
+        ASSERT_TRUE(form->Connection().GetActive()) << c.reconnect;
+        EXPECT_EQ(form->Connection().Read("$znspace"), "SAMPLES") << c.reconnect;
+        EXPECT_EQ(selectedCaption(*form), "SAMPLES") << c.reconnect;
+    }
 }
 
 TEST_F(MainFormTest, CancellingTheFirstConnectionEndsTheProgram)
