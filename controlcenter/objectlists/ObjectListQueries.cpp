@@ -22,7 +22,7 @@ std::string SwitchDatabase(const std::string& database)
 
 std::string ListRoutines(const std::string& global)
 {
-    const std::string walk = global == "ROUTINE" ? "^$R(n)" : "^" + global + "(n)";
+    const std::string walk = "^" + global + "(n)";
     const std::string stamp = "$g(^" + global + "(n,0))";
     return "n n s n=\"\" f  s n=$o(" + walk + ") q:n=\"\"  d wo^%srv($lb(n,$zd(" + stamp +
            ",3)_\"   \"_$zt($p(" + stamp + ",\",\",2),1)))";

@@ -23,9 +23,10 @@ namespace objectqueries {
 // zn "database"
 std::string SwitchDatabase(const std::string& database);
 
-// Streams $lb(name, "yyyy-mm-dd   hh:mm:ss") for every routine of a routine global:
-// "ROUTINE" walks ^$R (the names with source or object), "rMAC" and "rINC" their own
-// globals; the date is read from the source global's stamp node 0.
+// Streams $lb(name, "yyyy-mm-dd   hh:mm:ss") for every routine with source in a routine
+// global ("ROUTINE", "rMAC" or "rINC") of the database, walking that global itself: ^$R
+// would add names that exist only as compiled object in ^rOBJ, or only in %SYS, which
+// have no source here to list, date, edit or delete. The date is the stamp node 0.
 std::string ListRoutines(const std::string& global);
 
 // Streams every global name of the database, with its caret.

@@ -1,8 +1,9 @@
 // The routines, globals and bytecode nodes against a real oskrad: each list shows exactly
 // what the server holds under its masks and types (also what a second session adds, after
-// Refresh), Delete asks and kills only the selected items on Yes, First Lines reads each
-// routine's first line, Compile reports every routine of a selection, and Edit starts the
-// editor programs with the page's connection and the item's name.
+// Refresh; routines only where they have source), Delete asks and kills only the selected
+// items on Yes, First Lines reads each routine's first line, Compile reports every routine
+// of a selection, and Edit starts the editor programs with the page's connection and the
+// item's name.
 #include "MonitorHost.h"
 
 #include "tests/harness/MessageBoxScript.h"
@@ -122,6 +123,8 @@ TEST_F(ObjectListNodesOnServer, RoutinesListEachTypeUnderTheMask)
     put("OLTAB", "MAC", {"OLTAB ; ab", " q"});
     put("XOLT", "INT", {"XOLT ; outside the mask", " q"});
     other.Execute("s ^ROUTINE(\"OLTA\",0)=\"66000,3723\"");
+    // Compiled object without source: not a routine of the list.
+    other.Write("^rOBJ(\"OLTZ\")", "object only");
     TRoutines node(host, page.controls(), "USER");
 
     const struct
@@ -165,6 +168,17 @@ TEST_F(ObjectListNodesOnServer, RoutinesListEachTypeUnderTheMask)
     node.Refresh();
     EXPECT_TRUE(captions(page.list).contains("OLTNEW.INT"));
     EXPECT_TRUE(captions(page.list).contains("OLTC.INC"));
+
+    // Every INT item has its source in this database's ^ROUTINE: neither object-only
+    // routines nor the percent routines of %SYS are listed here.
+    page.types.setCurrentIndex(0);
+    node.Refresh();
+    ASSERT_GT(page.list.model().rowCount(), 0);
+    for (const QString& caption : captions(page.list)) {
+        const std::string name = caption.chopped(4).toStdString();
+        EXPECT_EQ(other.Read("$d(^ROUTINE(\"" + name + "\"))=0"), "0") << name;
+    }
+    EXPECT_FALSE(captions(page.list).contains("OLTZ.INT"));
 }
 
 TEST_F(ObjectListNodesOnServer, GlobalsHideMappedNamesOnlyWhenAsked)
