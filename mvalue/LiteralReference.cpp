@@ -2,6 +2,8 @@
 // the byte position so a user can find the fault in a file.
 #include "mvalue/LiteralReference.h"
 
+#include "mvalue/ValueDisplay.h"
+
 #include <cctype>
 
 namespace oskra::mvalue {
@@ -204,6 +206,21 @@ bool isCanonicNumberText(std::string_view text)
     if (i != text.size() || intDigits + fracDigits == 0)
         return false;
     return intDigits + fracDigits <= 18;
+}
+
+std::string formatPrintableReference(const LiteralReference& reference)
+{
+    std::string out = "^" + reference.name;
+    if (reference.subscripts.empty())
+        return out;
+    out += '(';
+    for (std::size_t i = 0; i < reference.subscripts.size(); ++i) {
+        const std::string& sub = reference.subscripts[i];
+        if (i)
+            out += ',';
+        out += isCanonicNumberText(sub) ? sub : ViewAsText(sub);
+    }
+    return out + ')';
 }
 
 std::string formatLiteralReference(const LiteralReference& reference)

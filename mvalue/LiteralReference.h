@@ -35,5 +35,9 @@ bool isCanonicNumberText(std::string_view text);
 // (quotes doubled, other bytes as they are): the text a server's parser reads back into
 // the same name and subscripts.
 std::string formatLiteralReference(const LiteralReference& reference);
+// The same reference with every byte below 32 of a string subscript written as $C(...)
+// joined by "_" (as M's $QUERY and ZWRITE write them): a text without line breaks, fit to
+// stand on one line of a file.
+std::string formatPrintableReference(const LiteralReference& reference);
 
 } // namespace oskra::mvalue

@@ -1,6 +1,9 @@
 // Export.h.
 #include "transfer/Export.h"
 
+#include "mvalue/LiteralReference.h"
+#include "mvalue/ValueDisplay.h"
+
 #include "transfer/BytecodeFile.h"
 #include "transfer/RoutineNames.h"
 #include "transfer/TransferQueries.h"
@@ -76,6 +79,50 @@ void checkObjectName(const std::string& name)
         throw TransferError("\"" + name + "\" is not a routine name");
 }
 
+// Lists a problem, keeping the list short: past the limit only the count grows.
+class ProblemList
+{
+public:
+    explicit ProblemList(std::vector<std::string>& lines) : m_lines(lines) {}
+    ~ProblemList()
+    {
+        if (m_unlisted)
+            m_lines.push_back("... and " + std::to_string(m_unlisted) + " more");
+    }
+    ProblemList(const ProblemList&) = delete;
+    ProblemList& operator=(const ProblemList&) = delete;
+
+    void add(const std::string& line)
+    {
+        if (m_lines.size() < MaxListedProblems)
+            m_lines.push_back(line);
+        else
+            ++m_unlisted;
+    }
+
+private:
+    std::vector<std::string>& m_lines;
+    std::size_t m_unlisted = 0;
+};
+
+bool hasControlBytes(const std::string& text)
+{
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) < 32)
+            return true;
+    return false;
+}
+
+// A reference as the server's $QUERY gave it, made fit for one line of a file: control
+// bytes of its subscripts as $C(...).
+std::string printableReference(const std::string& reference)
+{
+    if (!hasControlBytes(reference))
+        return reference;
+    const mvalue::LiteralReferenceParse parsed = mvalue::parseLiteralReference(reference);
+    return parsed.reference ? mvalue::formatPrintableReference(*parsed.reference) : reference;
+}
+
 } // namespace
 
 std::string ExportTimeText(const std::tm& local)
@@ -122,6 +169,7 @@ ExportResult ExportRoutines(TransferServer& server, const std::string& fileName,
     ExportResult result;
     TransferProgress progress;
     progress.itemsKnown = routines.size();
+    ProblemList problems(result.problems);
     for (const RoutineItem& r : routines) {
         if (monitor.cancelled()) {
             result.cancelled = true;
@@ -129,15 +177,33 @@ ExportResult ExportRoutines(TransferServer& server, const std::string& fileName,
             return result;
         }
         const std::string G = RoutineGlobal(r.type);
+        const std::string item = r.name + "." + r.type;
+        ++progress.itemsDone;
+        const std::string exists = server.read(queries::RoutineExists(G, r.name));
+        if (exists.empty() || exists == "0") {
+            problems.add("Routine " + item + " does not exist.");
+            monitor.progress(progress);
+            continue;
+        }
         const std::string stamp = server.read(queries::RoutineStamp(G, r.name));
         std::vector<std::string> lines;
         server.stream(queries::StreamRoutineLines(G, r.name), [&lines](const std::string& line) {
             lines.push_back(line == " " ? std::string() : line);
             return true;
         });
+        // A line feed would split the line in the file and end the routine early there.
+        const auto broken = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.find('\n') != std::string::npos;
+        });
+        if (broken != lines.end()) {
+            problems.add("Routine " + item + " was left out: its line " +
+                         std::to_string(broken - lines.begin() + 1) +
+                         " holds a line feed, which a routine file cannot carry.");
+            monitor.progress(progress);
+            continue;
+        }
         writer.write(r.name, r.type, stamp, lines);
         ++result.items;
-        progress.itemsDone = result.items;
         monitor.progress(progress);
     }
     writer.end();
@@ -163,6 +229,7 @@ ExportResult ExportGlobals(TransferServer& server, const std::string& fileName,
     GlobalFileWriter file(out, fileOptions);
     file.begin();
     ExportResult result;
+    ProblemList problems(result.problems);
     TransferProgress progress;
     const bool stream = IsStreamFormat(options.format);
     for (const std::string& G : names) {
@@ -179,9 +246,17 @@ ExportResult ExportGlobals(TransferServer& server, const std::string& fileName,
                 return true;
             }
             haveReference = false;
-            if (stream && (reference.find('\n') != std::string::npos ||
-                           chunk.find('\n') != std::string::npos))
-                ++result.brokenNodes;
+            if (stream) {
+                reference = printableReference(reference);
+                if (reference.find('\n') != std::string::npos ||
+                    chunk.find('\n') != std::string::npos) {
+                    ++result.brokenNodes;
+                    problems.add(mvalue::ViewAsCaption(reference, true) +
+                                 ": left out, its value holds a line feed, which a stream "
+                                 "layout cannot carry.");
+                    return true;
+                }
+            }
             file.pair(reference, chunk);
             ++result.items;
             if (result.items % 256 == 0) {

@@ -33,13 +33,19 @@ struct ExportResult
 {
     std::size_t items = 0; // routines, nodes or objects written
     bool cancelled = false;
-    // Nodes written to a stream layout whose reference or value holds a line feed: the
-    // file cannot carry them, and a reader stops or goes wrong there.
+    // Nodes left out of a stream layout because their value holds a line feed, which a
+    // line of the file cannot carry (a subscript's line feed is written as $C(10)).
     std::size_t brokenNodes = 0;
+    // What was left out of the file and why, one line each ("^A(2): ..."); at most
+    // MaxListedProblems lines, the count of the rest in the last.
+    std::vector<std::string> problems;
 };
 
-// items: "NAME.TYPE" or "NAME" (INT). Throws TransferError for an invalid name, a file
-// that cannot be written or a server error.
+inline constexpr std::size_t MaxListedProblems = 20;
+
+// items: "NAME.TYPE" or "NAME" (INT). A routine that does not exist, or one with a line
+// that holds a line feed, is left out and listed in problems. Throws TransferError for an
+// invalid name, a file that cannot be written or a server error.
 ExportResult ExportRoutines(TransferServer& server, const std::string& fileName,
                             const std::vector<std::string>& items,
                             const RoutineExportOptions& options, TransferMonitor& monitor);

@@ -1,6 +1,8 @@
 // GlobalFile.h.
 #include "transfer/GlobalFile.h"
 
+#include "mvalue/LiteralReference.h"
+
 #include <stdexcept>
 
 namespace oskra::transfer {
@@ -10,6 +12,11 @@ namespace {
 bool isCache(GlobalFormat format)
 {
     return format == GlobalFormat::CacheStream || format == GlobalFormat::CacheVariableLength;
+}
+
+bool isGlobalReference(const std::string& text)
+{
+    return !text.empty() && text[0] == '^' && mvalue::parseLiteralReference(text).reference;
 }
 
 std::string beforeMarker(const std::string& text)
@@ -34,7 +41,8 @@ constexpr FormatNames formatNames[] = {
 
 } // namespace
 
-const char* const GlobalLoaderLine = "n l r l f  r l q:$e(l)'=\"^\"  r @l ";
+// The "*" lines between the globals of the MSM layout are passed over, not taken for the end.
+const char* const GlobalLoaderLine = "n l r l f  r l q:$e(l)'=\"^\"&(l'=\"*\")  r:l'=\"*\" @l ";
 
 std::string GlobalFormatName(GlobalFormat format)
 {
@@ -63,14 +71,63 @@ GlobalFileReader::GlobalFileReader(std::istream& in, GlobalFormat format)
     m_cache = isCache(format);
 }
 
+std::string GlobalFileReader::line()
+{
+    ++m_taken;
+    if (m_pending) {
+        std::string text = std::move(*m_pending);
+        m_pending.reset();
+        return text;
+    }
+    return m_reader.ReadFileLine();
+}
+
+bool GlobalFileReader::endOfFile()
+{
+    return !m_pending && m_reader.atEnd();
+}
+
 std::string GlobalFileReader::item()
 {
-    return m_stream ? m_reader.ReadFileLine() : m_reader.ReadCountedString();
+    if (m_stream)
+        return line();
+    ++m_taken;
+    return m_reader.ReadCountedString();
+}
+
+std::string GlobalFileReader::logicalLine(bool reference)
+{
+    std::string text = line();
+    std::size_t last = text.size(); // of the last line joined
+    while (last == GtmRecordWidth) {
+        // A reference that is whole already was not wrapped.
+        if (reference && isGlobalReference(text))
+            break;
+        if (endOfFile())
+            break;
+        if (!m_pending)
+            m_pending = m_reader.ReadFileLine();
+        const std::string& after = *m_pending;
+        if (after.empty() || after == "*" || after == "**" || isGlobalReference(after))
+            break;
+        last = after.size();
+        text += line();
+    }
+    return text;
+}
+
+void GlobalFileReader::strayAt(std::uint64_t number, const std::string& text)
+{
+    m_stray = StrayItem{number, text};
 }
 
 GlobalFileHeader GlobalFileReader::readHeader()
 {
     const std::string first = item();
+    // The first line tells how the file's lines end: where a line feed alone ends them, a
+    // carriage return before one belongs to the line.
+    if (m_stream)
+        m_reader.keepCarriageReturns(!m_reader.lastLineEndedInCrLf());
     const std::string second = item();
     if (m_cache)
         return {beforeMarker(first), second};
@@ -80,20 +137,33 @@ GlobalFileHeader GlobalFileReader::readHeader()
 std::optional<GlobalPair> GlobalFileReader::next()
 {
     for (;;) {
+        const std::uint64_t at = m_taken + 1;
         GlobalPair pair;
-        pair.reference = item();
+        pair.reference = m_stream ? logicalLine(true) : item();
         if (m_reader.cutShort()) {
             m_truncated = true;
             return std::nullopt;
         }
-        if (pair.reference.empty() || (pair.reference != "*" && pair.reference[0] != '^'))
+        if (pair.reference.empty()) {
+            // The stream trailer is two empty lines; one empty line with data after it is
+            // a value line out of place, not the end.
+            if (!m_stream || endOfFile() || line().empty())
+                return std::nullopt;
+            strayAt(at, pair.reference);
             return std::nullopt;
+        }
+        if (pair.reference == "**")
+            return std::nullopt;
+        if (pair.reference != "*" && pair.reference[0] != '^') {
+            strayAt(at, pair.reference);
+            return std::nullopt;
+        }
         // A value line may be empty; only the end of the file is missing data.
-        if (m_reader.atEnd()) {
+        if (endOfFile()) {
             m_truncated = pair.reference != "*";
             return std::nullopt;
         }
-        pair.value = item();
+        pair.value = m_stream ? logicalLine(false) : item();
         if (m_reader.cutShort()) {
             m_truncated = true;
             return std::nullopt;

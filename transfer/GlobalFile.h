@@ -2,11 +2,22 @@
 // as counted records ("Variable Length"). Items 1 and 2 are the header and the export
 // information (Cache: header first; MSM: information first), each maybe followed by
 // "~Format=" and a tag; then reference and value pairs. A "*" reference is skipped with
-// its value; an empty reference, or one not beginning with "^", ends the data.
+// its value. The data ends at the end of the file, at a "**" reference, or at an empty
+// reference (in the stream layouts only when the line after it is empty too, or the
+// file ends there). Any other reference that does not begin with "^" is a stray item: the
+// reading stops there and stray() says where, so an import can fail instead of taking
+// the rest of the file for its end.
+//
+// Stream files made elsewhere: a file whose first line ends in a line feed alone keeps a
+// carriage return at the end of a later line as data; and a line of exactly
+// GtmRecordWidth bytes is continued by the lines after it (the reference M system's
+// global output wraps longer lines there), up to an empty line, a "*" line or one that is
+// a global reference itself.
 #pragma once
 
 #include "transfer/TransferItems.h"
 
+#include <cstdint>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -39,6 +50,16 @@ struct GlobalPair
     std::string value;
 };
 
+// The width at which the reference system's global output wraps a long line.
+inline constexpr std::size_t GtmRecordWidth = 2044;
+
+// An item where a reference should stand that is neither a reference nor the end.
+struct StrayItem
+{
+    std::uint64_t number = 0; // the line (stream) or record (variable length), from 1
+    std::string text;
+};
+
 class GlobalFileReader
 {
 public:
@@ -48,18 +69,27 @@ public:
     GlobalFileHeader readHeader();
     // The next pair to import; "*" pairs are passed over. nullopt at the end of the data.
     // When the file ends after a reference and before its value, or inside a counted
-    // record, the result is nullopt and truncated() tells so.
+    // record, the result is nullopt and truncated() tells so; at a stray item it is nullopt
+    // and stray() tells which.
     std::optional<GlobalPair> next();
     bool truncated() const { return m_truncated; }
+    const std::optional<StrayItem>& stray() const { return m_stray; }
     ItemReader& reader() { return m_reader; }
 
 private:
     std::string item();
+    std::string line();
+    std::string logicalLine(bool reference);
+    bool endOfFile();
+    void strayAt(std::uint64_t number, const std::string& text);
 
     ItemReader m_reader;
     bool m_stream;
     bool m_cache;
     bool m_truncated = false;
+    std::optional<StrayItem> m_stray;
+    std::uint64_t m_taken = 0;            // items (lines or records) taken so far
+    std::optional<std::string> m_pending; // a line read ahead, not yet taken
 };
 
 struct GlobalFileOptions

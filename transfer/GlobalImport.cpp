@@ -82,9 +82,23 @@ GlobalImportResult ImportGlobals(TransferServer& server, const std::string& file
     progress.bytesDone = file.reader().bytesRead();
     progress.itemsDone = result.written;
     monitor.progress(progress);
+    const std::string before =
+        "; the " + std::to_string(result.written) + " nodes before it were imported";
     if (file.truncated())
-        throw TransferError(fileName + " ends in the middle of a node; the " +
-                            std::to_string(result.written) + " nodes before it were imported");
+        throw TransferError(fileName + " ends in the middle of a node" + before);
+    if (const std::optional<StrayItem>& stray = file.stray()) {
+        const std::string where =
+            std::string(IsStreamFormat(options.format) ? "line " : "record ") +
+            std::to_string(stray->number) + " of " + fileName;
+        throw TransferError(stray->text.empty()
+                                ? where +
+                                      " is empty where a global reference should stand, "
+                                      "and the file goes on after it" +
+                                      before
+                                : where + " (" + stray->text.substr(0, 80) +
+                                      ") is neither a global reference nor the end of the data" +
+                                      before);
+    }
     return result;
 }
 

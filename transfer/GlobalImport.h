@@ -3,8 +3,10 @@
 // reference must be a global reference with constant subscripts; it is sent in the form
 // formatLiteralReference gives, so nothing in the file is ever evaluated by the server. A
 // reference of any other form stops the import with an error naming it (the nodes before
-// it stay written). Nodes go to the server in batches through $$gset^%srv when the server
-// offers it, else one Write each; the result on the server is the same.
+// it stay written), and so does an item that is neither a reference nor the end of the
+// data (a line of a value that held a line break, a file in another layout). Nodes go to the server
+// in batches through $$gset^%srv when the server offers it, else one Write each; the result on the
+// server is the same.
 #pragma once
 
 #include "transfer/GlobalFile.h"
@@ -35,7 +37,8 @@ struct GlobalImportResult
 };
 
 // nspace: the connection's current namespace, for MayImportGlobal. Throws TransferError
-// for a file that cannot be read, a truncated file, a refused reference or a server error.
+// for a file that cannot be read, a truncated file, a stray item, a refused reference or
+// a server error.
 GlobalImportResult ImportGlobals(TransferServer& server, const std::string& fileName,
                                  const std::string& nspace, const GlobalImportOptions& options,
                                  TransferMonitor& monitor);

@@ -41,9 +41,13 @@ std::string beforeMarker(const std::string& line)
 
 } // namespace
 
+// Each routine replaces the stored one (lines, "lines,characters" header, stamp; its old
+// object goes, as with the import). A carriage return that ends a line is dropped, for
+// systems whose READ keeps it.
 const char* const RoutineLoaderLine =
-    "n h,r,l r h f  r r q:r=\"\"  s h=$p(r,\"^\",4) s h=$s(h:h,1:$h) s r=$p(r,\"^\") f  r l i "
-    "l=\"\" q:l=\"\"  s ^ROUTINE(r,$i(^ROUTINE(r)))=l s ^ROUTINE(r,0)=h";
+    "n h,r,l,i,c r h f  r r s r=$tr(r,$c(13)) q:r=\"\"  s h=$p(r,\"^\",4) s:'h h=$h "
+    "s r=$p(r,\"^\"),(i,c)=0 k ^ROUTINE(r),^rOBJ(r) f  r l s:$a(l,$l(l))=13 l=$e(l,1,$l(l)-1) "
+    "s:l=\"\" ^ROUTINE(r,0)=h,^ROUTINE(r)=i_\",\"_c q:l=\"\"  s i=i+1,c=c+$l(l),^ROUTINE(r,i)=l";
 
 std::string RoutineFormatName(RoutineFormat format)
 {

@@ -107,25 +107,50 @@ private:
         return !reply.empty() && reply != "0";
     }
 
+    // Reads the routine's lines, checks that the server can hold every one, and only then
+    // replaces the stored routine, in one step: a routine is replaced whole or not at all.
     void store(RoutineFileReader& file, const RoutineHeader& header)
     {
         const std::string G = RoutineGlobal(header.type);
         const std::string& N = header.name;
-        m_server.kill(queries::RoutineNode(G, N));
-        if (header.type != "INC")
-            m_server.kill(queries::ObjectNode(N));
-        long i = 1;
+        std::vector<std::string> lines;
         long characters = 0;
+        std::optional<std::size_t> tooLong;
         while (std::optional<std::string> line = file.nextLine()) {
-            m_server.write(queries::RoutineLine(G, N, i), *line);
-            ++i;
+            if (line->size() > MaxRoutineLineLength && !tooLong)
+                tooLong = lines.size() + 1;
             characters += static_cast<long>(line->size());
+            lines.push_back(std::move(*line));
         }
-        if (header.date.empty())
-            m_server.execute(queries::SetStampNow(G, N));
-        else
-            m_server.write(queries::RoutineStampNode(G, N), header.date);
-        m_server.execute(queries::SetRoutineHeader(G, N, i - 1, characters));
+        if (tooLong) {
+            const std::string why = "Routine " + itemOf(header) +
+                                    " has not been imported: its line " + std::to_string(*tooLong) +
+                                    " holds more than " + std::to_string(MaxRoutineLineLength) +
+                                    " characters, the most a line can hold.";
+            m_result.refused.push_back(itemOf(header));
+            m_result.problems.push_back(why);
+            m_monitor.message(why);
+            return;
+        }
+        m_server.kill(queries::ImportLines);
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            m_server.write(queries::ImportLine(static_cast<long>(i + 1)), lines[i]);
+        if (!header.date.empty())
+            m_server.write(queries::ImportLine(0), header.date);
+        try {
+            m_server.execute(queries::ReplaceRoutine(G, N, header.type != "INC",
+                                                     header.date.empty(),
+                                                     static_cast<long>(lines.size()), characters));
+        } catch (const TransferError&) {
+            // The transaction is open still when the line failed inside it.
+            if (m_server.connection().GetActive()) {
+                try {
+                    m_server.execute(queries::RollbackOpenTransaction);
+                } catch (const TransferError&) {
+                }
+            }
+            throw;
+        }
         m_result.imported.push_back(itemOf(header));
         m_monitor.message("Routine " + itemOf(header) + " has been imported.");
     }
@@ -139,6 +164,10 @@ private:
             const std::string N = item.substr(0, dot);
             const std::string T = dot == std::string::npos ? "INT" : item.substr(dot + 1);
             if (!IsValidRoutineName(N) || T == "INC" || (T == "INT" && m_macNames.count(N)))
+                continue;
+            // A refused routine is the old one still: there is nothing new to compile.
+            if (std::find(m_result.refused.begin(), m_result.refused.end(), item) !=
+                m_result.refused.end())
                 continue;
             m_monitor.message("Compile routine " + item);
             if (interrupted())

@@ -3,8 +3,11 @@
 // the connection's namespace (^ROUTINE, ^rMAC or ^rINC by type, the header node
 // "lines,characters" and the stamp), asks about existing ones by the overwrite mode, and
 // then compiles: MAC routines through the macro preprocessor and the compiler, INT routines
-// unless a MAC of the same name was in the file, INC never. Every result line goes to the
-// monitor's message(), as the import dialog shows them in its memo.
+// unless a MAC of the same name was in the file, INC never. A routine is checked before
+// anything of it is written (a line longer than the server holds refuses it, and the
+// import goes on with the next) and is then replaced in one step, whole or not at all.
+// Every result line goes to the monitor's message(), as the import dialog shows them in
+// its memo.
 #pragma once
 
 #include "transfer/RoutineFile.h"
@@ -41,11 +44,18 @@ struct RoutineImportOptions
     bool compile = true;
 };
 
+// The longest routine line the server stores (its longest string).
+inline constexpr std::size_t MaxRoutineLineLength = 32000;
+
 struct RoutineImportResult
 {
     std::vector<std::string> imported; // "NAME.TYPE"
-    bool cancelled = false;            // Cancel pressed: "Routine import interrupted."
-    std::size_t longLines = 0;         // lines cut at 32 768 bytes
+    // Routines left as they were because a line is too long to be stored, with the
+    // message that said so for each.
+    std::vector<std::string> refused;
+    std::vector<std::string> problems;
+    bool cancelled = false;    // Cancel pressed: "Routine import interrupted."
+    std::size_t longLines = 0; // lines cut at 32 768 bytes
 };
 
 // Throws TransferError on a file or server failure (the routines before stay written).

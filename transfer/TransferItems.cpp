@@ -28,7 +28,8 @@ std::string ItemReader::ReadFileLine()
         if (line.size() <= MaxItemLength)
             line += static_cast<char>(c);
     }
-    if (lineFeed && last == '\r') {
+    m_lastCrLf = lineFeed && last == '\r';
+    if (m_lastCrLf && !m_keepCr) {
         if (line.size() == length)
             line.pop_back();
         --length;

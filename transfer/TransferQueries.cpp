@@ -17,31 +17,18 @@ std::string RoutineExists(const std::string& G, const std::string& N)
     return "$d(" + node(G, N) + "))";
 }
 
-std::string RoutineNode(const std::string& G, const std::string& N)
+std::string ImportLine(long i)
 {
-    return node(G, N) + ")";
+    return std::string(ImportLines) + "(" + std::to_string(i) + ")";
 }
 
-std::string RoutineLine(const std::string& G, const std::string& N, long i)
+std::string ReplaceRoutine(const std::string& G, const std::string& N, bool killObject,
+                           bool stampNow, long lines, long characters)
 {
-    return node(G, N) + "," + std::to_string(i) + ")";
-}
-
-std::string RoutineStampNode(const std::string& G, const std::string& N)
-{
-    return node(G, N) + ",0)";
-}
-
-std::string SetStampNow(const std::string& G, const std::string& N)
-{
-    return "s " + node(G, N) + ",0)=$h";
-}
-
-std::string SetRoutineHeader(const std::string& G, const std::string& N, long lines,
-                             long characters)
-{
-    return "s " + node(G, N) + ")=\"" + std::to_string(lines) + "," + std::to_string(characters) +
-           "\"";
+    return "ts  k " + node(G, N) + ")" + (killObject ? " k ^rOBJ(\"" + N + "\")" : "") + " m " +
+           node(G, N) + ")=" + ImportLines + (stampNow ? " s " + node(G, N) + ",0)=$h" : "") +
+           " s " + node(G, N) + ")=\"" + std::to_string(lines) + "," + std::to_string(characters) +
+           "\" tc  k " + ImportLines;
 }
 
 std::string ObjectNode(const std::string& N)

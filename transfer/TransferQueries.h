@@ -14,12 +14,17 @@ inline constexpr const char* StreamEnd = "~end of stream~";
 
 // ---- routines: G is the source global without the caret, N the routine name
 std::string RoutineExists(const std::string& G, const std::string& N); // $d(^G("N"))
-std::string RoutineNode(const std::string& G, const std::string& N);   // ^G("N")
-std::string RoutineLine(const std::string& G, const std::string& N, long i);
-std::string RoutineStampNode(const std::string& G, const std::string& N); // ^G("N",0)
-std::string SetStampNow(const std::string& G, const std::string& N);      // s ^G("N",0)=$h
-std::string SetRoutineHeader(const std::string& G, const std::string& N, long lines,
-                             long characters);
+// The import gathers a routine's lines (and its stamp at 0) in this local of its session
+// first, then replaces the stored routine with them in one transaction, so a routine is
+// replaced whole or not at all.
+inline constexpr const char* ImportLines = "%oskri";
+std::string ImportLine(long i); // %oskri(i)
+// ts  k ^G("N") [k ^rOBJ("N")] m ^G("N")=%oskri [s ^G("N",0)=$h] s ^G("N")="<lines>,<characters>"
+// tc  k %oskri
+std::string ReplaceRoutine(const std::string& G, const std::string& N, bool killObject,
+                           bool stampNow, long lines, long characters);
+// Ends a transaction a failed replacement left open.
+inline constexpr const char* RollbackOpenTransaction = "tro:$tl";
 std::string ObjectNode(const std::string& N); // ^rOBJ("N")
 std::string ObjectExists(const std::string& N);
 std::string ObjectValue(const std::string& N); // $g(^rOBJ("N"))

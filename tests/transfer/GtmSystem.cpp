@@ -9,6 +9,12 @@ namespace oskra::transfer::test {
 
 namespace fs = std::filesystem;
 
+GtmSystem::GtmSystem() : m_ready(m_reference.prepare())
+{
+    if (m_ready)
+        run("mupip set -region DEFAULT -record_size=1048576");
+}
+
 std::string GtmSystem::run(const std::string& entry, const std::string& input)
 {
     return m_reference.run(entry.rfind("mupip ", 0) == 0 ? entry : "mumps -run " + entry, input);

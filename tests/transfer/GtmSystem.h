@@ -14,7 +14,8 @@ namespace oskra::transfer::test {
 class GtmSystem
 {
 public:
-    GtmSystem() : m_ready(m_reference.prepare()) {}
+    // The database takes records as long as the longest value of a transfer file.
+    GtmSystem();
 
     bool available() const { return m_ready; }
     const std::string& dir() const { return m_reference.dir(); }

@@ -104,6 +104,83 @@ TEST_F(GtmInterop, GlobalOutputAndExtractImportNodeForNode)
     }
 }
 
+TEST_F(GtmInterop, LongValuesAndCarriageReturnsImportWhole)
+{
+    // The global output utility wraps lines at its record width: values of that width and
+    // around it, several times it, at the end of the file, and one whose continuation
+    // starts with a caret. Extract files do not wrap.
+    m_gtm->xcmd(
+        "k ^TXL s ^TXL(1)=\"short\",^TXL(2)=$tr($j(\"\",2043),\" \",\"a\"),"
+        "^TXL(3)=$tr($j(\"\",2044),\" \",\"b\"),^TXL(4)=$tr($j(\"\",2045),\" \",\"c\"),"
+        "^TXL(5)=$tr($j(\"\",5000),\" \",\"d\"),^TXL(6)=$tr($j(\"\",2044),\" \",\"x\")_\"^b^c\","
+        "^TXL(7)=\"cr\"_$c(13),^TXL(8)=\"\",^TXL(9)=$tr($j(\"\",4088),\" \",\"e\")");
+    const Decoded there = decoded(m_gtm->nodes("^TXL"), true);
+    ASSERT_EQ(there.size(), 9u);
+    ASSERT_EQ(there[4].second.size(), 5000u);
+    const std::string go = m_gtm->dir() + "/long.go";
+    m_gtm->run("%GO", "^TXL\n\nHeader\nGO\n" + go + "\n");
+    const std::string extract = m_gtm->dir() + "/long-ext.go";
+    m_gtm->run("mupip extract -format=go -select=TXL " + extract);
+    for (const std::string& path : {go, extract}) {
+        SCOPED_TRACE(path);
+        m_server->kill("^TXL");
+        RecordingMonitor monitor;
+        GlobalImportOptions options;
+        options.format = GlobalFormat::CacheStream;
+        GlobalImportResult result = ImportGlobals(*m_server, path, "USER", options, monitor);
+        EXPECT_EQ(result.written, there.size());
+        EXPECT_EQ(decoded(nodesOf("^TXL"), false), there);
+    }
+}
+
+TEST_F(GtmInterop, ALineBreakInsideAValueStopsTheImportLoudly)
+{
+    m_gtm->xcmd("k ^TXB s ^TXB(1)=\"one\",^TXB(2)=\"two\"_$c(13,10)_\"lines\",^TXB(3)=\"three\"");
+    const std::string extract = m_gtm->dir() + "/break.go";
+    m_gtm->run("mupip extract -format=go -select=TXB " + extract);
+    m_server->kill("^TXB");
+    RecordingMonitor monitor;
+    GlobalImportOptions options;
+    options.format = GlobalFormat::CacheStream;
+    try {
+        ImportGlobals(*m_server, extract, "USER", options, monitor);
+        ADD_FAILURE() << "the import reported success";
+    } catch (const TransferError& e) {
+        EXPECT_NE(std::string(e.what()).find("line 7 of " + extract + " (lines)"),
+                  std::string::npos)
+            << e.what();
+    }
+    // The nodes before the break are written; the rest is not guessed at.
+    EXPECT_EQ(m_server->read("$g(^TXB(1))"), "one");
+    EXPECT_EQ(m_server->read("$d(^TXB(3))"), "0");
+}
+
+TEST_F(GtmInterop, RoutineAutoloadFileLoadsThere)
+{
+    const std::vector<std::string> lines = {"GTL ; autoload", " w \"x\"", ".", " q"};
+    m_server->kill("^ROUTINE(\"GTL\")");
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        m_server->write("^ROUTINE(\"GTL\"," + std::to_string(i + 1) + ")", lines[i]);
+    m_server->write("^ROUTINE(\"GTL\")", "4,23");
+    RecordingMonitor monitor;
+    RoutineExportOptions options;
+    options.autoLoad = true;
+    const std::string rou = m_gtm->dir() + "/auto.rou";
+    ExportRoutines(*m_server, rou, {"GTL"}, options, monitor);
+    m_gtm->xcmd("k ^ROUTINE s ^ROUTINE(\"GTL\")=\"9,9\",^ROUTINE(\"GTL\",9)=\"old\" "
+                "s f=\"" +
+                rou + "\" o f:(readonly) u f r x x x c f");
+    const auto stored = m_gtm->nodes("^ROUTINE");
+    std::vector<std::string> values;
+    for (const auto& [reference, value] : stored)
+        if (reference != "^ROUTINE(\"GTL\",0)")
+            values.push_back(reference + "=" + value);
+    EXPECT_EQ(values, (std::vector<std::string>{
+                          "^ROUTINE(\"GTL\")=\"4,23\"", "^ROUTINE(\"GTL\",1)=\"GTL ; autoload\"",
+                          "^ROUTINE(\"GTL\",2)=\" w \"\"x\"\"\"", "^ROUTINE(\"GTL\",3)=\".\"",
+                          "^ROUTINE(\"GTL\",4)=\" q\""}));
+}
+
 TEST_F(GtmInterop, FilesWrittenHereLoadThere)
 {
     // Routines through %RI.

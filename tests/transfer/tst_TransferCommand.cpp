@@ -147,6 +147,25 @@ TEST_F(TransferProgram, FailuresExitNonZeroWithAMessage)
     EXPECT_NE(truncated.output.find("ends in the middle of a node"), std::string::npos)
         << truncated.output;
 
+    // A line that is neither a reference nor the end: no success for half a file.
+    const std::string stray = file("stray.gsa");
+    std::ofstream(stray, std::ios::binary) << "h\ni\n^TPC(1)\n1\ntwo\n^TPC(2)\n2\n\n\n";
+    ProgramRun strayRun =
+        runProgram(with({"import", "globals", "-format", "cache-stream", stray}, "USER"));
+    EXPECT_EQ(strayRun.status, 1);
+    EXPECT_NE(strayRun.output.find("line 5 of " + stray + " (two)"), std::string::npos)
+        << strayRun.output;
+    EXPECT_EQ(strayRun.output.find("nodes imported"), std::string::npos) << strayRun.output;
+
+    // A routine that does not exist is not exported as an empty one.
+    m_server->kill("^ROUTINE(\"TPNONE\")");
+    ProgramRun noRoutine =
+        runProgram(with({"export", "routines", file("none-out.rou"), "TPNONE"}, "USER"));
+    EXPECT_EQ(noRoutine.status, 1);
+    EXPECT_NE(noRoutine.output.find("0 routines exported."), std::string::npos) << noRoutine.output;
+    EXPECT_NE(noRoutine.output.find("Routine TPNONE.INT does not exist."), std::string::npos)
+        << noRoutine.output;
+
     ProgramRun missing = runProgram(with({"import", "routines", file("none.rou")}, "USER"));
     EXPECT_EQ(missing.status, 1);
     EXPECT_NE(missing.output.find("cannot open"), std::string::npos) << missing.output;

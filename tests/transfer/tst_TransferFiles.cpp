@@ -268,7 +268,8 @@ TEST(RoutineFile, ExportTimeText)
 
 // ---------------------------------------------------------------- global files
 
-std::vector<GlobalPair> pairsOf(const std::string& bytes, GlobalFormat format, bool* truncated)
+std::vector<GlobalPair> pairsOf(const std::string& bytes, GlobalFormat format, bool* truncated,
+                                std::optional<StrayItem>* stray = nullptr)
 {
     std::istringstream in(bytes);
     GlobalFileReader reader(in, format);
@@ -278,6 +279,32 @@ std::vector<GlobalPair> pairsOf(const std::string& bytes, GlobalFormat format, b
         out.push_back(*p);
     if (truncated)
         *truncated = reader.truncated();
+    if (stray)
+        *stray = reader.stray();
+    return out;
+}
+
+using PairTexts = std::vector<std::pair<std::string, std::string>>;
+
+PairTexts textsOf(const std::vector<GlobalPair>& pairs)
+{
+    PairTexts texts;
+    for (const GlobalPair& p : pairs)
+        texts.emplace_back(p.reference, p.value);
+    return texts;
+}
+
+// Long texts as their length and first and last bytes, so a failure prints short.
+PairTexts shortened(const PairTexts& pairs)
+{
+    auto brief = [](const std::string& text) {
+        return text.size() <= 40 ? text
+                                 : text.substr(0, 8) + "...(" + std::to_string(text.size()) +
+                                       ")..." + text.substr(text.size() - 8);
+    };
+    PairTexts out;
+    for (const auto& [reference, value] : pairs)
+        out.emplace_back(brief(reference), brief(value));
     return out;
 }
 
@@ -306,8 +333,6 @@ TEST(GlobalFile, PairsPerLayout)
         {GlobalFormat::CacheVariableLength, rec, {{"^A(1)", "x\r\ny"}, {"^B", ""}}, false},
         // No end record: the end of the file ends the data.
         {GlobalFormat::CacheStream, "h\ni\n^A\n1\n", {{"^A", "1"}}, false},
-        // A reference not beginning with "^" ends the data.
-        {GlobalFormat::CacheStream, "h\ni\n^A\n1\nA\n2\n^B\n3\n", {{"^A", "1"}}, false},
         // The file ends after a reference: nothing invented for its value.
         {GlobalFormat::CacheStream, "h\ni\n^A\n1\n^B\n", {{"^A", "1"}}, true},
         {GlobalFormat::MsmVariableLength,
@@ -333,6 +358,107 @@ TEST(GlobalFile, PairsPerLayout)
         EXPECT_EQ(pairs, c.pairs) << GlobalFormatName(c.format);
         EXPECT_EQ(truncated, c.truncated) << GlobalFormatName(c.format);
     }
+}
+
+TEST(GlobalFile, OnlyTheTrailerOrTheEndOfTheFileEndTheData)
+{
+    struct Case
+    {
+        GlobalFormat format;
+        std::string bytes;
+        PairTexts pairs;
+        std::uint64_t strayAt; // 0: the data ends without a stray item
+        std::string strayText;
+    };
+    const std::vector<Case> cases = {
+        // A line that is no reference stops the reading and is reported.
+        {GlobalFormat::CacheStream, "h\ni\n^A\n1\nA\n2\n^B\n3\n", {{"^A", "1"}}, 5, "A"},
+        // Line feed alone: a value's own carriage return stays; the second line of a
+        // value that held CR LF is stray.
+        {GlobalFormat::CacheStream,
+         "h\ni\n^A\ncr\r\n^B\ncrlf\r\nx\n^C\n3\n",
+         {{"^A", "cr\r"}, {"^B", "crlf\r"}},
+         7,
+         "x"},
+        // CR LF files: one carriage return ends a line, one before it is the value's.
+        {GlobalFormat::CacheStream, "h\r\ni\r\n^A\r\nv\r\r\n\r\n\r\n", {{"^A", "v\r"}}, 0, ""},
+        // One empty line with more data after it is not the trailer.
+        {GlobalFormat::CacheStream, "h\ni\n^A\n\n\n^B\n1\n", {{"^A", ""}}, 5, ""},
+        {GlobalFormat::CacheStream, "h\ni\n^A\n1\n\n", {{"^A", "1"}}, 0, ""},
+        {GlobalFormat::MsmStream, "i\nh\n^A\n1\n*\n*\n**\n**\nafter\n", {{"^A", "1"}}, 0, ""},
+        {GlobalFormat::MsmStream, "i\nh\n^A\n1\n*\n*\nB\n2\n", {{"^A", "1"}}, 7, "B"},
+        {GlobalFormat::CacheVariableLength,
+         record("h") + record("i") + record("^A") + record("1") + record("A") + record("2"),
+         {{"^A", "1"}},
+         5,
+         "A"},
+        // An empty record still ends the data.
+        {GlobalFormat::CacheVariableLength,
+         record("h") + record("i") + record("^A") + record("1") + record("") + record("x"),
+         {{"^A", "1"}},
+         0,
+         ""},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE("case " + std::to_string(i));
+        bool truncated = true;
+        std::optional<StrayItem> stray;
+        EXPECT_EQ(textsOf(pairsOf(c.bytes, c.format, &truncated, &stray)), c.pairs);
+        EXPECT_FALSE(truncated);
+        ASSERT_EQ(stray.has_value(), c.strayAt != 0);
+        if (stray) {
+            EXPECT_EQ(stray->number, c.strayAt);
+            EXPECT_EQ(stray->text, c.strayText);
+        }
+    }
+}
+
+TEST(GlobalFile, LinesWrappedAtTheReferenceSystemsWidthAreJoined)
+{
+    const std::size_t w = GtmRecordWidth;
+    const std::string longSubscript = "^L(\"" + std::string(2100, 'k') + "\")";
+    // As the reference system's global output writes them: line feeds alone, every line
+    // longer than the width continued on the next.
+    const PairTexts nodes = {
+        {"^L(1)", "short"},
+        {"^L(2)", std::string(w - 1, 'a')},
+        {"^L(3)", std::string(w, 'b')},
+        {"^L(4)", std::string(w + 1, 'c')},
+        {"^L(5)", std::string(5000, 'd')},
+        {"^L(6)", std::string(w, 'x') + "^b^c"},
+        {longSubscript, "long subscript"},
+        {"^L(11)", std::string(2 * w, 'e')},
+    };
+    std::string file = "Hdr\nGT.M 18-DEC-2026 12:36:52\n";
+    for (const auto& [reference, value] : nodes)
+        for (const std::string& text : {reference, value}) {
+            for (std::size_t at = 0; at < text.size(); at += w)
+                file += text.substr(at, w) + "\n";
+            if (text.empty())
+                file += "\n";
+        }
+    file += "\n\n";
+    std::optional<StrayItem> stray;
+    EXPECT_EQ(shortened(textsOf(pairsOf(file, GlobalFormat::CacheStream, nullptr, &stray))),
+              shortened(nodes));
+    EXPECT_FALSE(stray) << "line " << stray->number << ": " << stray->text.substr(0, 20);
+
+    // A value of the width itself before a "*" line, and one written here before a
+    // reference: nothing is joined.
+    const std::string msm = "i\nh\n^A\n" + std::string(w, 'z') + "\n*\n*\n**\n**\n";
+    EXPECT_EQ(textsOf(pairsOf(msm, GlobalFormat::MsmStream, nullptr)),
+              (PairTexts{{"^A", std::string(w, 'z')}}));
+    std::ostringstream out;
+    GlobalFileOptions options;
+    options.format = GlobalFormat::CacheStream;
+    GlobalFileWriter writer(out, options);
+    writer.begin();
+    writer.pair("^A", std::string(w, 'y'));
+    writer.pair("^B", "");
+    writer.end();
+    EXPECT_EQ(textsOf(pairsOf(out.str(), GlobalFormat::CacheStream, nullptr)),
+              (PairTexts{{"^A", std::string(w, 'y')}, {"^B", ""}}));
 }
 
 TEST(GlobalFile, HeaderItemsPerLayout)

@@ -191,6 +191,120 @@ TEST_F(TransferOnServer, RoutineImportCancel)
     EXPECT_EQ(m_server->read("$d(^ROUTINE(\"CX2\"))"), "0");
 }
 
+TEST_F(TransferOnServer, RoutineImportReplacesARoutineWholeOrNotAtAll)
+{
+    // Lines longer than the server's longest string; the last is cut by the reader too.
+    for (const std::size_t length : {std::size_t{32001}, std::size_t{32768}, std::size_t{40000}}) {
+        SCOPED_TRACE(length);
+        storeRoutine(*m_server, "ROUTINE", "TWL", {"TWL ; old", " w 1", " q"});
+        m_server->write("^rOBJ(\"TWL\")", "old object");
+        m_server->kill("^ROUTINE(\"TWN\")");
+        const std::string path = file("w.rou");
+        spit(path, "x~Format=ANSI.S~\r\nh\r\nTWL\r\nTWL ; new\r\n s x=\"" +
+                       std::string(length, 'a') +
+                       "\"\r\n q\r\n\r\nTWN\r\nTWN ; next\r\n q\r\n\r\n\r\n");
+        RoutineImportOptions options;
+        options.selected = {"TWL.INT", "TWN.INT"};
+        RecordingMonitor monitor;
+        const RoutineImportResult result = ImportRoutines(*m_server, path, options, monitor);
+        EXPECT_EQ(routineLines(*m_server, "ROUTINE", "TWL"),
+                  (std::vector<std::string>{"TWL ; old", " w 1", " q"}));
+        EXPECT_EQ(m_server->read("$g(^ROUTINE(\"TWL\"))"), "3,15");
+        EXPECT_EQ(m_server->read("$g(^ROUTINE(\"TWL\",0))"), "66000,3600");
+        EXPECT_EQ(m_server->read("$g(^rOBJ(\"TWL\"))"), "old object");
+        EXPECT_EQ(result.refused, (std::vector<std::string>{"TWL.INT"}));
+        ASSERT_EQ(result.problems.size(), 1u);
+        EXPECT_NE(result.problems[0].find("TWL.INT has not been imported: its line 2"),
+                  std::string::npos)
+            << result.problems[0];
+        // The rest of the file is imported and compiled; the refused routine is not compiled.
+        EXPECT_EQ(result.imported, (std::vector<std::string>{"TWN.INT"}));
+        EXPECT_EQ(routineLines(*m_server, "ROUTINE", "TWN"),
+                  (std::vector<std::string>{"TWN ; next", " q"}));
+        for (const std::string& m : monitor.messages)
+            EXPECT_EQ(m.find("Compile routine TWL"), std::string::npos) << m;
+        EXPECT_EQ(monitor.messages.back(), "All done.");
+    }
+    // The longest line the server holds is imported.
+    const std::string path = file("w.rou");
+    const std::string longest = " s x=\"" + std::string(MaxRoutineLineLength - 7, 'b') + "\"";
+    spit(path, "x\r\nh\r\nTWL\r\nTWL\r\n" + longest + "\r\n\r\n\r\n");
+    RoutineImportOptions options;
+    options.selected = {"TWL.INT"};
+    options.compile = false;
+    RecordingMonitor monitor;
+    EXPECT_TRUE(ImportRoutines(*m_server, path, options, monitor).refused.empty());
+    EXPECT_EQ(routineLines(*m_server, "ROUTINE", "TWL"),
+              (std::vector<std::string>{"TWL", longest}));
+}
+
+// Runs the first line of a file as M with the file as the current device, as a user runs
+// an autoload file on the server.
+void runAutoload(TransferServer& server, const std::string& path)
+{
+    server.execute("s f=\"|FILE|" + path + "\" o f u f r x x x c f");
+}
+
+TEST_F(TransferOnServer, AutoloadFilesLoadWhatTheyHoldWhenRun)
+{
+    const std::vector<std::string> first = {"TAA ; \"quoted\"", " w 1", ".", "", " q"};
+    const std::vector<std::string> second = {"TAB", " q"};
+    storeRoutine(*m_server, "ROUTINE", "TAA", first);
+    storeRoutine(*m_server, "ROUTINE", "TAB", second);
+    RoutineExportOptions options;
+    options.autoLoad = true;
+    RecordingMonitor monitor;
+    const std::string rou = file("auto.rou");
+    ASSERT_EQ(ExportRoutines(*m_server, rou, {"TAA", "TAB"}, options, monitor).items, 2u);
+    // TAA is replaced, not added to; TAB is made anew.
+    storeRoutine(*m_server, "ROUTINE", "TAA", {"TAA ; other", " w 2", " w 3", " w 4", " q", " q"});
+    m_server->write("^rOBJ(\"TAA\")", "stale object");
+    m_server->kill("^ROUTINE(\"TAB\")");
+    runAutoload(*m_server, rou);
+    for (const auto& [name, lines] : {std::pair{std::string("TAA"), first}, {"TAB", second}}) {
+        SCOPED_TRACE(name);
+        std::vector<std::string> stored;
+        long characters = 0;
+        for (const std::string& line : lines) {
+            // An empty line is exported as one blank.
+            stored.push_back(line.empty() ? " " : line);
+            characters += static_cast<long>(stored.back().size());
+        }
+        EXPECT_EQ(routineLines(*m_server, "ROUTINE", name), stored);
+        EXPECT_EQ(m_server->read("$g(^ROUTINE(\"" + name + "\"))"),
+                  std::to_string(lines.size()) + "," + std::to_string(characters));
+        EXPECT_NE(m_server->read("$g(^ROUTINE(\"" + name + "\",0))"), "");
+    }
+    EXPECT_EQ(m_server->read("$d(^rOBJ(\"TAA\"))"), "0");
+
+    // Globals, in both stream layouts, two globals each.
+    const Nodes nodes = {{"^TAG", "root"},
+                         {"^TAG(1,\"q\"\"uote\")", "\"v\""},
+                         {std::string("^TAG(2,\"\xe9\")"), std::string("hi \xff")},
+                         {"^TAG(3)", ""},
+                         {"^TAG(\"a\nb\")", "subscript with a line feed"}};
+    for (GlobalFormat format : {GlobalFormat::CacheStream, GlobalFormat::MsmStream}) {
+        SCOPED_TRACE(GlobalFormatName(format));
+        m_server->kill("^TAG");
+        m_server->kill("^TAH");
+        for (const auto& [reference, value] : nodes)
+            m_server->write(reference, value);
+        m_server->write("^TAH(1)", "second");
+        GlobalExportOptions globalOptions;
+        globalOptions.format = format;
+        globalOptions.autoLoad = true;
+        const std::string gsa = file("auto.gsa");
+        ExportResult exported =
+            ExportGlobals(*m_server, gsa, {"^TAG", "^TAH"}, globalOptions, monitor);
+        ASSERT_EQ(exported.items, nodes.size() + 1);
+        m_server->kill("^TAG");
+        m_server->kill("^TAH");
+        runAutoload(*m_server, gsa);
+        EXPECT_EQ(nodesOf("^TAG"), nodes);
+        EXPECT_EQ(nodesOf("^TAH"), (Nodes{{"^TAH(1)", "second"}}));
+    }
+}
+
 // Nodes with quotes, control characters and high bytes in subscripts and values.
 Nodes awkwardNodes(bool stream)
 {
@@ -250,20 +364,60 @@ TEST_F(TransferOnServer, GlobalsRoundTripThroughEveryLayoutAndBothWritePaths)
     }
 }
 
-TEST_F(TransferOnServer, LineFeedsInAStreamLayoutAreReported)
+TEST_F(TransferOnServer, LineFeedsInAStreamLayoutAreCarriedOrLeftOut)
 {
     m_server->kill("^TLF");
     m_server->write("^TLF(1)", "one");
     m_server->write("^TLF(2)", "two\nlines");
     m_server->write("^TLF(\"a\nb\")", "x");
-    for (GlobalFormat format : {GlobalFormat::MsmStream, GlobalFormat::MsmVariableLength}) {
+    for (GlobalFormat format :
+         {GlobalFormat::CacheStream, GlobalFormat::MsmStream, GlobalFormat::MsmVariableLength}) {
+        SCOPED_TRACE(GlobalFormatName(format));
+        const bool stream = IsStreamFormat(format);
         RecordingMonitor monitor;
         GlobalExportOptions options;
         options.format = format;
-        ExportResult result = ExportGlobals(*m_server, file("lf.gbl"), {"^TLF"}, options, monitor);
-        EXPECT_EQ(result.items, 3u);
-        EXPECT_EQ(result.brokenNodes, IsStreamFormat(format) ? 2u : 0u);
+        const std::string path = file("lf.gbl");
+        ExportResult result = ExportGlobals(*m_server, path, {"^TLF"}, options, monitor);
+        // A subscript's line feed goes as $C(10); a value's cannot go in a line at all.
+        EXPECT_EQ(result.items, stream ? 2u : 3u);
+        EXPECT_EQ(result.brokenNodes, stream ? 1u : 0u);
+        ASSERT_EQ(result.problems.size(), stream ? 1u : 0u);
+        if (stream) {
+            EXPECT_NE(result.problems[0].find("^TLF(2)"), std::string::npos) << result.problems[0];
+        }
+        m_server->kill("^TLF");
+        GlobalImportOptions importOptions;
+        importOptions.format = format;
+        EXPECT_EQ(ImportGlobals(*m_server, path, "USER", importOptions, monitor).written,
+                  result.items);
+        Nodes expected = {{"^TLF(1)", "one"}};
+        if (!stream)
+            expected.push_back({"^TLF(2)", "two\nlines"});
+        expected.push_back({"^TLF(\"a\nb\")", "x"});
+        EXPECT_EQ(nodesOf("^TLF"), expected);
+        m_server->write("^TLF(2)", "two\nlines");
     }
+}
+
+TEST_F(TransferOnServer, RoutineExportLeavesOutWhatItCannotWrite)
+{
+    storeRoutine(*m_server, "ROUTINE", "TXK", {"TXK", " q"});
+    storeRoutine(*m_server, "ROUTINE", "TXL", {"TXL", " w \"a\nb\"", " q"});
+    m_server->kill("^ROUTINE(\"TXNONE\")");
+    const std::string path = file("x.rou");
+    RecordingMonitor monitor;
+    const ExportResult result =
+        ExportRoutines(*m_server, path, {"TXNONE", "TXL", "TXK"}, {}, monitor);
+    EXPECT_EQ(result.items, 1u);
+    ASSERT_EQ(result.problems.size(), 2u);
+    EXPECT_EQ(result.problems[0], "Routine TXNONE.INT does not exist.");
+    EXPECT_NE(result.problems[1].find("TXL.INT was left out: its line 2 holds a line feed"),
+              std::string::npos)
+        << result.problems[1];
+    // The file holds the one routine that could be written, and reads back whole.
+    EXPECT_EQ(ListRoutines(path, RoutineFormat::Ansi).items, (std::vector<std::string>{"TXK.INT"}));
+    EXPECT_EQ(m_server->read("$d(^ROUTINE(\"TXNONE\"))"), "0");
 }
 
 TEST_F(TransferOnServer, GlobalImportFilterAndCancelAreTheSameOnBothPaths)

@@ -181,7 +181,10 @@ int importRoutines(TransferServer& server, const TransferArguments& a, TerminalM
     if (result.longLines)
         std::cerr << "oskra-transfer: " << result.longLines
                   << " lines longer than 32768 bytes were cut\n";
-    return listing.invalid.empty() && !result.longLines ? ExitOk : ExitFailed;
+    for (const std::string& problem : result.problems)
+        std::cerr << "oskra-transfer: " << problem << "\n";
+    return listing.invalid.empty() && !result.longLines && result.problems.empty() ? ExitOk
+                                                                                   : ExitFailed;
 }
 
 int importGlobals(TransferServer& server, const TransferArguments& a, TerminalMonitor& monitor)
@@ -245,12 +248,10 @@ int exportAny(TransferServer& server, const TransferArguments& a, TerminalMonito
         options.header = a.header;
         result = ExportGlobals(server, a.file, globalNames(server, a.names), options, monitor);
         monitor.message(std::to_string(result.items) + " nodes exported.");
-        if (result.brokenNodes) {
+        if (result.brokenNodes)
             std::cerr << "oskra-transfer: " << result.brokenNodes
-                      << " nodes hold line feeds, which a stream layout cannot carry; "
-                         "export them in a variable-length layout\n";
-            return ExitFailed;
-        }
+                      << " nodes hold line feeds, which a stream layout cannot carry, and were "
+                         "left out; export them in a variable-length layout\n";
         break;
     }
     case Kind::Bytecode:
@@ -258,7 +259,9 @@ int exportAny(TransferServer& server, const TransferArguments& a, TerminalMonito
         monitor.message(std::to_string(result.items) + " compiled routines exported.");
         break;
     }
-    return ExitOk;
+    for (const std::string& problem : result.problems)
+        std::cerr << "oskra-transfer: " << problem << "\n";
+    return result.problems.empty() ? ExitOk : ExitFailed;
 }
 
 std::optional<Direction> directionOf(const std::string& word)

@@ -281,6 +281,13 @@ void TRouImportForm::ImportPass()
         if (result.longLines)
             AddLine(std::to_string(result.longLines) +
                     " lines longer than 32768 characters were cut.");
+        if (!result.problems.empty()) {
+            QString message;
+            for (const std::string& line : result.problems)
+                message += "\r\n" + platform::toQString(line);
+            platform::showMessage(this, windowTitle(), "Error occured on routine import." + message,
+                                  QMessageBox::Critical);
+        }
     } catch (const std::exception& error) {
         const QString message = QString::fromLocal8Bit(error.what());
         Memo->appendPlainText(message);

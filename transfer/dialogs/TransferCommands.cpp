@@ -74,6 +74,18 @@ public:
     TWaitForm form;
 };
 
+// What an export left out of its file, one line each, in a warning box.
+void warnLeftOut(QWidget* parent, const std::vector<std::string>& problems)
+{
+    if (problems.empty())
+        return;
+    QString text;
+    for (const std::string& line : problems)
+        text += platform::toQString(line) + "\n";
+    text.chop(1);
+    platform::showMessage(parent, captionOf(parent), text, QMessageBox::Warning);
+}
+
 void warnCutLines(QWidget* parent, std::size_t lines)
 {
     if (lines)
@@ -170,10 +182,14 @@ bool RunRoutineExport(QWidget* parent, connection::TOskConnect& connection,
     options.autoLoad = dialog.AutoLoad;
     options.header = platform::toBytes(dialog.Header);
     options.program = source.routineProgram;
-    ShownWaitForm wait(parent, "Exporting routine(s) to " + file);
-    TransferServer server(connection);
-    TWaitMonitor monitor(&wait.form, parent);
-    ExportRoutines(server, pathOf(file), items, options, monitor);
+    ExportResult result;
+    {
+        ShownWaitForm wait(parent, "Exporting routine(s) to " + file);
+        TransferServer server(connection);
+        TWaitMonitor monitor(&wait.form, parent);
+        result = ExportRoutines(server, pathOf(file), items, options, monitor);
+    }
+    warnLeftOut(parent, result.problems);
     return true;
 }
 
@@ -209,14 +225,16 @@ bool RunGlobalExport(QWidget* parent, connection::TOskConnect& connection,
         TWaitMonitor monitor(&wait.form, parent);
         result = ExportGlobals(server, pathOf(file), globals, options, monitor);
     }
-    // A stream layout has no way to carry a line break inside a node: say so rather than
-    // leave a file that reads back wrong without a word.
-    if (result.brokenNodes)
-        platform::showMessage(parent, captionOf(parent),
-                              QString::number(result.brokenNodes) +
-                                  " node(s) hold line breaks, which a stream format cannot "
-                                  "carry; export them in a variable length format.",
-                              QMessageBox::Warning);
+    // A stream layout has no way to carry a line break inside a value: such nodes are left
+    // out of the file, and the user is told which.
+    if (result.brokenNodes) {
+        std::vector<std::string> lines = {
+            std::to_string(result.brokenNodes) +
+            " node(s) hold line breaks, which a stream format cannot carry, and were left out; "
+            "export them in a variable length format."};
+        lines.insert(lines.end(), result.problems.begin(), result.problems.end());
+        warnLeftOut(parent, lines);
+    }
     return true;
 }
 
