@@ -7,6 +7,7 @@
 #include "tests/routineeditor/MainFormFixture.h"
 
 #include "platform/ByteText.h"
+#include "transfer/GlobalFile.h"
 #include "transfer/RoutineFile.h"
 #include "transfer/TransferItems.h"
 #include "transfer/dialogs/BCListForm.h"
@@ -478,8 +479,7 @@ TEST_F(TransferMenuTest, GlobalExportRefusesAutoloadForVariableLengthAndReadsBac
     EXPECT_EQ(boxes.calls()[0].icon, QMessageBox::Warning);
     const std::vector<std::string> lines = fileLines(file);
     ASSERT_EQ(lines.size(), 12u);
-    EXPECT_EQ(lines[0].rfind("n l r l f  r l q:$e(l)'=\"^\"  r @l  ; ~Format=6.S~", 0), 0u)
-        << lines[0];
+    EXPECT_EQ(lines[0], std::string(GlobalLoaderLine) + " ; ~Format=6.S~");
     EXPECT_EQ(lines[2], "^XGE");
     EXPECT_EQ(lines[3], "root");
     EXPECT_EQ(std::vector<std::string>(lines.begin() + 8, lines.end()),
