@@ -88,13 +88,20 @@ TEST(LiteralReference, FormattedTextReadsBack)
         {"B", {std::string("\x00\x01\r\n\"\xff", 6)}},
     };
     for (const LiteralReference& ref : cases) {
-        const std::string text = formatLiteralReference(ref);
-        LiteralReferenceParse back = parseLiteralReference(text);
-        ASSERT_TRUE(back.reference) << text << ": " << back.error;
-        EXPECT_EQ(back.reference->name, ref.name);
-        EXPECT_EQ(back.reference->subscripts, ref.subscripts) << text;
+        for (const std::string& text :
+             {formatLiteralReference(ref), formatPrintableReference(ref)}) {
+            LiteralReferenceParse back = parseLiteralReference(text);
+            ASSERT_TRUE(back.reference) << text << ": " << back.error;
+            EXPECT_EQ(back.reference->name, ref.name);
+            EXPECT_EQ(back.reference->subscripts, ref.subscripts) << text;
+        }
+        // The printable form holds no control byte: it fits one line of a file.
+        for (const char c : formatPrintableReference(ref))
+            EXPECT_GE(static_cast<unsigned char>(c), 32u) << formatPrintableReference(ref);
     }
     EXPECT_EQ(formatLiteralReference({"X", {"1", "01", "a\"b"}}), "^X(1,\"01\",\"a\"\"b\")");
+    EXPECT_EQ(formatPrintableReference({"X", {"1", "a\nb", std::string("\r\xe9", 2)}}),
+              "^X(1,\"a\"_$C(10)_\"b\",$C(13)_\"\xe9\")");
 }
 
 } // namespace
