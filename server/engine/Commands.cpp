@@ -354,6 +354,8 @@ Flow cmdFor(JobContext& job, const Line& line, std::size_t index)
         return out;
     }
     const Argument& a = cmd.args[0];
+    if (!a.loopVar) // object code of an older compiler may hold "f @x"
+        throw MError("SYNTAX", job.place());
     Ref var = job.resolve(*a.loopVar);
     for (const Argument::Range& r : a.ranges) {
         std::string start = job.eval(*r.start);
@@ -577,8 +579,6 @@ Flow cmdTcommit(JobContext& job, const Line& line, std::size_t index);
 Flow cmdTrollback(JobContext& job, const Line& line, std::size_t index);
 Flow cmdJob(JobContext& job, const Line& line, std::size_t index);
 
-namespace {
-
 const std::vector<CommandDef>& commandTable()
 {
     static const std::vector<CommandDef> table = {
@@ -612,8 +612,6 @@ const std::vector<CommandDef>& commandTable()
     };
     return table;
 }
-
-} // namespace
 
 bool equalsUpper(std::string_view text, const char* upper)
 {

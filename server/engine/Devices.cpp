@@ -13,7 +13,12 @@ void writeArgumentOutput(JobContext& job, const Argument& a); // Commands.cpp
 
 Flow cmdOpen(JobContext& job, const Line& line, std::size_t index)
 {
-    for (const Argument& a : line.commands[index].args) {
+    const Command& cmd = line.commands[index];
+    for (const Argument& a : cmd.args) {
+        if (a.indirect) {
+            job.runArgumentIndirection(cmd, *a.indirect);
+            continue;
+        }
         std::string name = job.eval(*a.value);
         std::vector<std::string> parameters;
         for (const NodePtr& p : a.names)
@@ -45,7 +50,12 @@ Flow cmdOpen(JobContext& job, const Line& line, std::size_t index)
 
 Flow cmdUse(JobContext& job, const Line& line, std::size_t index)
 {
-    for (const Argument& a : line.commands[index].args) {
+    const Command& cmd = line.commands[index];
+    for (const Argument& a : cmd.args) {
+        if (a.indirect) {
+            job.runArgumentIndirection(cmd, *a.indirect);
+            continue;
+        }
         std::string name = job.eval(*a.value);
         if (name == job.deviceName || name.empty() || name == "0") {
             job.currentDevice.clear();
@@ -60,7 +70,12 @@ Flow cmdUse(JobContext& job, const Line& line, std::size_t index)
 
 Flow cmdClose(JobContext& job, const Line& line, std::size_t index)
 {
-    for (const Argument& a : line.commands[index].args) {
+    const Command& cmd = line.commands[index];
+    for (const Argument& a : cmd.args) {
+        if (a.indirect) {
+            job.runArgumentIndirection(cmd, *a.indirect);
+            continue;
+        }
         std::string name = job.eval(*a.value);
         if (job.currentDevice == name)
             job.currentDevice.clear();
@@ -128,7 +143,12 @@ void readPrincipal(JobContext& job, const Argument& a)
 
 Flow cmdRead(JobContext& job, const Line& line, std::size_t index)
 {
-    for (const Argument& a : line.commands[index].args) {
+    const Command& cmd = line.commands[index];
+    for (const Argument& a : cmd.args) {
+        if (a.indirect) {
+            job.runArgumentIndirection(cmd, *a.indirect);
+            continue;
+        }
         if (a.names.empty() || a.format == '!' || a.format == '?') {
             // a prompt or format: written like WRITE writes it
             writeArgumentOutput(job, a);

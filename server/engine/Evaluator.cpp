@@ -3,6 +3,7 @@
 // table, the GlobalStore or the structured variables. Commands and routine calls are in
 // Execution.cpp and Commands.cpp; intrinsic functions in Functions*.cpp.
 #include "server/engine/internal/JobContext.h"
+#include "server/engine/internal/StackGuard.h"
 
 #include "server/engine/Collation.h"
 #include "server/engine/internal/EngineImpl.h"
@@ -106,6 +107,16 @@ std::string JobContext::eval(const Node& node)
         return node.text;
     case NodeKind::Local:
         return localValue(node);
+    default:
+        break;
+    }
+    // Every recursion of the evaluator passes below here (or through evalInteger).
+    if (evaluationStackLow()) [[unlikely]]
+        throw MError("FRAMESTACK", place(), "stack space");
+    switch (node.kind) {
+    case NodeKind::Literal:
+    case NodeKind::Local:
+        break;
     case NodeKind::Global:
     case NodeKind::Naked:
     case NodeKind::Ssvn:

@@ -109,13 +109,24 @@ LinePtr JobContext::parseLine(std::string_view text)
     return cached(m_lineCache, text, [&] { return Parser::parseLine(text); });
 }
 
+// Every level of indirection passes through parseExpression, parseReference or
+// runArgumentIndirection, and indirection may name itself ("s a=\"@a\" w @a") without a
+// frame being pushed: each level checks the machine stack as a new frame would.
+void JobContext::checkIndirectionStack()
+{
+    if (machineStackLeft() < MachineStackReserve)
+        throw MError("FRAMESTACK", place(), "stack space");
+}
+
 NodePtr JobContext::parseExpression(std::string_view text)
 {
+    checkIndirectionStack();
     return cached(m_exprCache, text, [&] { return Parser::parseExpression(text); });
 }
 
 NodePtr JobContext::parseReference(std::string_view text)
 {
+    checkIndirectionStack();
     return cached(m_refCache, text, [&] { return Parser::parseReference(text); });
 }
 
@@ -286,6 +297,7 @@ Flow JobContext::runCommands(const Line& line, std::size_t from)
 
 Flow JobContext::runArgumentIndirection(const Command& cmd, const Node& indirect)
 {
+    checkIndirectionStack();
     std::string text = eval(indirect);
     std::string key = std::string(cmd.def->name) + '\0' + text;
     LinePtr line = cached(m_lineCache, key, [&] {

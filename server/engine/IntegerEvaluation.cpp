@@ -5,6 +5,7 @@
 // through + - * \ #, and falls back to the text operators of Number.h as soon as an
 // operand or a result is not an integer of at most 18 digits, so the results are the same.
 #include "server/engine/internal/JobContext.h"
+#include "server/engine/internal/StackGuard.h"
 
 #include "server/engine/internal/Intrinsics.h"
 #include "server/engine/internal/Number.h"
@@ -73,6 +74,8 @@ bool JobContext::evalInteger(const Node& node, long long& out, std::string& text
         char op = node.text[0];
         if (op != '+' && op != '-')
             break;
+        if (evaluationStackLow()) [[unlikely]]
+            throw MError("FRAMESTACK", place(), "stack space");
         long long x = 0;
         if (evalInteger(*node.kids[0], x, text)) {
             out = op == '-' ? -x : x;
@@ -84,6 +87,8 @@ bool JobContext::evalInteger(const Node& node, long long& out, std::string& text
     case NodeKind::Binary: {
         if (!isIntegerOperator(node.text))
             break;
+        if (evaluationStackLow()) [[unlikely]]
+            throw MError("FRAMESTACK", place(), "stack space");
         char op = node.text[0];
         long long x = 0, y = 0;
         std::string a, b;

@@ -4,6 +4,7 @@
 // The reader checks every count and index against what is left of its input and limits
 // nesting, so that a damaged object ends in a problem text.
 #include "server/engine/internal/ObjectCode.h"
+#include "server/engine/internal/TreeDepth.h"
 
 #include "server/engine/Engine.h"
 #include "server/engine/internal/Intrinsics.h"
@@ -18,7 +19,7 @@ namespace oskra::server::objectcode {
 namespace {
 
 constexpr char magic[4] = {'O', 'S', 'K', 'O'};
-constexpr int maxDepth = 400; // deeper trees than the parser makes from a 32 000-byte line
+constexpr int maxDepth = static_cast<int>(maxTreeDepth); // deeper than the parser makes
 
 // ---------------------------------------------------------------- writing
 

@@ -6,6 +6,7 @@
 #include "server/engine/Engine.h"
 #include "server/engine/internal/Intrinsics.h"
 #include "server/engine/internal/Locals.h"
+#include "server/engine/internal/TreeDepth.h"
 
 #include <algorithm>
 #include <cctype>
@@ -30,6 +31,14 @@ std::string upper(std::string_view s)
     return out;
 }
 
+// A parsed tree, or <SYNTAX> when it is deeper than running it may be (TreeDepth.h).
+template <typename Tree> Tree withinDepth(Tree tree)
+{
+    if (treeDepth(tree) > maxTreeDepth)
+        throw MError("SYNTAX", {}, "expression nested too deeply");
+    return tree;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- entry points
@@ -38,7 +47,7 @@ LinePtr Parser::parseLine(std::string_view text, bool routineLine, std::size_t* 
 {
     Parser p(text);
     try {
-        return p.line(routineLine);
+        return withinDepth(p.line(routineLine));
     } catch (const MError&) {
         if (errorAt)
             *errorAt = p.m_lex.position();
@@ -86,7 +95,7 @@ NodePtr Parser::parseExpression(std::string_view text)
     NodePtr e = p.expression();
     if (!p.m_lex.atEnd())
         p.m_lex.syntaxError();
-    return e;
+    return withinDepth(std::move(e));
 }
 
 NodePtr Parser::parseReference(std::string_view text)
@@ -95,7 +104,7 @@ NodePtr Parser::parseReference(std::string_view text)
     NodePtr r = p.reference();
     if (!p.m_lex.atEnd())
         p.m_lex.syntaxError();
-    return r;
+    return withinDepth(std::move(r));
 }
 
 std::vector<Argument> Parser::parseArguments(const CommandDef& def, std::string_view text)
@@ -107,7 +116,7 @@ std::vector<Argument> Parser::parseArguments(const CommandDef& def, std::string_
     while (p.m_lex.accept(','));
     if (!p.m_lex.atEnd())
         p.m_lex.syntaxError();
-    return args;
+    return withinDepth(std::move(args));
 }
 
 RoutinePtr Parser::parseRoutine(const std::string& name, const std::vector<std::string>& lines,
@@ -155,7 +164,7 @@ EntryRef Parser::parseEntryRef(std::string_view text)
     EntryRef ref = p.entryRef(true, true);
     if (!p.m_lex.atEnd())
         p.m_lex.syntaxError();
-    return ref;
+    return withinDepth(std::move(ref));
 }
 
 // ---------------------------------------------------------------- expressions
@@ -271,8 +280,19 @@ std::string Parser::pattern()
     return std::string(m_lex.text().substr(start, m_lex.position() - start));
 }
 
+Parser::NestingGuard::NestingGuard(std::size_t& nesting) : m_nesting(nesting)
+{
+    if (++m_nesting > maxTreeDepth) {
+        --m_nesting;
+        throw MError("SYNTAX", {}, "expression nested too deeply");
+    }
+}
+
 NodePtr Parser::atom()
 {
+    // Every nesting of the grammar passes here; the depth of the tree it builds is
+    // checked when the whole text is parsed, its own recursion here.
+    NestingGuard nesting(m_nesting);
     char c = m_lex.peek();
     if (m_lex.atEnd())
         m_lex.syntaxError();
@@ -574,10 +594,29 @@ bool Parser::atIndirectArgument()
     return whole;
 }
 
+// Whether "@x" standing for a whole argument is argument indirection for this command.
+// WRITE reads it itself; for the expression commands it is an expression; FOR has no
+// argument indirection, as its scope is the rest of the line ("f @x" is a syntax error,
+// "f @x=1:1:3" names the control variable indirectly).
+namespace {
+bool takesArgumentIndirection(ArgSyntax syntax)
+{
+    switch (syntax) {
+    case ArgSyntax::Expressions:
+    case ArgSyntax::Xecute:
+    case ArgSyntax::Write:
+    case ArgSyntax::For:
+    case ArgSyntax::None:
+        return false;
+    default:
+        return true;
+    }
+}
+} // namespace
+
 Argument Parser::argument(const CommandDef& def)
 {
-    if (def.syntax != ArgSyntax::Expressions && def.syntax != ArgSyntax::Xecute &&
-        def.syntax != ArgSyntax::Write && atIndirectArgument()) {
+    if (takesArgumentIndirection(def.syntax) && atIndirectArgument()) {
         Argument a;
         m_lex.advance();
         a.indirect = atom();

@@ -33,4 +33,10 @@ std::size_t machineStackLeft()
     return here - floor;
 }
 
+std::uintptr_t evaluationStackLimit()
+{
+    const std::uintptr_t floor = stackFloor();
+    return floor == 0 ? 1 : floor + EvaluationStackReserve;
+}
+
 } // namespace oskra::server

@@ -58,6 +58,7 @@ struct CommandDef
 bool equalsUpper(std::string_view name, const char* upper);
 
 const CommandDef* findCommand(std::string_view name);
+const std::vector<CommandDef>& commandTable(); // every command, the unknown one last
 
 // The table entry of a command the engine does not know; the parser keeps the name as
 // written in the command's first argument (a literal) and running it raises <COMMAND>.

@@ -318,6 +318,7 @@ public:
     LinePtr parseLine(std::string_view text);
     NodePtr parseExpression(std::string_view text);
     NodePtr parseReference(std::string_view text);
+    void checkIndirectionStack(); // <FRAMESTACK> when one more level would spend the stack
     // ---- routines (Routines.cpp)
     RoutinePtr loadRoutine(const std::string& name); // null when the routine is unknown
     // Compiles ^ROUTINE(name) of the job's namespace into ^rOBJ(name); writes each error

@@ -80,7 +80,21 @@ private:
     void skipKeywordParameters(); // ":SERIAL", ":(TRANSACTIONID=x:SERIAL)"
     bool atIndirectArgument();
 
+    // Counts the parser's own recursion through atom(); past maxTreeDepth it is <SYNTAX>.
+    class NestingGuard
+    {
+    public:
+        explicit NestingGuard(std::size_t& nesting);
+        ~NestingGuard() { --m_nesting; }
+        NestingGuard(const NestingGuard&) = delete;
+        NestingGuard& operator=(const NestingGuard&) = delete;
+
+    private:
+        std::size_t& m_nesting;
+    };
+
     Lexer m_lex;
+    std::size_t m_nesting = 0;
 };
 
 } // namespace oskra::server

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace oskra::server {
 
@@ -15,5 +16,24 @@ std::size_t machineStackLeft();
 // What a new frame must leave free: room for the frame's own work, an error's unwinding
 // and a trap's handling (sanitizer builds use several times the stack of plain ones).
 inline constexpr std::size_t MachineStackReserve = 512 * 1024;
+
+// What evaluating one more level of an expression tree must leave free: room to unwind
+// with <FRAMESTACK> and run a trap. Trees are at most maxTreeDepth deep, but a level may
+// cost several kilobytes (a function's arguments, sanitizer builds), so the evaluator
+// checks as it descends rather than trusting the frame's reserve.
+inline constexpr std::size_t EvaluationStackReserve = 256 * 1024;
+
+// The address below which this thread's evaluation is refused; 1 when the platform does
+// not say where the stack ends.
+std::uintptr_t evaluationStackLimit();
+
+// One compare against a limit worked out once per thread.
+inline bool evaluationStackLow()
+{
+    thread_local std::uintptr_t limit = 0;
+    if (limit == 0) [[unlikely]]
+        limit = evaluationStackLimit();
+    return reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)) < limit;
+}
 
 } // namespace oskra::server

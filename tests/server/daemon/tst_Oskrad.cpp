@@ -338,6 +338,37 @@ TEST_F(OskradTest, VanishingAndMalformedClientsLeaveTheServerHealthy)
     EXPECT_EQ(c->Read("2*21"), "42");
 }
 
+// Lines of M that once ended the whole server (a handler meeting argument indirection it
+// never expected, indirection naming itself, a tree deep enough to spend the stack): each
+// now ends its request with an error frame, and the server serves the next session.
+TEST_F(OskradTest, NoLineOfMEndsTheServer)
+{
+    const std::string deep(5000, '(');
+    const std::string lines[] = {
+        "s l=\"x\" r @l",
+        "s d=\"\"\"NOSUCH\"\"\" o @d",
+        "s a=\"@a\" w @a",
+        "s a=\"@b\",b=\"@a\" s @a=1",
+        "s a=\"@a@(1)\" w $d(@a)",
+        "w " + deep + "1" + std::string(deep.size(), ')'),
+        "w 1" +
+            [] {
+                std::string s;
+                for (int i = 0; i < 5000; ++i)
+                    s += "+1";
+                return s;
+            }(),
+    };
+    for (const std::string& line : lines) {
+        auto c = connectTo(*s_server);
+        ASSERT_TRUE(c->GetActive());
+        EXPECT_EQ(c->Execute(line).rfind("<ERROR>", 0), 0u) << line.substr(0, 30);
+        auto next = connectTo(*s_server);
+        ASSERT_TRUE(next->GetActive()) << "the server did not survive " << line.substr(0, 30);
+        EXPECT_EQ(next->Read("6*7"), "42");
+    }
+}
+
 TEST_F(OskradTest, StreamIsCancelledFromInsideTheHandler)
 {
     auto c = connectTo(*s_server);
