@@ -106,8 +106,9 @@ void TDatabaseConfigForm::btnAddClick()
 {
     auto db = std::make_unique<DB>();
     TDatabasePropForm form(m_queries, *db, m_list, false, this);
-    // The properties dialog refuses a name the file already has.
-    if (form.exec() != QDialog::Accepted)
+    // The properties dialog refuses a name the file already has. OK without a change
+    // closes it with nothing written, and a new definition is nameless until changed.
+    if (form.exec() != QDialog::Accepted || db->Name.empty())
         return;
     showRow(new QTreeWidgetItem(lwDatabases), *m_list.add(std::move(db)));
 }

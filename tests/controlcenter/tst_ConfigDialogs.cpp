@@ -190,6 +190,26 @@ TEST_F(ConfigDialogsOnServer, NewDatabaseUnderAnExistingNameIsRefused)
     EXPECT_FALSE(std::filesystem::exists(newFile));
 }
 
+TEST_F(ConfigDialogsOnServer, AddClosedWithOKBeforeAnyChangeListsNothingNew)
+{
+    const std::string before = fileText(mgr() / "oskradb.ini");
+    MessageBoxScript boxes;
+    ModalScript modals;
+    TDatabaseConfigForm form(m_connect, nullptr);
+    form.show();
+    auto* list = findWidget<QTreeWidget>(&form, "lwDatabases");
+    const int rows = list->topLevelItemCount();
+    ASSERT_GT(rows, 0);
+    modals.expect("DatabasePropForm", [](QDialog* dialog) {
+        QTest::mouseClick(findWidget<QPushButton>(dialog, "btnOK"), Qt::LeftButton);
+    });
+    QTest::mouseClick(findWidget<QPushButton>(&form, "btnAdd"), Qt::LeftButton);
+    EXPECT_EQ(modals.pending(), 0);
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_EQ(list->topLevelItemCount(), rows);
+    EXPECT_EQ(fileText(mgr() / "oskradb.ini"), before);
+}
+
 TEST_F(ConfigDialogsOnServer, ListShowsTheServersDatabasesAndDeleteKeepsTheFiles)
 {
     MessageBoxScript boxes;
