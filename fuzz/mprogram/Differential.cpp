@@ -34,6 +34,8 @@ const std::pair<const char*, const char*> gtmNames[] = {
     {"INDEXTRACHARS", "SYNTAX"},
     {"INDRMAXLEN", "MAXSTRING"},
     {"ZLNOOBJECT", "NOROUTINE"},
+    {"TLVLZERO", "TLEVEL"},
+    {"JUSTFRACT", "FUNCTION"},
 };
 
 void dropTrailingLineEnds(std::string& text)
@@ -83,14 +85,26 @@ SystemResult fromReference(const std::string& text)
     SystemResult result;
     std::size_t at = 0;
     // Compile diagnostics come first: a tab-indented echo of the line, the caret, the
-    // place, then the message.
-    while (at < text.size() && text[at] == '\t') {
-        const std::size_t message = text.find("\n%GTM-", at);
-        if (message == std::string::npos)
-            break;
-        result.compileError = serverNameOf(mnemonicAt(text, message + 1));
-        const std::size_t end = text.find('\n', message + 1);
-        at = end == std::string::npos ? text.size() : end + 1;
+    // place, then the message; or a message followed by "%GTM-I-SRCNAM" (a label that
+    // is not there), after which the routine still runs.
+    for (;;) {
+        if (at < text.size() && text[at] == '\t') {
+            const std::size_t message = text.find("\n%GTM-", at);
+            if (message == std::string::npos)
+                break;
+            result.compileError = serverNameOf(mnemonicAt(text, message + 1));
+            const std::size_t end = text.find('\n', message + 1);
+            at = end == std::string::npos ? text.size() : end + 1;
+            continue;
+        }
+        const std::size_t end = text.find('\n', at);
+        if (text.compare(at, 5, "%GTM-") == 0 && end != std::string::npos &&
+            text.compare(end + 1, 14, "%GTM-I-SRCNAM,") == 0) {
+            const std::size_t after = text.find('\n', end + 1);
+            at = after == std::string::npos ? text.size() : after + 1;
+            continue;
+        }
+        break;
     }
     std::size_t error = std::string::npos;
     for (std::size_t p = at; p < text.size(); p = text.find('\n', p) + 1) {

@@ -4,9 +4,15 @@
 #include "connection/Oskconnect.h"
 #include "tests/support/OskradProcess.h"
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 #include <sstream>
+#include <thread>
 
 namespace oskra::fuzz {
 
@@ -56,6 +62,44 @@ std::unique_ptr<TOskConnect> openSession(int port)
     }
     return c->GetActive() ? std::move(c) : nullptr;
 }
+
+// Kills the process when it is not destroyed within the time given.
+class HangWatch
+{
+public:
+    HangWatch(pid_t pid, int ms)
+        : m_thread([this, pid, ms] {
+              std::unique_lock lock(m_mutex);
+              if (!m_done.wait_for(lock, std::chrono::milliseconds(ms),
+                                   [this] { return m_over; })) {
+                  m_fired = true;
+                  ::kill(pid, SIGKILL);
+              }
+          })
+    {
+    }
+    ~HangWatch() { stop(); }
+    // Ends the watch; after it, fired() no longer changes.
+    void stop()
+    {
+        if (!m_thread.joinable())
+            return;
+        {
+            std::lock_guard lock(m_mutex);
+            m_over = true;
+        }
+        m_done.notify_one();
+        m_thread.join();
+    }
+    bool fired() const { return m_fired; }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_over = false;
+    std::atomic<bool> m_fired = false;
+    std::thread m_thread;
+};
 
 } // namespace
 
@@ -164,11 +208,10 @@ RunOutcome LiveServer::run(const Program& program, Entry entry)
     }
     ++m_sessionPrograms;
     TOskConnect& c = *m_session;
-    bool gaveUp = false;
-    c.OnReplyOverdue = [&](TOskConnect*, int waitedMs, bool& keepWaiting) {
-        keepWaiting = waitedMs < hangMs;
-        gaveUp = !keepWaiting;
-    };
+    // The server keeps a long console request's connection alive, so the connection
+    // never finds the reply overdue: a program still running after hangMs is taken to
+    // hang, and the server is killed to end the request.
+    HangWatch watch(m_server->pid(), hangMs);
     c.OnTerminalOutput = [&](TOskConnect*, const std::string& bytes) {
         for (char ch : bytes)
             if (ch != '\r' && outcome.output.size() < MaxOutput)
@@ -195,10 +238,10 @@ RunOutcome LiveServer::run(const Program& program, Entry entry)
     } catch (const std::exception&) {
         reply.clear();
     }
-    c.OnReplyOverdue = nullptr;
+    watch.stop();
     c.OnTerminalOutput = nullptr;
     c.OnCallback = nullptr;
-    if (gaveUp) {
+    if (watch.fired()) {
         outcome.kind = RunOutcome::Kind::Hung;
         m_session.reset();
         restart();

@@ -5,6 +5,7 @@
 #include "fuzz/mprogram/LiveServer.h"
 #include "tests/support/ReferenceM.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 

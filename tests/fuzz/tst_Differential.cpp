@@ -30,6 +30,9 @@ TEST(Differential, ReferenceOutputIsTakenApart)
         {"x%GTM-E-UNDEF in the middle of a line is output\n",
          "x%GTM-E-UNDEF in the middle of a line is output", "", ""},
         {"%GTM-E-NEWCODE, not known here\n", "", "NEWCODE", ""},
+        {"%GTM-E-LABELMISSING, Label referenced but not defined: NOSUCH\n"
+         "%GTM-I-SRCNAM, in source module /t/ZZFZ.m\n1\n%GTM-E-UNDEF, Undefined\n",
+         "1", "UNDEFINED", ""},
     };
     for (const Case& c : cases) {
         const SystemResult r = fromReference(c.text);

@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::uint64_t BatchSize = 150;
+constexpr std::uint64_t BatchSize = 400;
 
 class MProgramLive : public ::testing::Test
 {
