@@ -84,7 +84,15 @@ void TAttachWaitForm::WaitAttachTimer()
 {
     Clock->update();
     const std::string reply = m_poll();
-    if (reply == "0" || reply.empty())
+    if (reply == "0" || reply.empty()) {
+        QString reason = m_stopReason ? m_stopReason() : QString();
+        if (reason.isEmpty() && m_boundMs > 0 && m_waited.isValid() &&
+            m_waited.elapsed() >= m_boundMs)
+            reason = m_boundText;
+        if (!reason.isEmpty()) {
+            btnCancelClick();
+            StopReason = reason;
+        }
         return;
     WaitAttach->stop();
     int pid = 0;
@@ -105,9 +113,19 @@ int TAttachWaitForm::Run()
 {
     exec();
     // Closing the window counts as Cancel: the server must not keep waiting.
+    m_waited.start();
     if (result() != QDialog::Accepted && WaitAttach->isActive())
         btnCancelClick();
     return AttachedPid;
+void TAttachWaitForm::SetWatch(std::function<QString()> stopReason, int boundMs,
+                               const QString& boundText)
+{
+    m_stopReason = std::move(stopReason);
+    m_boundMs = boundMs;
+    m_boundText = boundText;
+}
+
 }
 
 } // namespace oskra::debugger
+    }

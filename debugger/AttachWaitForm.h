@@ -1,9 +1,12 @@
 // TAttachWaitForm, "Wait Next Process to Attach": asks the server every 50 ms whether a
 // new process was caught, with a clock face so the user sees it is still waiting.
-// Cancel withdraws the waiting on the server.
+// Cancel withdraws the waiting on the server. A watch may end the waiting by itself (the
+// console that was to be caught has ended, say), and a bound ends it at the latest.
 #pragma once
 
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QString>
 #include <QWidget>
 
 #include <functional>
@@ -34,11 +37,16 @@ public:
     TAttachWaitForm(std::function<std::string()> poll, std::function<void()> cancel,
                     QWidget* parent = nullptr);
 
-    // The process caught, 0 when cancelled.
+    // stopReason: why the waiting must end now, "" while it goes on; after boundMs the
+    // waiting ends with boundText. Either way the server stops waiting too.
+    void SetWatch(std::function<QString()> stopReason, int boundMs, const QString& boundText);
+
+    // The process caught, 0 when cancelled or ended by the watch.
     int Run();
 
     int AttachedPid = 0;
     QTimer* WaitAttach;
+    QString StopReason; // why the watch ended the waiting, "" otherwise
     TAnalogClock* Clock;
 
 public slots:
@@ -54,3 +62,7 @@ private:
 };
 
 } // namespace oskra::debugger
+    std::function<QString()> m_stopReason;
+    int m_boundMs = 0;
+    QString m_boundText;
+    QElapsedTimer m_waited;

@@ -1,45 +1,76 @@
 #include "debugger/ConsoleLauncher.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <cerrno>
+#include <csignal>
+
 namespace oskra::debugger {
 
-namespace {
-
-// The console beside this program (an installed or built tree), else the one on PATH.
-QString consoleProgram()
+QStringList ConsoleArguments(const ConsoleTarget& target, const QString& option)
 {
-    const QString beside = QCoreApplication::applicationDirPath() + "/oskra";
-    if (QFileInfo(beside).isExecutable())
+    return QStringList{"-host",   target.Host,     "-port", QString::number(target.Port),
+                       "-nspace", target.NameSpace} +
+           QProcess::splitCommand(option);
+}
+
+QString ConsoleProgram(const QString& programDir)
+{
+    const QString beside = QStandardPaths::findExecutable("oskra", {programDir});
+    if (!beside.isEmpty())
         return beside;
-    const QString built = QCoreApplication::applicationDirPath() + "/../console/oskra";
-    if (QFileInfo(built).isExecutable())
-        return QDir::cleanPath(built);
-    return "oskra";
+    return QStandardPaths::findExecutable("oskra");
 }
 
-} // namespace
-
-QStringList ConsoleArguments(const QString& nameSpace, const QString& option)
+bool ProcessRunning(qint64 pid)
 {
-    return QStringList{"-nspace", nameSpace} + QProcess::splitCommand(option);
+    if (pid <= 0)
+        return false;
+    if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno != EPERM)
+        return false;
+    // "pid (name) S ...": the state follows the last ")"; Z is a zombie, X a dead one.
+    QFile stat(QString("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    if (close < 0 || close + 2 >= line.size())
+        return true;
+    const char state = line.at(close + 2);
+    return state != 'Z' && state != 'X';
 }
 
-QString StartConsole(const QString& nameSpace, const QString& option)
+bool TConsoleProcess::Start(const ConsoleTarget& target, const QString& option,
+                            const QString& programDir)
 {
-    const QStringList arguments = ConsoleArguments(nameSpace, option);
+    Problem.clear();
+    Notice.clear();
+    Pid = 0;
+    const QString program = ConsoleProgram(programDir);
+    if (program.isEmpty()) {
+        Problem = "The Oskra console program (oskra) was found neither beside this program "
+                  "nor on the PATH.";
+        return false;
+    }
+    const QStringList arguments = ConsoleArguments(target, option);
     const QString terminal = QStandardPaths::findExecutable("x-terminal-emulator");
     if (!terminal.isEmpty() &&
-        QProcess::startDetached(terminal, QStringList{"-e", consoleProgram()} + arguments))
-        return {};
-    if (QProcess::startDetached(consoleProgram(), arguments))
-        return "No terminal emulator (x-terminal-emulator) was found: the Oskra console runs "
-               "without a window, so it cannot read from the keyboard.";
-    return "The Oskra console program could not be started.";
+        QProcess::startDetached(terminal, QStringList{"-e", program} + arguments, {}, &Pid))
+        return true;
+    if (QProcess::startDetached(program, arguments, {}, &Pid)) {
+        Notice = "No terminal emulator (x-terminal-emulator) was found: the Oskra console runs "
+                 "without a window, so it cannot read from the keyboard.";
+        return true;
+    }
+    Problem = "The Oskra console program " + program + " could not be started.";
+    return false;
+}
+
+bool TConsoleProcess::Running() const
+{
+    return ProcessRunning(Pid);
 }
 
 } // namespace oskra::debugger

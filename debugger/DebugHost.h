@@ -50,9 +50,10 @@ public:
     // centred, focused and repainted.
     virtual void PlaceCaret(int lineIndex) = 0;
 
-    // Attach modes: the console program started for the user; the waiting dialog (the
-    // process number caught, 0 when cancelled); a short wait between catching attempts.
-    virtual void StartConsole(const std::string& nameSpace, const std::string& option) = 0;
+    // Attach modes: the console program started for the user (false, the user told why,
+    // when it could not start); the waiting dialog (the process number caught, 0 when
+    // cancelled or when the console ended first); a short wait between catching attempts.
+    virtual bool StartConsole(const std::string& nameSpace, const std::string& option) = 0;
     virtual int RunWaitingDialog() = 0;
     virtual void Wait(int milliseconds) = 0;
 };

@@ -166,8 +166,12 @@ void TOskraDebugger::Attach(const AttachChoice& choice)
         m_host.ShowError(DebugText::JobFailed);
         return;
     }
-    if (choice.Mode == amConsole)
-        m_host.StartConsole(upper(m_host.ConnectionNameSpace()), choice.Option);
+    // A console that cannot start would leave the server waiting on this session's behalf.
+    if (choice.Mode == amConsole &&
+        !m_host.StartConsole(upper(m_host.ConnectionNameSpace()), choice.Option)) {
+        m_queries.cancelWaiting();
+        return;
+    }
     if (const int pid = m_host.RunWaitingDialog(); pid != 0)
         AttachToProcess(pid);
 }

@@ -87,6 +87,8 @@ public:
     std::string StartRoutineName;
     std::string StartDebugProcess;
     // The program got no command-line arguments (the Welcome dialog may show).
+    // How long the debugger waits for the console it started to be caught, in ms.
+    int ConsoleAttachBound = 60000;
     bool NoArguments = true;
     // A close of the main window is pending (0: withdrawn).
     int CloseAllowed = 0;

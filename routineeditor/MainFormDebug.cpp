@@ -235,16 +235,46 @@ public:
         m_form.ToFocus->start();
         RepaintEditors();
     }
-    void StartConsole(const std::string& nameSpace, const std::string& option) override
+    bool StartConsole(const std::string& nameSpace, const std::string& option) override
     {
-        const QString problem = debugger::StartConsole(toQString(nameSpace), toQString(option));
-        if (!problem.isEmpty())
-            ShowInformation(toBytes(problem));
+        TOskConnect& connection = m_form.Connection();
+        const ConsoleTarget target{toQString(!connection.GetHost().empty()
+                                                 ? connection.GetHost()
+                                                 : connection.GetServerAddress()),
+                                   connection.GetServerPort(), toQString(nameSpace)};
+        m_console = std::make_unique<TConsoleProcess>();
+        if (!m_console->Start(target, toQString(option), QApplication::applicationDirPath())) {
+            ShowError(toBytes(m_console->Problem));
+            m_console.reset();
+            return false;
+        }
+        if (!m_console->Notice.isEmpty())
+            ShowInformation(toBytes(m_console->Notice));
+        return true;
     }
     int RunWaitingDialog() override
     {
         TAttachWaitForm dialog([this] { return m_form.DebugRequests().caughtProcess(); },
                                [this] { m_form.DebugRequests().cancelWaiting(); }, &m_form);
+        // The console is the process to catch: when it ends first, or does not get caught
+        // in good time, nothing will come.
+        if (std::unique_ptr<TConsoleProcess> console = std::move(m_console)) {
+            dialog.SetWatch(
+                [process = console.get()] {
+                    return process->Running()
+                               ? QString()
+                               : QString("The Oskra console ended before its process could be "
+                                         "attached. Check the console option and the "
+                                         "connection.");
+                },
+                m_form.ConsoleAttachBound,
+                "No process of the Oskra console was caught in time: the debugger stopped "
+                "waiting.");
+            const int pid = dialog.Run();
+            if (!dialog.StopReason.isEmpty())
+                ShowError(toBytes(dialog.StopReason));
+            return pid;
+        }
         return dialog.Run();
     }
     void Wait(int milliseconds) override { QThread::msleep(milliseconds); }
@@ -252,6 +282,7 @@ public:
 private:
     TMainForm& m_form;
     QPointer<TChildForm> m_shown;
+    std::unique_ptr<TConsoleProcess> m_console; // started for the next waiting dialog
 };
 
 // ---- creation -----------------------------------------------------------------------------

@@ -20,6 +20,7 @@ public:
     bool watchesOpen = false;
     bool variablesOpen = false;
     int waitingDialogResult = 0;
+    bool consoleStarts = true;
     // Routine windows by (namespace, routine).
     std::map<std::pair<std::string, std::string>, Lines> windows;
     std::vector<std::string> events;
@@ -63,9 +64,10 @@ public:
     {
         events.push_back("caret " + std::to_string(lineIndex));
     }
-    void StartConsole(const std::string& ns, const std::string& option) override
+    bool StartConsole(const std::string& ns, const std::string& option) override
     {
         events.push_back("console " + ns + " " + option);
+        return consoleStarts;
     }
     int RunWaitingDialog() override
     {

@@ -387,6 +387,16 @@ TEST_F(OskraDebuggerTest, WaitingModesStartTheConsoleAndAttachWhatTheDialogCaugh
     EXPECT_EQ(debugger.ProcessId, 7);
 }
 
+TEST_F(OskraDebuggerTest, AConsoleThatCannotStartStopsTheWaitingWithoutTheDialog)
+{
+    host.consoleStarts = false;
+    debugger.Attach({amConsole, "", ""});
+    EXPECT_EQ(host.events, (std::vector<std::string>{"console USER "}));
+    EXPECT_EQ(count("R $v(\"dbg\",1014)"), 1);
+    EXPECT_EQ(count("R $v(\"dbg\",1015)"), 1);
+    EXPECT_EQ(debugger.State, dsDetached);
+}
+
 TEST_F(OskraDebuggerTest, EndingTheSessionWithdrawsTheTemporaryBreakpointOnce)
 {
     attached();
