@@ -86,9 +86,9 @@ public:
     // "-name" and "-debug" of the command line; acted on after every connection.
     std::string StartRoutineName;
     std::string StartDebugProcess;
-    // The program got no command-line arguments (the Welcome dialog may show).
     // How long the debugger waits for the console it started to be caught, in ms.
     int ConsoleAttachBound = 60000;
+    // The program got no command-line arguments (the Welcome dialog may show).
     bool NoArguments = true;
     // A close of the main window is pending (0: withdrawn).
     int CloseAllowed = 0;
