@@ -77,7 +77,16 @@ TAttachWaitForm::TAttachWaitForm(std::function<std::string()> poll, std::functio
 void TAttachWaitForm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    m_waited.start();
     WaitAttach->start();
+}
+
+void TAttachWaitForm::SetWatch(std::function<QString()> stopReason, int boundMs,
+                               const QString& boundText)
+{
+    m_stopReason = std::move(stopReason);
+    m_boundMs = boundMs;
+    m_boundText = boundText;
 }
 
 void TAttachWaitForm::WaitAttachTimer()
@@ -94,6 +103,7 @@ void TAttachWaitForm::WaitAttachTimer()
             StopReason = reason;
         }
         return;
+    }
     WaitAttach->stop();
     int pid = 0;
     std::from_chars(reply.data(), reply.data() + reply.size(), pid);
@@ -113,19 +123,9 @@ int TAttachWaitForm::Run()
 {
     exec();
     // Closing the window counts as Cancel: the server must not keep waiting.
-    m_waited.start();
     if (result() != QDialog::Accepted && WaitAttach->isActive())
         btnCancelClick();
     return AttachedPid;
-void TAttachWaitForm::SetWatch(std::function<QString()> stopReason, int boundMs,
-                               const QString& boundText)
-{
-    m_stopReason = std::move(stopReason);
-    m_boundMs = boundMs;
-    m_boundText = boundText;
-}
-
 }
 
 } // namespace oskra::debugger
-    }

@@ -45,8 +45,8 @@ public:
     int Run();
 
     int AttachedPid = 0;
-    QTimer* WaitAttach;
     QString StopReason; // why the watch ended the waiting, "" otherwise
+    QTimer* WaitAttach;
     TAnalogClock* Clock;
 
 public slots:
@@ -59,10 +59,10 @@ protected:
 private:
     std::function<std::string()> m_poll;
     std::function<void()> m_cancel;
-};
-
-} // namespace oskra::debugger
     std::function<QString()> m_stopReason;
     int m_boundMs = 0;
     QString m_boundText;
     QElapsedTimer m_waited;
+};
+
+} // namespace oskra::debugger
