@@ -65,6 +65,7 @@ class TChildForm;
 class TSaveRoutineForm;
 class MainFormDebugHost;
 struct SearchInFilesRequest;
+struct HelpDocument;
 
 class TMainForm : public QMainWindow
 {
@@ -297,6 +298,8 @@ protected:
 private:
     friend class MainFormDebugHost;
     void FormCreate();
+    // Opens a Help menu document, or tells the user it is missing.
+    void OpenHelpDocument(const HelpDocument& document);
     void createDebugger();
     // Gutter clicks, markers and the value hint of a new editor window.
     void BindDebugger(TChildForm& window);

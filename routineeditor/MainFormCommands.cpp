@@ -12,6 +12,7 @@
 #include "platform/TimerSuspension.h"
 #include "platform/WindowPlacement.h"
 #include "routineeditor/ChildForm.h"
+#include "routineeditor/HelpDocuments.h"
 #include "routineeditor/RoutineEditorDialogs.h"
 #include "routineeditor/RoutineEditorStartup.h"
 #include "routineeditor/RoutineLabels.h"
@@ -316,28 +317,36 @@ void TMainForm::miCascadeClick()
 
 // ---- help ---------------------------------------------------------------------------------
 
-namespace {
-
-void openHelp(const char* relativePath)
+void TMainForm::OpenHelpDocument(const HelpDocument& document)
 {
-    platform::openDocument(QDir::current().absoluteFilePath(relativePath));
+    const QString programDir = QCoreApplication::applicationDirPath();
+    const QString path = FindHelpDocument(document, programDir, QDir::currentPath());
+    if (path.isEmpty()) {
+        platform::showMessage(this, windowTitle(), MissingHelpText(document, programDir),
+                              QMessageBox::Warning);
+        return;
+    }
+    if (!platform::openDocument(path))
+        platform::showMessage(this, windowTitle(),
+                              QString("The help document %1 could not be opened: no application "
+                                      "to show it was found.")
+                                  .arg(QDir::toNativeSeparators(path)),
+                              QMessageBox::Warning);
 }
-
-} // namespace
 
 void TMainForm::miHelpLangClick()
 {
-    openHelp("../doc/oskralang.pdf");
+    OpenHelpDocument(LanguageGuide);
 }
 
 void TMainForm::miHelpAdvClick()
 {
-    openHelp("../doc/oskraadv.pdf");
+    OpenHelpDocument(AdvancedGuide);
 }
 
 void TMainForm::miDazavUvevuHelpClick()
 {
-    openHelp("../doc/dazavuvevu.pdf");
+    OpenHelpDocument(DazavUvevuHelp);
 }
 
 void TMainForm::miAboutClick()

@@ -145,6 +145,17 @@ TEST_F(Installation, EachGuiProgramHasDesktopEntryIconAndMetadata)
     }
 }
 
+TEST_F(Installation, TheRoutineEditorsHelpGuidesAreBesideItsBinFolder)
+{
+    if (!isInstalled("oskrare"))
+        GTEST_SKIP() << "no Routine Editor in this build";
+    // The Routine Editor looks for them in <bin>/../share/doc/oskra.
+    for (const std::string& guide : {"oskralang.html", "oskraadv.html"}) {
+        const std::string text = fileText(tree->onDisk("share/doc/oskra/" + guide));
+        EXPECT_NE(text.find("<title>Oskra "), std::string::npos) << guide;
+    }
+}
+
 TEST_F(Installation, DesktopEntriesAndMetadataPassTheValidators)
 {
     const std::string desktopValidate = toolPath("desktop-file-validate");
