@@ -166,6 +166,32 @@ void TChildForm::SetLines(const std::vector<std::string>& lines)
     SetModified(false);
 }
 
+bool TChildForm::TrimTrailingBlanks()
+{
+    bool trimmed = false;
+    const long count = SynEdit->SendScintilla(QsciScintilla::SCI_GETLINECOUNT);
+    for (long line = 0; line < count; ++line) {
+        const long start = SynEdit->SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE, line);
+        const long end = SynEdit->SendScintilla(QsciScintilla::SCI_GETLINEENDPOSITION, line);
+        long kept = end;
+        while (kept > start) {
+            const long c = SynEdit->SendScintilla(QsciScintilla::SCI_GETCHARAT, kept - 1);
+            if (c != ' ' && c != '\t')
+                break;
+            --kept;
+        }
+        if (kept == end)
+            continue;
+        if (!trimmed)
+            SynEdit->SendScintilla(QsciScintilla::SCI_BEGINUNDOACTION);
+        trimmed = true;
+        SynEdit->SendScintilla(QsciScintilla::SCI_DELETERANGE, kept, end - kept);
+    }
+    if (trimmed)
+        SynEdit->SendScintilla(QsciScintilla::SCI_ENDUNDOACTION);
+    return trimmed;
+}
+
 bool TChildForm::Modified() const
 {
     return m_markedModified || SynEdit->isModified();

@@ -107,6 +107,9 @@ public:
     std::vector<std::string> Lines() const;
     // Replaces the text; the undo history starts afresh.
     void SetLines(const std::vector<std::string>& lines);
+    // Removes the blanks (spaces and tabs) at the end of every line, as one undo step,
+    // as saving does; true when there were any.
+    bool TrimTrailingBlanks();
     bool Modified() const;
     void SetModified(bool modified);
     bool ReadOnly() const;

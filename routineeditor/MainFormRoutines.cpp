@@ -360,6 +360,8 @@ bool TMainForm::SaveChild(TChildForm& window)
     if (!IsRoutineEditable(window.RoutineNameSpace, window.RoutineName))
         return false;
     LastRoutineType = window.RoutineType;
+    // The editor keeps no blanks at the ends of lines: what is saved is what is shown.
+    window.TrimTrailingBlanks();
     if (!StoreRoutine(window.RoutineName, window.RoutineType, window.RoutineNameSpace,
                       window.TimeStamp, window.Lines()))
         return false;
