@@ -2,6 +2,7 @@
 #include "transfer/GlobalImport.h"
 
 #include "mvalue/LiteralReference.h"
+#include "mvalue/ValueDisplay.h"
 #include "transfer/ImportFilter.h"
 #include "transfer/NodeWriter.h"
 
@@ -47,6 +48,32 @@ GlobalImportResult ImportGlobals(TransferServer& server, const std::string& file
     GlobalImportResult result;
     NodeWriter writer(server, options.batched);
     result.batched = writer.batched();
+    auto take = [&](const GlobalPair& pair) {
+        if (options.wanted && !options.wanted(pair.reference))
+            return;
+        if (!MayImportGlobal(nspace, pair.reference)) {
+            ++result.skipped;
+            return;
+        }
+        mvalue::LiteralReferenceParse parsed = mvalue::parseLiteralReference(pair.reference);
+        if (!parsed.reference) {
+            writer.flush();
+            throw TransferError(
+                "the reference " + pair.reference +
+                " is not a global reference with constant subscripts: " + parsed.error);
+        }
+        writer.add(mvalue::formatLiteralReference(*parsed.reference), pair.value);
+        ++result.written;
+        // Progress once per batch-sized step keeps a terminal or window from flooding.
+        if (result.written % 256 == 0) {
+            progress.bytesDone = file.reader().bytesRead();
+            progress.itemsDone = result.written;
+            monitor.progress(progress);
+        }
+    };
+    // Each pair is written once the item after it has been read: a stray line right after a
+    // value is most likely the rest of that value, so that node is not written cut short.
+    std::optional<GlobalPair> held;
     for (;;) {
         if (monitor.cancelled()) {
             result.cancelled = true;
@@ -55,28 +82,13 @@ GlobalImportResult ImportGlobals(TransferServer& server, const std::string& file
         std::optional<GlobalPair> pair = file.next();
         if (!pair)
             break;
-        if (options.wanted && !options.wanted(pair->reference))
-            continue;
-        if (!MayImportGlobal(nspace, pair->reference)) {
-            ++result.skipped;
-            continue;
-        }
-        mvalue::LiteralReferenceParse parsed = mvalue::parseLiteralReference(pair->reference);
-        if (!parsed.reference) {
-            writer.flush();
-            throw TransferError(
-                "the reference " + pair->reference +
-                " is not a global reference with constant subscripts: " + parsed.error);
-        }
-        writer.add(mvalue::formatLiteralReference(*parsed.reference), pair->value);
-        ++result.written;
-        // Progress once per batch-sized step keeps a terminal or window from flooding.
-        if (result.written % 256 == 0) {
-            progress.bytesDone = file.reader().bytesRead();
-            progress.itemsDone = result.written;
-            monitor.progress(progress);
-        }
+        if (held)
+            take(*held);
+        held = std::move(pair);
     }
+    const std::optional<StrayItem>& stray = file.stray();
+    if (held && !stray)
+        take(*held);
     writer.flush();
     result.longLines = file.reader().longLines();
     progress.bytesDone = file.reader().bytesRead();
@@ -86,18 +98,22 @@ GlobalImportResult ImportGlobals(TransferServer& server, const std::string& file
         "; the " + std::to_string(result.written) + " nodes before it were imported";
     if (file.truncated())
         throw TransferError(fileName + " ends in the middle of a node" + before);
-    if (const std::optional<StrayItem>& stray = file.stray()) {
+    if (stray) {
         const std::string where =
             std::string(IsStreamFormat(options.format) ? "line " : "record ") +
             std::to_string(stray->number) + " of " + fileName;
+        const std::string withheld = held
+                                         ? " (not " + mvalue::ViewAsCaption(held->reference, true) +
+                                               ", whose value the line may belong to)"
+                                         : "";
         throw TransferError(stray->text.empty()
                                 ? where +
                                       " is empty where a global reference should stand, "
                                       "and the file goes on after it" +
-                                      before
-                                : where + " (" + stray->text.substr(0, 80) +
+                                      before + withheld
+                                : where + " (" + mvalue::ViewAsCaption(stray->text, true) +
                                       ") is neither a global reference nor the end of the data" +
-                                      before);
+                                      before + withheld);
     }
     return result;
 }

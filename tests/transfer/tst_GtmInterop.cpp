@@ -146,12 +146,14 @@ TEST_F(GtmInterop, ALineBreakInsideAValueStopsTheImportLoudly)
         ImportGlobals(*m_server, extract, "USER", options, monitor);
         ADD_FAILURE() << "the import reported success";
     } catch (const TransferError& e) {
-        EXPECT_NE(std::string(e.what()).find("line 7 of " + extract + " (lines)"),
-                  std::string::npos)
-            << e.what();
+        const std::string what = e.what();
+        EXPECT_NE(what.find("line 7 of " + extract + " (lines)"), std::string::npos) << what;
+        EXPECT_NE(what.find("not ^TXB(2), whose value"), std::string::npos) << what;
     }
-    // The nodes before the break are written; the rest is not guessed at.
+    // The nodes before the break are written, but not the one it cut short; the rest is not
+    // guessed at.
     EXPECT_EQ(m_server->read("$g(^TXB(1))"), "one");
+    EXPECT_EQ(m_server->read("$d(^TXB(2))"), "0");
     EXPECT_EQ(m_server->read("$d(^TXB(3))"), "0");
 }
 
