@@ -3,6 +3,7 @@
 // shows a failure in the standard exception box instead of letting it leave the slot.
 #include "globaleditor/GlobalEditorForm.h"
 
+#include "connection/ServerReply.h"
 #include "globaleditor/AboutBox.h"
 #include "globaleditor/DataOptionsForm.h"
 #include "globaleditor/DropDownComboBox.h"
@@ -193,7 +194,8 @@ void TForm1::cbDatabasesChange()
         if (!reply.empty()) {
             // The session stays where it was, and so does the selector.
             restoreSelection();
-            showMessage(this, windowTitle(), toQString(reply), QMessageBox::Critical);
+            showMessage(this, windowTitle(), toQString(ReplyMessageText(reply)),
+                        QMessageBox::Critical);
             return;
         }
         m_connect->NameSpace = name;
@@ -236,7 +238,8 @@ void TForm1::cbGlobalsDropDown()
     cbGlobals->setCurrentIndex(-1);
     cbGlobals->setEditText(QString());
     if (!failure.empty())
-        showMessage(this, windowTitle(), toQString(failure), QMessageBox::Critical);
+        showMessage(this, windowTitle(), toQString(ReplyMessageText(failure)),
+                    QMessageBox::Critical);
 }
 
 void TForm1::cbGlobalsKeyDown(int& Key, Qt::KeyboardModifiers Shift)
@@ -390,7 +393,8 @@ void TForm1::sbWriteClick()
         const std::string reply = GlobalQueries(*m_access).setValue(reference, expression);
         if (!reply.empty()) {
             // The server refused the expression: nothing was written.
-            showMessage(this, windowTitle(), toQString(reply), QMessageBox::Critical);
+            showMessage(this, windowTitle(), toQString(ReplyMessageText(reply)),
+                        QMessageBox::Critical);
             return;
         }
         const TMNode* node = TreeModel->node(TreeView->currentIndex());
@@ -416,7 +420,8 @@ void TForm1::sbKillClick()
         const std::string reply = GlobalQueries(*m_access).kill(reference);
         if (!reply.empty()) {
             // The server refused: the node is still there, and so is its tree item.
-            showMessage(this, windowTitle(), toQString(reply), QMessageBox::Critical);
+            showMessage(this, windowTitle(), toQString(ReplyMessageText(reply)),
+                        QMessageBox::Critical);
             return;
         }
         const QPersistentModelIndex item = TreeView->currentIndex();

@@ -3,6 +3,7 @@
 // exception is shown in the standard exception box and ends it too.
 #include "globaleditor/GlobalEditorStartup.h"
 
+#include "connection/ServerReply.h"
 #include "globaleditor/GlobalEditorForm.h"
 #include "globaleditor/GlobalQueries.h"
 #include "platform/ByteText.h"
@@ -67,7 +68,8 @@ bool OpenDatabase(TOskConnect& connection, QWidget* parent)
     OskConnectAccess access(connection);
     const std::string reply = GlobalQueries(access).switchNamespace(connection.NameSpace);
     if (!reply.empty()) {
-        showMessage(parent, applicationTitle(), toQString(reply), QMessageBox::Critical);
+        showMessage(parent, applicationTitle(), toQString(ReplyMessageText(reply)),
+                    QMessageBox::Critical);
         return false;
     }
     return LoginToServer(connection, connection.NameSpace, parent);

@@ -7,6 +7,7 @@
 // killed or stalled in the middle of its Write.
 #include "tests/globaleditor/GlobalEditorFormFixture.h"
 
+#include "connection/ServerReply.h"
 #include "globaleditor/GlobalBrowse.h"
 #include "mvalue/MList.h"
 #include "platform/Settings.h"
@@ -298,9 +299,27 @@ TEST_F(GlobalEditorSafetyTest, AnErrorReplyEndsTheGlobalListAndIsShownOnce)
     EXPECT_EQ(failing.listSteps, 1);
     EXPECT_EQ(form->cbGlobals->count(), 0);
     ASSERT_EQ(messages.count(), 1);
-    EXPECT_EQ(toBytes(messages.calls()[0].text), error);
+    EXPECT_EQ(toBytes(messages.calls()[0].text), *ServerErrorText(error));
     EXPECT_EQ(messages.calls()[0].icon, QMessageBox::Critical);
     form->SetAccess(nullptr);
+}
+
+// A refusal reads as the M error: neither the reply's marker nor its frame's NUL shows.
+TEST_F(GlobalEditorSafetyTest, AnUnknownDatabaseAtStartShowsTheMError)
+{
+    clearQuitRequest();
+    MessageBoxScript messages;
+    TForm1 form;
+    EXPECT_FALSE(
+        StartGlobalEditor(form, {"-host", "127.0.0.1", "-port",
+                                 QString::number(sharedServer().port()), "-database", "NOSUCH"}));
+    ASSERT_EQ(messages.count(), 1);
+    const QString text = messages.calls()[0].text;
+    EXPECT_TRUE(text.startsWith("<NAMESPACE>")) << text.toStdString();
+    EXPECT_TRUE(text.contains("NOSUCH")) << text.toStdString();
+    EXPECT_FALSE(text.contains("<ERROR>")) << text.toStdString();
+    EXPECT_FALSE(text.contains(QChar(0))) << text.toStdString();
+    EXPECT_EQ(messages.calls()[0].icon, QMessageBox::Critical);
 }
 
 TEST_F(GlobalEditorSafetyTest, DamagedStoredValuesFallBackToTheDefaults)
