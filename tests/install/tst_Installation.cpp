@@ -150,8 +150,8 @@ TEST_F(Installation, TheRoutineEditorsHelpGuidesAreBesideItsBinFolder)
     if (!isInstalled("oskrare"))
         GTEST_SKIP() << "no Routine Editor in this build";
     // The Routine Editor looks for them in <bin>/../share/doc/oskra.
-    for (const std::string& guide : {"oskralang.html", "oskraadv.html"}) {
-        const std::string text = fileText(tree->onDisk("share/doc/oskra/" + guide));
+    for (const char* guide : {"oskralang.html", "oskraadv.html"}) {
+        const std::string text = fileText(tree->onDisk(std::string("share/doc/oskra/") + guide));
         EXPECT_NE(text.find("<title>Oskra "), std::string::npos) << guide;
     }
 }
