@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include <charconv>
+#include <utility>
 
 namespace oskra::debugger {
 
@@ -72,6 +73,33 @@ TAttachWaitForm::TAttachWaitForm(std::function<std::string()> poll, std::functio
     WaitAttach->setInterval(50);
     connect(WaitAttach, &QTimer::timeout, this, &TAttachWaitForm::WaitAttachTimer);
     resize(420, 150);
+    // A request that fails (the connection is gone, say) ends the waiting: the dialog
+    // closes and Run() raises the error to the command that opened it, outside the
+    // dialog's own event loop.
+    m_poll = [this, poll = std::move(m_poll)]() -> std::string {
+        try {
+            return poll();
+        } catch (...) {
+            fail();
+            return "0";
+        }
+    };
+    m_cancel = [this, cancel = std::move(m_cancel)] {
+        try {
+            cancel();
+        } catch (...) {
+            fail();
+        }
+    };
+}
+
+void TAttachWaitForm::fail()
+{
+    if (!m_failure)
+        m_failure = std::current_exception();
+    WaitAttach->stop();
+    AttachedPid = 0;
+    reject();
 }
 
 void TAttachWaitForm::showEvent(QShowEvent* event)
@@ -125,6 +153,8 @@ int TAttachWaitForm::Run()
     // Closing the window counts as Cancel: the server must not keep waiting.
     if (result() != QDialog::Accepted && WaitAttach->isActive())
         btnCancelClick();
+    if (m_failure)
+        std::rethrow_exception(std::exchange(m_failure, nullptr));
     return AttachedPid;
 }
 

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <exception>
 #include <functional>
 #include <string>
 
@@ -57,6 +58,10 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Ends the waiting after a failed request; Run() raises it.
+    void fail();
+    std::exception_ptr m_failure;
+
     std::function<std::string()> m_poll;
     std::function<void()> m_cancel;
     std::function<QString()> m_stopReason;

@@ -33,6 +33,13 @@ TDebugView::TDebugView(TOskraDebugger& debugger, const char* name, const QString
                        QWidget* parent)
     : QWidget(parent), m_debugger(debugger)
 {
+    RunCommand = [this](const std::function<void()>& command) {
+        try {
+            command();
+        } catch (const std::exception& error) {
+            platform::showException(this, error);
+        }
+    };
     setObjectName(name);
     setWindowTitle(caption);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -114,17 +121,19 @@ void TBreakpointsForm::deleteRow()
     if (row < 0 || row >= static_cast<int>(m_debugger.Breakpoints.size()))
         return;
     const TBreakpoint b = m_debugger.Breakpoints[row];
-    m_debugger.ToggleBreakpoint(b.NameSpace, b.Routine, b.Line);
+    RunCommand([&] { m_debugger.ToggleBreakpoint(b.NameSpace, b.Routine, b.Line); });
 }
 
 void TBreakpointsForm::deleteAll()
 {
-    for (auto i = m_debugger.Breakpoints.size(); i-- > 0;) {
-        if (i >= m_debugger.Breakpoints.size())
-            continue;
-        const TBreakpoint b = m_debugger.Breakpoints[i];
-        m_debugger.ToggleBreakpoint(b.NameSpace, b.Routine, b.Line);
-    }
+    RunCommand([this] {
+        for (auto i = m_debugger.Breakpoints.size(); i-- > 0;) {
+            if (i >= m_debugger.Breakpoints.size())
+                continue;
+            const TBreakpoint b = m_debugger.Breakpoints[i];
+            m_debugger.ToggleBreakpoint(b.NameSpace, b.Routine, b.Line);
+        }
+    });
     Redisplay();
 }
 
@@ -215,7 +224,9 @@ void TWatchesForm::addWatch()
     if (!RunDialog(dialog))
         return;
     const std::string expression = toBytes(dialog.edtExpression->text().trimmed());
-    m_debugger.AddWatch({expression, "", "", dialog.Style()});
+    RunCommand([&] { m_debugger.AddWatch({expression, "", "", dialog.Style()}); });
+    // Added also when its evaluation failed.
+    Redisplay();
 }
 
 void TWatchesForm::editWatch()
@@ -232,7 +243,7 @@ void TWatchesForm::editWatch()
     // Edited expressions are kept as typed.
     watch.Expression = toBytes(dialog.edtExpression->text());
     watch.ViewStyle = dialog.Style();
-    m_debugger.EvaluateWatch(watch);
+    RunCommand([&] { m_debugger.EvaluateWatch(watch); });
     Redisplay();
 }
 

@@ -19,6 +19,10 @@ class QTreeWidget;
 
 namespace oskra::debugger {
 
+// Runs one command of a view that may talk to the server; whatever it raises ends in an
+// error box, never beyond the view's handler.
+using DebugCommandRunner = std::function<void(const std::function<void()>& command)>;
+
 class TDebugView : public QWidget
 {
     Q_OBJECT
@@ -27,6 +31,10 @@ public:
     TDebugView(TOskraDebugger& debugger, const char* name, const QString& caption, QWidget* parent);
     // Shows the session's current data.
     virtual void Redisplay() = 0;
+
+    // The main window puts its guard of the debugger's commands here (it also holds the
+    // poll and the change check meanwhile); by default an error is shown in a box.
+    DebugCommandRunner RunCommand;
 
 protected:
     QTreeWidget* makeList(const char* name, const QStringList& columns, const QList<int>& widths);

@@ -366,6 +366,12 @@ void TOskraDebugger::EndDebugSession()
         CursorBreakpoint.reset();
         ClearBreakpoint(dropped);
     }
+    DropSession();
+}
+
+void TOskraDebugger::DropSession()
+{
+    CursorBreakpoint.reset();
     State = dsDetached;
     ExecLine = -1;
     ProcessId = 0;
@@ -480,8 +486,10 @@ void TOskraDebugger::EvaluateWatch(TWatch& watch)
 {
     if (State != dsPaused)
         return;
-    const std::string reply = m_queries.evaluate(ProcessId, watch.Expression);
+    // Until an answer comes (the request may fail), the old value is no longer the watch's.
     watch.Value.clear();
+    watch.ErrorText = NotAccessibleValue;
+    const std::string reply = m_queries.evaluate(ProcessId, watch.Expression);
     if (reply == "0") {
         watch.ErrorText = m_queries.evaluationError();
         if (watch.ErrorText.empty())

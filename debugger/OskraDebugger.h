@@ -121,6 +121,9 @@ public:
     void Reset();
     void Detach();
     void EndDebugSession();
+    // Ends the session on this side without a request: for a connection that is going or
+    // gone, over which the job can no longer be told.
+    void DropSession();
     void ShowSourcePlace(const std::string& place, bool isExecPoint);
 
     // ---- views -------------------------------------------------------------------

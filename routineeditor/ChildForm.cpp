@@ -360,11 +360,13 @@ void TChildForm::GoToLabelReference()
     // A reference names a routine only when it is a valid name; anything else names none.
     if (!IsValidRoutineName(name))
         return;
-    TChildForm* target = m_main.OpenRoutine(name, "MAC", RoutineNameSpace);
-    if (!target)
-        target = m_main.OpenRoutine(name, "INT", RoutineNameSpace);
-    if (target)
-        m_main.GoToLabelOffset(label);
+    m_main.RunServerCommand([&] {
+        TChildForm* target = m_main.OpenRoutine(name, "MAC", RoutineNameSpace);
+        if (!target)
+            target = m_main.OpenRoutine(name, "INT", RoutineNameSpace);
+        if (target)
+            m_main.GoToLabelOffset(label);
+    });
 }
 
 void TChildForm::WindowMenuItemClick()

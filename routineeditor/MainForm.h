@@ -170,6 +170,9 @@ public:
     void ActivateChild(TChildForm& window);
     void InsertWindowMenuItem(QAction* item);
     void AddRecentlyUsed(const std::string& entry);
+    // Runs a command of a window that talks to the server: the change check and the
+    // debugger's poll wait meanwhile, and whatever it raises ends in the error box.
+    void RunServerCommand(const std::function<void()>& command);
     // The Close command on one window; false when the user cancelled.
     bool CloseChild(TChildForm& window);
     void GoToLabelOffset(const QString& text);
@@ -188,6 +191,9 @@ public:
     void AttachToProcess(int pid);
     void ShowSourcePlace(const std::string& place, bool isExecPoint);
     void EndDebugSession();
+    // Ends a debug session before the connection goes (Reconnect, Exit): the job is
+    // detached while the connection works, and the session ends here in any case.
+    void DetachDebugger();
     // Gutter glyphs and line colours of every INT window, put again where they changed.
     void UpdateDebugMarks();
     // The Debug menu's enabled states by the session's state.

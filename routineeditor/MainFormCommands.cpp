@@ -488,6 +488,8 @@ void TMainForm::EndAtOnce()
 
 void TMainForm::miReconnectClick()
 {
+    // The debugged job belongs to this connection: it is let go before anything else.
+    DetachDebugger();
     // A window Save All could not store stops the Reconnect, unless the session is gone
     // (the server died or was restarted): a new session is then the only way to store it,
     // so such a window stays open through the Reconnect, its text unsaved and marked so.
@@ -549,6 +551,7 @@ void TMainForm::ExitRoutine()
 
 void TMainForm::miExitClick()
 {
+    DetachDebugger();
     CloseAllowed = 1;
     ExitRoutine();
     if (CloseAllowed)
@@ -566,8 +569,7 @@ void TMainForm::closeEvent(QCloseEvent* event)
         }
         platform::saveWindowPlacement(this, routineEditorKey().path());
         // The debugged job runs on without this program.
-        if (Debugger->State != debugger::dsDetached)
-            runDebugCommand([this] { Debugger->Detach(); });
+        DetachDebugger();
         MRUManager->save(routineEditorKey().path());
     }
     CheckUpdate->stop();

@@ -445,13 +445,20 @@ void TMainForm::runDebugCommand(const std::function<void()>& command)
     const bool checkWasActive = CheckUpdate->isActive() || m_checkPausedBySession;
     DebugWait->stop();
     CheckUpdate->stop();
+    bool failed = false;
     try {
         command();
     } catch (const std::exception& error) {
+        failed = true;
         showError(error);
     }
-    if (Debugger->State == dsRunning)
+    // After a failure (the server went away, say) the poll is not repeated every 50 ms,
+    // each time with its error box: Pause, Detach or Reset take it up again.
+    if (Debugger->State == dsRunning && !failed)
         DebugWait->start();
+    // A command cut short may have changed the marks without saying so.
+    if (failed)
+        UpdateDebugMarks();
     if (Debugger->State != dsDetached) {
         m_checkPausedBySession = checkWasActive;
     } else {
@@ -488,6 +495,16 @@ void TMainForm::ShowSourcePlace(const std::string& place, bool isExecPoint)
 void TMainForm::EndDebugSession()
 {
     runDebugCommand([this] { Debugger->EndDebugSession(); });
+}
+
+void TMainForm::DetachDebugger()
+{
+    if (Debugger->State == dsDetached)
+        return;
+    if (m_connect->GetActive())
+        runDebugCommand([this] { Debugger->Detach(); });
+    if (Debugger->State != dsDetached)
+        runDebugCommand([this] { Debugger->DropSession(); });
 }
 
 void TMainForm::miRunRunClick()
@@ -590,6 +607,9 @@ template <typename View> View* TMainForm::addDebugView(QPointer<View>& slot)
 {
     if (!slot) {
         slot = new View(*Debugger);
+        slot->RunCommand = [this](const std::function<void()>& command) {
+            runDebugCommand(command);
+        };
         QMdiSubWindow* sub = MdiArea->addSubWindow(slot);
         sub->setAttribute(Qt::WA_DeleteOnClose);
         sub->show();

@@ -55,6 +55,16 @@ void TMainForm::showError(const std::exception& error)
     platform::showException(this, error);
 }
 
+void TMainForm::RunServerCommand(const std::function<void()>& command)
+{
+    TimerSuspension suspended{CheckUpdate, DebugWait};
+    try {
+        command();
+    } catch (const std::exception& error) {
+        showError(error);
+    }
+}
+
 // ---- routine access ---------------------------------------------------------------------
 
 bool TMainForm::RoutineExists(const std::string& name, const std::string& type,

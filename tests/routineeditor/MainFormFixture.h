@@ -14,6 +14,8 @@
 #include "routineeditor/RoutineEditorStartup.h"
 #include "routineeditor/RoutineQueries.h"
 #include "routineeditor/RoutinesForm.h"
+#include "savedconnections/ConnectForm.h"
+#include "savedconnections/ConnectionStore.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -106,6 +108,30 @@ protected:
     TChildForm* openRoutine(const std::string& name, const std::string& type)
     {
         return form->OpenRoutine(name, type, "");
+    }
+
+    // Reconnect, choosing in the connect dialog a saved connection to server's SAMPLES.
+    static void reconnect(TMainForm& window, const OskradServer& server)
+    {
+        oskra::savedconnections::saveConnection(
+            {"LOCALTEST", "127.0.0.1", "", QString::number(server.port()), "SAMPLES"});
+        ModalScript dialogs;
+        dialogs.expect("ConnectForm", [](QDialog* dialog) {
+            auto* connect = static_cast<oskra::savedconnections::TConnectForm*>(dialog);
+            connect->lwConnections->setCurrentItem(connect->lwConnections->topLevelItem(0));
+            connect->btnOK->click();
+        });
+        window.miReconnect->trigger();
+        EXPECT_EQ(dialogs.pending(), 0);
+    }
+
+    // Reconnect, cancelling the connect dialog.
+    static void cancelReconnect(TMainForm& window)
+    {
+        ModalScript dialogs;
+        dialogs.expect("ConnectForm", [](QDialog* dialog) { dialog->reject(); });
+        window.miReconnect->trigger();
+        EXPECT_EQ(dialogs.pending(), 0);
     }
 
     IsolatedSettings settings;

@@ -10,8 +10,7 @@
 #include "platform/RecentlyUsedList.h"
 #include "routineeditor/RoutineStorage.h"
 #include "routineeditor/SetupEditor.h"
-#include "savedconnections/ConnectForm.h"
-#include "savedconnections/ConnectionStore.h"
+#include "savedconnections/DatabaseLoginDialog.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -21,6 +20,7 @@
 #include <QListWidget>
 #include <QMdiSubWindow>
 #include <QSpinBox>
+#include <QToolBar>
 
 #include <algorithm>
 #include <chrono>
@@ -34,30 +34,6 @@ namespace {
 std::string node(const std::string& name, const std::string& type, const std::string& rest = "")
 {
     return "^|\"SAMPLES\"|" + RoutineGlobal(type) + "(\"" + name + "\"" + rest + ")";
-}
-
-// Reconnect, choosing in the connect dialog a saved connection to server's SAMPLES.
-void reconnect(TMainForm& form, const OskradServer& server)
-{
-    oskra::savedconnections::saveConnection(
-        {"LOCALTEST", "127.0.0.1", "", QString::number(server.port()), "SAMPLES"});
-    ModalScript dialogs;
-    dialogs.expect("ConnectForm", [](QDialog* dialog) {
-        auto* connect = static_cast<oskra::savedconnections::TConnectForm*>(dialog);
-        connect->lwConnections->setCurrentItem(connect->lwConnections->topLevelItem(0));
-        connect->btnOK->click();
-    });
-    form.miReconnect->trigger();
-    EXPECT_EQ(dialogs.pending(), 0);
-}
-
-// Reconnect, cancelling the connect dialog.
-void cancelReconnect(TMainForm& form)
-{
-    ModalScript dialogs;
-    dialogs.expect("ConnectForm", [](QDialog* dialog) { dialog->reject(); });
-    form.miReconnect->trigger();
-    EXPECT_EQ(dialogs.pending(), 0);
 }
 
 } // namespace

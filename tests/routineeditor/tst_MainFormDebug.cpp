@@ -4,6 +4,7 @@
 #include "tests/routineeditor/MainFormFixture.h"
 #include "tests/routineeditor/ScriptedDebugAccess.h"
 
+#include "debugger/AttachForm.h"
 #include "debugger/Breakpoint.h"
 #include "debugger/DebugViews.h"
 #include "debugger/OskraDebugger.h"
@@ -14,6 +15,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QRadioButton>
 #include <QToolTip>
 #include <QTreeWidget>
 
@@ -353,4 +355,173 @@ TEST_F(MainFormDebugTest, TheValueHintShowsInItsOwnWindowAndHidesWhenTheMouseMov
     QApplication::sendEvent(editor.viewport(), &leave);
     EXPECT_EQ(window->HintWindow, nullptr);
     EXPECT_FALSE(window->HintTimer->isActive());
+}
+
+namespace {
+
+const QString LostConnection = "Connect does not exist.";
+
+} // namespace
+
+// The connection breaks while a job is paused under the debugger (the server went away):
+// every command of the debugger's views that asks the server, and a label reference into
+// a routine not yet open, ends in one error box; the program goes on, and an editor
+// window's unsaved text with it.
+TEST_F(MainFormDebugTest, WindowCommandsEndInAnErrorBoxWhenTheConnectionIsGone)
+{
+    form->miNewClick();
+    TChildForm* unsaved = activeWindow();
+    ASSERT_NE(unsaved, nullptr);
+    unsaved->SynEdit->setText("UNS ; typed, never saved\n q\n");
+    const std::vector<std::string> typed = unsaved->Lines();
+    attach();
+    TChildForm* source = activeWindow();
+    ASSERT_NE(source, unsaved);
+    command("miViewWatches")->trigger();
+    command("miViewBreakpoints")->trigger();
+    ASSERT_TRUE(form->WatchesForm && form->BreakpointsForm);
+    form->Debugger->AddWatch({"x", "", "", TWatchViewStyle::AsIs});
+    for (int line : {3, 5})
+        form->Debugger->ToggleBreakpoint("", "DBGT", line);
+    QTreeWidget* watches = form->WatchesForm->lwWatches;
+    QTreeWidget* breakpoints = form->BreakpointsForm->lwBreakpoints;
+    form->WatchesForm->RunDialog = [](TWatchEditForm& dialog) {
+        dialog.edtExpression->setText("y");
+        return true;
+    };
+
+    // The debugger's requests now go to the server, which is gone.
+    form->SetAccess(formRecorder.get());
+    form->Connection().SetActive(false);
+    boxes.clear();
+
+    struct Case
+    {
+        const char* name;
+        std::function<void()> command;
+    };
+    const Case cases[] = {
+        {"Watch List: Add", [&] { form->WatchesForm->miAdd->trigger(); }},
+        {"Watch List: Edit",
+         [&] {
+             watches->setCurrentItem(watches->topLevelItem(0));
+             form->WatchesForm->miEdit->trigger();
+         }},
+        {"Breakpoint List: Delete",
+         [&] {
+             breakpoints->setCurrentItem(breakpoints->topLevelItem(0));
+             form->BreakpointsForm->miDelete->trigger();
+         }},
+        {"Breakpoint List: Delete All", [&] { form->BreakpointsForm->miDeleteAll->trigger(); }},
+        {"editor: Go to a label of another routine",
+         [&] {
+             source->LabelReference = "START^OTHER";
+             source->GoToLabel1->trigger();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.clear();
+        c.command();
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_EQ(boxes.calls()[0].text, LostConnection);
+        EXPECT_EQ(boxes.calls()[0].icon, QMessageBox::Critical);
+        ASSERT_TRUE(form->ChildForms().contains(unsaved));
+        EXPECT_EQ(unsaved->Lines(), typed);
+        EXPECT_TRUE(unsaved->Modified());
+    }
+    // What a failed evaluation leaves is not mistaken for a value.
+    EXPECT_EQ(watches->topLevelItem(0)->text(1), "Process is not accessible.");
+}
+
+// A job running under the debugger, then the connection is gone: the poll fails once, says
+// so once, and waits for the user instead of failing again every 50 ms.
+TEST_F(MainFormDebugTest, APollThatFailsIsShownOnceAndNotRepeated)
+{
+    attach();
+    script->replies["$v(\"dbg\",1010,\"77\")"] = "0";
+    command("miRun")->trigger();
+    ASSERT_EQ(form->Debugger->State, dsRunning);
+    form->SetAccess(formRecorder.get());
+    form->Connection().SetActive(false);
+    boxes.clear();
+    runEventLoop(600);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.calls()[0].text, LostConnection);
+    EXPECT_FALSE(form->DebugWait->isActive());
+}
+
+// The job belongs to the connection: Reconnect lets it go first (told while the connection
+// works, on this side alone when it does not), and so does Exit, also when a question on
+// the way withdraws the Exit. Afterwards no command of a session is offered and the views
+// show no job.
+TEST_F(MainFormDebugTest, ReconnectAndExitLetTheDebuggedJobGoFirst)
+{
+    struct Case
+    {
+        const char* name;
+        bool connectionLost;
+        std::function<void()> command;
+    };
+    const Case cases[] = {
+        {"Reconnect", false, [&] { reconnect(*form, sharedServer()); }},
+        {"Reconnect after the connection was lost", true,
+         [&] { reconnect(*form, sharedServer()); }},
+        {"Exit, withdrawn at the question about unsaved text", false,
+         [&] {
+             form->miNewClick();
+             activeWindow()->SynEdit->setText("NEW ; unsaved\n");
+             boxes.answer(QMessageBox::Cancel);
+             form->miExit->trigger();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        attach();
+        // Not attached again by the connection check that follows a Reconnect.
+        form->StartDebugProcess.clear();
+        if (c.connectionLost)
+            form->Connection().SetActive(false);
+        script->requests.clear();
+        boxes.clear();
+        c.command();
+        EXPECT_EQ(form->Debugger->State, dsDetached);
+        EXPECT_EQ(script->count("R $v(\"dbg\",1002,\"77\")"), c.connectionLost ? 0 : 1);
+        for (const char* name : {"miRun", "miStepOver", "miStepInto", "miPause", "miDetach"})
+            EXPECT_FALSE(command(name)->isEnabled()) << name;
+        ASSERT_TRUE(form->StackForm);
+        ASSERT_EQ(form->StackForm->lwStack->topLevelItemCount(), 1);
+        EXPECT_EQ(form->StackForm->lwStack->topLevelItem(0)->text(1), "Process is not accessible");
+        EXPECT_TRUE(form->isVisible());
+        for (const auto& call : boxes.calls())
+            EXPECT_NE(call.text, LostConnection);
+        for (TChildForm* window : form->ChildForms())
+            window->SetModified(false);
+    }
+}
+
+// Waiting for the next job to attach, the connection breaks: the waiting dialog closes,
+// the error is shown once, and no session begins.
+TEST_F(MainFormDebugTest, TheWaitForTheNextJobEndsInAnErrorBoxWhenTheConnectionIsGone)
+{
+    ModalScript dialogs;
+    dialogs.expect("AttachForm", [](QDialog* dialog) {
+        auto* attach = static_cast<TAttachForm*>(dialog);
+        attach->rbAttachNextRun->click();
+        attach->btnOkClick();
+    });
+    dialogs.expect("AttachWaitForm", [this](QDialog* dialog) {
+        // Still waiting: nothing caught yet.
+        QTest::qWait(150);
+        ASSERT_TRUE(dialog->isVisible());
+        form->SetAccess(formRecorder.get());
+        form->Connection().SetActive(false);
+        EXPECT_TRUE(QTest::qWaitFor([dialog] { return !dialog->isVisible(); }, 3000));
+    });
+    command("miAttach")->trigger();
+    EXPECT_EQ(dialogs.pending(), 0);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.calls()[0].text, LostConnection);
+    EXPECT_EQ(form->Debugger->State, dsDetached);
+    EXPECT_TRUE(form->isVisible());
 }
