@@ -10,6 +10,7 @@
 #include "platform/HintedAction.h"
 #include "platform/RecentlyUsedList.h"
 #include "platform/ThemedIcon.h"
+#include "platform/WindowPlacement.h"
 #include "qtbinding/OskConnectBinding.h"
 #include "qtbinding/ReplyOverdueQuestion.h"
 #include "routineeditor/ChildForm.h"
@@ -61,6 +62,10 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
     createSearchCommands();
     createDebugger();
     resize(788, 574);
+    // Where the window was when it last closed; the tool bar comes back shown, as its
+    // menu item says.
+    platform::restoreWindowPlacement(this, routineEditorKey().path());
+    ToolBar->setVisible(miViewToolbar->isChecked());
 }
 
 TMainForm::~TMainForm()

@@ -520,7 +520,7 @@ void TMainForm::miReconnectClick()
         if (!dialog.GetConnection(record))
             break;
         if (ConnectTo(*this, record)) {
-            if (!savedconnections::LoginToServer(*m_connect, m_connect->NameSpace, this))
+            if (!LoginAfterConnect(*this))
                 EndAtOnce();
             return;
         }

@@ -6,6 +6,7 @@
 #include "platform/ByteText.h"
 #include "platform/LeadingNumber.h"
 #include "platform/MessageBox.h"
+#include "platform/TimerSuspension.h"
 #include "routineeditor/MainForm.h"
 #include "routineeditor/RoutineQueries.h"
 #include "savedconnections/ApplyConnection.h"
@@ -70,6 +71,22 @@ bool ActivateConnection(TMainForm& form)
     return true;
 }
 
+bool LoginAfterConnect(TMainForm& form)
+{
+    // The timers would send their requests while the login dialog waits, before the
+    // server lets anything but the login through; the connection check (opening "-name",
+    // attaching "-debug") runs once the login is done, and not at all after a refusal.
+    const bool checkArmed = form.ConnectTimer->isActive();
+    platform::TimerSuspension suspended{form.CheckUpdate, form.DebugWait};
+    form.ConnectTimer->stop();
+    TOskConnect& connection = form.Connection();
+    if (!LoginToServer(connection, connection.NameSpace, &form))
+        return false;
+    if (checkArmed)
+        form.ConnectTimer->start();
+    return true;
+}
+
 bool ConnectTo(TMainForm& form, const TConnection& record)
 {
     applyConnection(record, form.Connection());
@@ -90,7 +107,7 @@ bool StartRoutineEditor(TMainForm& form, const QStringList& arguments)
                 if (!dialog.GetConnection(record))
                     break;
                 if (ConnectTo(form, record)) {
-                    if (!LoginToServer(connection, connection.NameSpace, &form))
+                    if (!LoginAfterConnect(form))
                         return false;
                     break;
                 }
@@ -121,7 +138,7 @@ bool StartRoutineEditor(TMainForm& form, const QStringList& arguments)
                         QMessageBox::Critical);
             return false;
         }
-        return LoginToServer(connection, connection.NameSpace, &form);
+        return LoginAfterConnect(form);
     } catch (const std::exception& error) {
         platform::showException(&form, error);
         return false;

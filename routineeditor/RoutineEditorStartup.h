@@ -40,6 +40,9 @@ RECommandLine ParseRECommandLine(const QStringList& arguments);
 // Activates the window's connection (an activation error is swallowed; the result says),
 // switches to its NameSpace and sets the caption. False when it is not active.
 bool ActivateConnection(TMainForm& form);
+// The workstation login on the window's active connection, with the connection check and
+// the other timers held until it is done. False when the user gave up or it failed.
+bool LoginAfterConnect(TMainForm& form);
 // Applies a saved connection, then ActivateConnection. False when it is not active.
 bool ConnectTo(TMainForm& form, const savedconnections::TConnection& record);
 

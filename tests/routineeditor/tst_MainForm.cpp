@@ -625,3 +625,98 @@ TEST_F(MainFormTest, OptionsReachTheOpenWindowsAtOnceAndCancelLeavesThem)
     EXPECT_EQ(window->SynMumps->attributeByName("Comment")->foreground, commentBefore);
     EXPECT_EQ(routineEditorKey().readInteger("TabSize", 0), 7);
 }
+
+// With the workstation login on, the start options wait for the login, however long its
+// dialog stays open: "-name" opens its routine and "-debug" asks about its job only once
+// the server lets the editor's requests through, and a refusal is not taken for an attach.
+TEST_F(MainFormTest, StartOptionsWaitForTheWorkstationLogin)
+{
+    OskradServer server;
+    ASSERT_TRUE(server.setPassword("ann", "pass-1"));
+    ASSERT_TRUE(server.start()) << server.errorText().toStdString();
+    struct Case
+    {
+        const char* name;
+        QStringList options;
+        std::function<void(TMainForm&, const MessageBoxScript&)> check;
+    };
+    const Case cases[] = {
+        {"-name",
+         {"-name", "SHAPES.MAC"},
+         [](TMainForm& window, const MessageBoxScript& boxes) {
+             EXPECT_EQ(boxes.count(), 0);
+             TChildForm* opened = window.ActiveChild();
+             ASSERT_NE(opened, nullptr);
+             EXPECT_EQ(opened->RoutineEntry(), "SHAPES.MAC");
+             EXPECT_EQ(opened->Lines().at(1), "SHAPES ; areas of simple shapes");
+         }},
+        {"-debug",
+         {"-debug", "999999"},
+         [](TMainForm& window, const MessageBoxScript& boxes) {
+             ASSERT_EQ(boxes.count(), 1);
+             EXPECT_EQ(boxes.calls()[0].text, "The process number 999999 already is terminated.");
+             EXPECT_EQ(window.Debugger->State, oskra::debugger::dsDetached);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MessageBoxScript boxes;
+        ModalScript dialogs;
+        dialogs.expect("DatabaseLoginDialog", [](QDialog* dialog) {
+            auto* login = static_cast<oskra::savedconnections::DatabaseLoginDialog*>(dialog);
+            login->edtUserName->setText("ann");
+            login->edtPassword->setText("pass-1");
+            // A user takes longer than the connection check's 200 ms to type.
+            QTest::qWait(600);
+            login->btnOK->click();
+        });
+        TMainForm window;
+        QStringList arguments{"-host",     "127.0.0.1", "-port", QString::number(server.port()),
+                              "-database", "SAMPLES"};
+        ASSERT_TRUE(StartRoutineEditor(window, arguments << c.options));
+        EXPECT_EQ(dialogs.pending(), 0);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window.ConnectTimer->isActive(); }, 10000));
+        c.check(window, boxes);
+        for (TChildForm* child : window.ChildForms())
+            child->SetModified(false);
+        window.close();
+    }
+}
+
+// The main window comes back where it was and as large as it was when it last closed.
+TEST(MainWindowPlacementTest, TheWindowComesBackWhereItLastClosed)
+{
+    IsolatedSettings settings;
+    struct Case
+    {
+        const char* name;
+        QRect geometry;
+        bool maximized;
+    };
+    const Case cases[] = {
+        {"placed and sized", QRect(140, 90, 900, 640), false},
+        {"maximized", QRect(60, 50, 700, 500), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            TMainForm first;
+            first.setGeometry(c.geometry);
+            first.show();
+            if (c.maximized)
+                first.showMaximized();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&first));
+            first.close();
+        }
+        TMainForm second;
+        second.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&second));
+        EXPECT_EQ(second.isMaximized(), c.maximized);
+        if (!c.maximized) {
+            EXPECT_EQ(second.geometry(), c.geometry);
+        }
+        EXPECT_TRUE(second.ToolBar->isVisible());
+        second.close();
+    }
+}
