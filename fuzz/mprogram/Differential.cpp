@@ -35,6 +35,9 @@ const std::pair<const char*, const char*> gtmNames[] = {
     {"INDRMAXLEN", "MAXSTRING"},
     {"ZLNOOBJECT", "NOROUTINE"},
     {"TLVLZERO", "TLEVEL"},
+    {"LABELUNKNOWN", "NOLINE"},
+    {"PATCODE", "SYNTAX"},
+    {"PATCLASS", "SYNTAX"},
     {"JUSTFRACT", "FUNCTION"},
 };
 

@@ -95,11 +95,16 @@ std::string stackTop(const std::string& report, int frames)
     return top;
 }
 
+// The first frame of this project's code, without its place: what tells crashes apart.
 std::string firstFrame(const std::string& report)
 {
-    const std::string top = stackTop(report, 1);
-    const std::size_t nl = top.rfind('\n', top.size() - 2);
-    return nl == std::string::npos ? top : top.substr(nl + 1);
+    std::istringstream in(report);
+    for (std::string line; std::getline(in, line);) {
+        const std::size_t at = line.find(" in oskra::");
+        if (at != std::string::npos)
+            return line.substr(at + 4, line.find(" /", at) - at - 4);
+    }
+    return {};
 }
 
 void save(const fs::path& file, const std::string& text)
@@ -148,6 +153,7 @@ int main(int argc, char** argv)
     std::map<std::string, long long> disagreements;
     std::map<std::string, std::string> disagreementExample;
     std::set<std::string> crashKeys;
+    int unreported = 0;
     double lastReport = 0;
 
     for (std::uint64_t seed = s.seed; elapsed() < s.seconds && (s.count < 0 || programs < s.count);
@@ -167,7 +173,10 @@ int main(int argc, char** argv)
         if (outcome.kind == RunOutcome::Kind::ServerDied) {
             ++deaths;
             const std::string report = server.takeSanitizerReport();
-            const std::string key = firstFrame(report);
+            // A death without a report (the sanitizer itself failed) is shrunk a few times.
+            std::string key = firstFrame(report);
+            if (key.empty() && unreported < 5)
+                key = "unreported " + std::to_string(++unreported);
             server.restart();
             std::cout << "CRASH seed " << seed << ": " << program.line() << "\n"
                       << stackTop(report, 6) << std::flush;

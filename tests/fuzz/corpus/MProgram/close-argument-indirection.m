@@ -1,0 +1,1 @@
+s z="""NOSUCHDEVICE""" c @z

@@ -1,0 +1,1 @@
+s z="""NOSUCHDEVICE"":0" o @z w $t
