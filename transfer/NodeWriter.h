@@ -26,7 +26,7 @@ public:
     std::uint64_t written() const { return m_written; }
 
     // The largest batch: the longest string a local variable holds.
-    static constexpr std::size_t BatchLimit = 32000;
+    static constexpr std::size_t BatchLimit = MaxServerString;
 
 private:
     TransferServer& m_server;

@@ -44,8 +44,8 @@ struct RoutineImportOptions
     bool compile = true;
 };
 
-// The longest routine line the server stores (its longest string).
-inline constexpr std::size_t MaxRoutineLineLength = 32000;
+// The longest routine line the server stores.
+inline constexpr std::size_t MaxRoutineLineLength = MaxServerString;
 
 struct RoutineImportResult
 {

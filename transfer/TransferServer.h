@@ -11,6 +11,9 @@
 
 namespace oskra::transfer {
 
+// The longest string the server keeps in a variable or a node.
+inline constexpr std::size_t MaxServerString = 32000;
+
 class TransferError : public std::runtime_error
 {
 public:
