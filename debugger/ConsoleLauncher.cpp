@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 
 #include <cerrno>
 #include <csignal>
@@ -42,6 +43,9 @@ bool ProcessRunning(qint64 pid)
     return state != 'Z' && state != 'X';
 }
 
+TConsoleProcess::TConsoleProcess() = default;
+TConsoleProcess::~TConsoleProcess() = default;
+
 bool TConsoleProcess::Start(const ConsoleTarget& target, const QString& option,
                             const QString& programDir)
 {
@@ -59,7 +63,15 @@ bool TConsoleProcess::Start(const ConsoleTarget& target, const QString& option,
     if (!terminal.isEmpty() &&
         QProcess::startDetached(terminal, QStringList{"-e", program} + arguments, {}, &Pid))
         return true;
-    if (QProcess::startDetached(program, arguments, {}, &Pid)) {
+    // Without a window the console's complaints would go unseen: they are kept for the
+    // message that tells why it ended.
+    QProcess console;
+    console.setProgram(program);
+    console.setArguments(arguments);
+    m_errors = std::make_unique<QTemporaryFile>();
+    if (m_errors->open())
+        console.setStandardErrorFile(m_errors->fileName());
+    if (console.startDetached(&Pid)) {
         Notice = "No terminal emulator (x-terminal-emulator) was found: the Oskra console runs "
                  "without a window, so it cannot read from the keyboard.";
         return true;
@@ -71,6 +83,17 @@ bool TConsoleProcess::Start(const ConsoleTarget& target, const QString& option,
 bool TConsoleProcess::Running() const
 {
     return ProcessRunning(Pid);
+}
+
+QString TConsoleProcess::ErrorOutput() const
+{
+    if (!m_errors)
+        return {};
+    QFile file(m_errors->fileName());
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QList<QByteArray> lines = file.readAll().trimmed().split('\n');
+    return QString::fromLocal8Bit(lines.last().trimmed());
 }
 
 } // namespace oskra::debugger

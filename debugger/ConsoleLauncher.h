@@ -8,6 +8,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
+class QTemporaryFile;
+
 namespace oskra::debugger {
 
 // The server and namespace the console is to reach.
@@ -33,15 +37,24 @@ bool ProcessRunning(qint64 pid);
 class TConsoleProcess
 {
 public:
+    TConsoleProcess();
+    ~TConsoleProcess();
+
     // Starts the console found by ConsoleProgram(programDir). False when it could not be
     // started; Problem then says why.
     bool Start(const ConsoleTarget& target, const QString& option, const QString& programDir);
     // True while the started console (or the terminal window holding it) runs.
     bool Running() const;
+    // The last line the console wrote to its error output ("" when it runs in a terminal
+    // window, where the user sees it).
+    QString ErrorOutput() const;
 
     QString Problem; // why the start failed
     QString Notice;  // what the user must know about a console started without a window
     qint64 Pid = 0;
+
+private:
+    std::unique_ptr<QTemporaryFile> m_errors;
 };
 
 } // namespace oskra::debugger

@@ -261,11 +261,12 @@ public:
         if (std::unique_ptr<TConsoleProcess> console = std::move(m_console)) {
             dialog.SetWatch(
                 [process = console.get()] {
-                    return process->Running()
-                               ? QString()
-                               : QString("The Oskra console ended before its process could be "
-                                         "attached. Check the console option and the "
-                                         "connection.");
+                    if (process->Running())
+                        return QString();
+                    const QString said = process->ErrorOutput();
+                    return QString("The Oskra console ended before its process could be "
+                                   "attached%1. Check the console option and the connection.")
+                        .arg(said.isEmpty() ? QString() : ": " + said);
                 },
                 m_form.ConsoleAttachBound,
                 "No process of the Oskra console was caught in time: the debugger stopped "

@@ -212,13 +212,18 @@ TEST_F(ConsoleAttachServerTest, TheConsoleJobOnTheEditorsServerIsCaughtAndAttach
 
 TEST_F(ConsoleAttachServerTest, AConsoleThatEndsUncaughtEndsTheWaitingWithAMessage)
 {
-    for (const std::string option : {"-x \"d ^NOSUCHROUTINE\"", "-port 1 -x \"d ^CONJ\""}) {
+    // What the console said is part of the message.
+    const std::pair<std::string, QString> cases[] = {
+        {"-x \"d ^NOSUCHROUTINE\"", "<NOROUTINE>"},
+        {"-port 1 -x \"d ^CONJ\"", "Connection refused"},
+    };
+    for (const auto& [option, said] : cases) {
         boxes.clear();
         EXPECT_TRUE(attachConsole(option)) << option;
         EXPECT_EQ(form->Debugger->State, dsDetached) << option;
         bool told = false;
         for (const auto& call : boxes.calls())
-            told = told || call.text.contains("console ended");
+            told = told || (call.text.contains("console ended") && call.text.contains(said));
         EXPECT_TRUE(told) << option;
         // The server no longer waits on the editor's behalf.
         EXPECT_EQ(connect.Read("$v(\"dbg\",1014)"), "0") << option;
