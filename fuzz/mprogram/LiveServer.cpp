@@ -25,7 +25,8 @@ constexpr std::size_t MaxOutput = 1 << 16;
 // A session serves this many programs, then a fresh one is opened (opening one takes
 // the server a while, so not one per program).
 constexpr int ProgramsPerSession = 50;
-const char* const ResetLine = "tro:$tl  l  k  s $et=\"\",$zt=\"\",$ec=\"\" u $p";
+// $TEST starts at 1, as the reference's processes start with it (a fresh job here has 0).
+const char* const ResetLine = "tro:$tl  l  k  s $et=\"\",$zt=\"\",$ec=\"\" u $p i 1";
 
 std::string quoted(const std::string& text)
 {

@@ -6,6 +6,7 @@
 //
 //   mprogram_fuzz [--seconds N] [--count N] [--seed S] [--out DIR] [--gtm]
 //                 [--entry line|routine] [--disable FORM,FORM...] [--crash-log FILE]
+//   mprogram_fuzz --replay FILE [--entry line|routine]     runs one saved program
 //
 // Exit status 1 when a program killed the server (or hung it), 0 otherwise.
 #include "fuzz/mprogram/Differential.h"
@@ -40,6 +41,7 @@ struct Settings
     Entry entry = Entry::Line;
     std::set<std::string> disabled;
     std::string crashLog;
+    std::string replay; // a program file to run once, instead of generated ones
 };
 
 bool parse(int argc, char** argv, Settings& s)
@@ -58,6 +60,8 @@ bool parse(int argc, char** argv, Settings& s)
             s.seed = std::strtoull(argv[++i], nullptr, 10);
         } else if (a == "--out" && hasValue) {
             s.out = argv[++i];
+        } else if (a == "--replay" && hasValue) {
+            s.replay = argv[++i];
         } else if (a == "--crash-log" && hasValue) {
             s.crashLog = argv[++i];
         } else if (a == "--entry" && hasValue) {
@@ -137,6 +141,19 @@ int main(int argc, char** argv)
     if (!server.start()) {
         std::cerr << "oskrad did not start: " << server.errorText() << "\n";
         return 2;
+    }
+    if (!s.replay.empty()) {
+        std::ifstream in(s.replay, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        const Program program = Program::fromText(text.str());
+        const RunOutcome o = server.run(program, s.entry);
+        const char* kinds[] = {"ok", "M error", "server died", "hung", "no session"};
+        std::cout << kinds[static_cast<int>(o.kind)]
+                  << (o.routineRefused ? " (routine refused)" : "") << "\noutput: " << o.output
+                  << "\nerror: " << o.error << "\n"
+                  << server.takeSanitizerReport();
+        return o.kind == RunOutcome::Kind::ServerDied || o.kind == RunOutcome::Kind::Hung ? 1 : 0;
     }
     ReferenceRunner reference;
     if (s.gtm && !reference.prepare()) {

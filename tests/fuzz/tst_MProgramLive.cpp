@@ -108,6 +108,15 @@ TEST_F(MProgramLive, RunnerSeesOutputErrorsAndReads)
     EXPECT_EQ(o.output, "a");
     EXPECT_EQ(o.error.rfind("<UNDEFINED>", 0), 0u) << o.error;
 
+    // Every program starts as a process of the reference does: $TEST 1, nothing defined,
+    // whatever the program before it left.
+    Program leaves;
+    leaves.commands = {"s q=1 i 0 l +^ZZFUZZ(9):0 ts  s $et=\"w 9\""};
+    s_server->run(leaves);
+    Program clean;
+    clean.commands = {"w $t,$d(q),$tl,$et"};
+    EXPECT_EQ(s_server->run(clean).output, "100");
+
     Program read;
     read.commands = {"r x:0", "w $t,\"[\",x,\"]\""};
     o = s_server->run(read);
