@@ -102,32 +102,29 @@ bool JobContext::relation(const Node& node)
 
 std::string JobContext::eval(const Node& node)
 {
+    // Each case that evaluates nodes below this one checks the stack first: every
+    // recursion of the evaluator passes through such a case (or through evalInteger).
     switch (node.kind) {
     case NodeKind::Literal:
         return node.text;
     case NodeKind::Local:
+        if (!node.kids.empty())
+            checkEvaluationStack();
         return localValue(node);
-    default:
-        break;
-    }
-    // Every recursion of the evaluator passes below here (or through evalInteger).
-    if (evaluationStackLow()) [[unlikely]]
-        throw MError("FRAMESTACK", place(), "stack space");
-    switch (node.kind) {
-    case NodeKind::Literal:
-    case NodeKind::Local:
-        break;
     case NodeKind::Global:
     case NodeKind::Naked:
     case NodeKind::Ssvn:
+        checkEvaluationStack();
         return fetch(resolve(node));
     case NodeKind::Indirect: {
+        checkEvaluationStack();
         if (node.hasSubscripts)
             return fetch(resolve(node));
         NodePtr expr = parseExpression(eval(*node.kids[0]));
         return eval(*expr);
     }
     case NodeKind::Unary: {
+        checkEvaluationStack();
         if (node.text[0] == '\'')
             return boolText(!isTrue(eval(*node.kids[0])));
         long long n = 0;
@@ -135,6 +132,7 @@ std::string JobContext::eval(const Node& node)
         return evalInteger(node, n, text) ? integerToString(n) : text;
     }
     case NodeKind::Binary: {
+        checkEvaluationStack();
         if (isIntegerOperator(node.text)) {
             long long n = 0;
             std::string text;
@@ -156,11 +154,13 @@ std::string JobContext::eval(const Node& node)
         return joined;
     }
     case NodeKind::Pattern: {
+        checkEvaluationStack();
         std::string subject = eval(*node.kids[0]);
         std::string pat = node.kids.size() > 1 ? eval(*node.kids[1]) : node.text;
         return boolText(patternMatch(subject, pat) != node.negated);
     }
     case NodeKind::Function:
+        checkEvaluationStack();
         return callFunction(node);
     case NodeKind::Extrinsic:
         return callExtrinsic(node);

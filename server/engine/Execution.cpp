@@ -118,6 +118,11 @@ void JobContext::checkIndirectionStack()
         throw MError("FRAMESTACK", place(), "stack space");
 }
 
+void JobContext::evaluationStackSpent()
+{
+    throw MError("FRAMESTACK", place(), "stack space");
+}
+
 NodePtr JobContext::parseExpression(std::string_view text)
 {
     checkIndirectionStack();

@@ -74,8 +74,7 @@ bool JobContext::evalInteger(const Node& node, long long& out, std::string& text
         char op = node.text[0];
         if (op != '+' && op != '-')
             break;
-        if (evaluationStackLow()) [[unlikely]]
-            throw MError("FRAMESTACK", place(), "stack space");
+        checkEvaluationStack();
         long long x = 0;
         if (evalInteger(*node.kids[0], x, text)) {
             out = op == '-' ? -x : x;
@@ -87,8 +86,7 @@ bool JobContext::evalInteger(const Node& node, long long& out, std::string& text
     case NodeKind::Binary: {
         if (!isIntegerOperator(node.text))
             break;
-        if (evaluationStackLow()) [[unlikely]]
-            throw MError("FRAMESTACK", place(), "stack space");
+        checkEvaluationStack();
         char op = node.text[0];
         long long x = 0, y = 0;
         std::string a, b;

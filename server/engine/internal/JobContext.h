@@ -9,6 +9,7 @@
 #include "server/engine/internal/Intrinsics.h"
 #include "server/engine/internal/JobDebug.h"
 #include "server/engine/internal/Locals.h"
+#include "server/engine/internal/StackGuard.h"
 #include "server/engine/internal/Transaction.h"
 
 #include <array>
@@ -319,6 +320,13 @@ public:
     NodePtr parseExpression(std::string_view text);
     NodePtr parseReference(std::string_view text);
     void checkIndirectionStack(); // <FRAMESTACK> when one more level would spend the stack
+    // <FRAMESTACK> when evaluating one more level of a tree would spend the stack.
+    void checkEvaluationStack()
+    {
+        if (evaluationStackLow()) [[unlikely]]
+            evaluationStackSpent();
+    }
+    [[noreturn]] void evaluationStackSpent();
     // ---- routines (Routines.cpp)
     RoutinePtr loadRoutine(const std::string& name); // null when the routine is unknown
     // Compiles ^ROUTINE(name) of the job's namespace into ^rOBJ(name); writes each error

@@ -27,13 +27,30 @@ inline constexpr std::size_t EvaluationStackReserve = 256 * 1024;
 // not say where the stack ends.
 std::uintptr_t evaluationStackLimit();
 
+// Where the stack is now. Read from the stack pointer rather than with
+// __builtin_frame_address, which makes every function that checks keep a frame pointer.
+inline std::uintptr_t currentStackAddress()
+{
+#if defined(__x86_64__)
+    std::uintptr_t sp;
+    asm("mov %%rsp, %0" : "=r"(sp));
+    return sp;
+#elif defined(__aarch64__)
+    std::uintptr_t sp;
+    asm("mov %0, sp" : "=r"(sp));
+    return sp;
+#else
+    return reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+#endif
+}
+
 // One compare against a limit worked out once per thread.
 inline bool evaluationStackLow()
 {
     thread_local std::uintptr_t limit = 0;
     if (limit == 0) [[unlikely]]
         limit = evaluationStackLimit();
-    return reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)) < limit;
+    return currentStackAddress() < limit;
 }
 
 } // namespace oskra::server
