@@ -7,7 +7,7 @@
 
 using namespace oskra::fuzz;
 
-TEST(Differential, ReferenceOutputIsTakenApart)
+TEST(MProgramDifferential, ReferenceOutputIsTakenApart)
 {
     struct Case
     {
@@ -42,7 +42,7 @@ TEST(Differential, ReferenceOutputIsTakenApart)
     }
 }
 
-TEST(Differential, VerdictsNameTheirClass)
+TEST(MProgramDifferential, VerdictsNameTheirClass)
 {
     RunOutcome undefined;
     undefined.kind = RunOutcome::Kind::Error;
