@@ -86,7 +86,7 @@ std::string fnZdate(JobContext& job, Args& a)
     case 8:
         return year + two(m) + two(d);
     case 10:
-        return std::to_string((h + 3) % 7); // $H 0 was a Thursday
+        return std::to_string((h + 4) % 7); // $H 0 was a Thursday, day 4 from Sunday
     case 14:
         return std::to_string(h - unixEpochDay - daysFromCivil(y, 1, 1) + 1);
     default:
