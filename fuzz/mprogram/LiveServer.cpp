@@ -25,8 +25,9 @@ constexpr std::size_t MaxOutput = 1 << 16;
 // A session serves this many programs, then a fresh one is opened (opening one takes
 // the server a while, so not one per program).
 constexpr int ProgramsPerSession = 50;
-// $TEST starts at 1, as the reference's processes start with it (a fresh job here has 0).
-const char* const ResetLine = "tro:$tl  l  k  s $et=\"\",$zt=\"\",$ec=\"\" u $p i 1";
+// $TEST starts at 1 and $X, $Y at 0, as the reference's processes start with them (a fresh
+// job here has $TEST 0; $X and $Y stay where the last program's output left them).
+const char* const ResetLine = "tro:$tl  l  k  s $et=\"\",$zt=\"\",$ec=\"\" u $p s $x=0,$y=0 i 1";
 
 std::string quoted(const std::string& text)
 {

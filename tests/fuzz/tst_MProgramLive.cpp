@@ -111,11 +111,14 @@ TEST_F(MProgramLive, RunnerSeesOutputErrorsAndReads)
     // Every program starts as a process of the reference does: $TEST 1, nothing defined,
     // whatever the program before it left.
     Program leaves;
-    leaves.commands = {"s q=1 i 0 l +^ZZFUZZ(9):0 ts  s $et=\"w 9\""};
+    leaves.commands = {"s q=1 i 0 l +^ZZFUZZ(9):0 ts  s $et=\"w 9\" w \"abc\",!,\"de\""};
     s_server->run(leaves);
     Program clean;
     clean.commands = {"w $t,$d(q),$tl,$et"};
     EXPECT_EQ(s_server->run(clean).output, "100");
+    s_server->run(leaves);
+    clean.commands = {"w $x,$y"};
+    EXPECT_EQ(s_server->run(clean).output, "00");
 
     Program read;
     read.commands = {"r x:0", "w $t,\"[\",x,\"]\""};
